@@ -1,0 +1,188 @@
+// Runtime: call-stack items, the one scope class behind frames, objects and arrays.
+#include "runtime/kelCallStackItem.h"
+
+#include <cstdint>
+#include <cstdio>
+
+kelCallStackItem::kelCallStackItem(const std::string& itemName, bool hidesObject)
+    : m_bHidesObject(hidesObject), m_strItemName(itemName), m_pBaseObjects(nullptr),
+      m_pThisObject(nullptr), m_pCreator(nullptr), m_pIndex(nullptr)
+{
+}
+
+kelCallStackItem::kelCallStackItem(const kelCallStackItem& other)
+    : m_bHidesObject(false), m_pBaseObjects(nullptr), m_pThisObject(nullptr), m_pCreator(nullptr),
+      m_pIndex(nullptr)
+{
+    Assign(other);
+}
+
+kelCallStackItem& kelCallStackItem::operator=(const kelCallStackItem& other)
+{
+    if (&other != this) {
+        // Copy first: the source may be reachable only through what this item holds.
+        kelCallStackItem copy(other);
+        Release();
+        Assign(copy);
+    }
+    return *this;
+}
+
+kelCallStackItem::~kelCallStackItem()
+{
+    Release();
+}
+
+void kelCallStackItem::Assign(const kelCallStackItem& other)
+{
+    m_bHidesObject = other.m_bHidesObject;
+    m_strItemName = other.m_strItemName;
+    m_strUserName = other.m_strUserName;
+    m_Variables = other.m_Variables;
+    if (other.m_pBaseObjects)
+        m_pBaseObjects = new BaseObjectList(*other.m_pBaseObjects);
+    m_pCreator = other.m_pCreator;
+    if (m_Variables.size() > m_nIndexThreshold)
+        BuildIndex();
+}
+
+void kelCallStackItem::Release()
+{
+    delete m_pBaseObjects;
+    m_pBaseObjects = nullptr;
+    delete m_pThisObject;
+    m_pThisObject = nullptr;
+    delete m_pIndex;
+    m_pIndex = nullptr;
+    m_Variables.clear();
+}
+
+void kelCallStackItem::AddBaseObject(kelHandle<kelCallStackItem> baseObject)
+{
+    if (!m_pBaseObjects)
+        m_pBaseObjects = new BaseObjectList;
+    m_pBaseObjects->push_back(baseObject);
+}
+
+void kelCallStackItem::IndexVariable(const kelInterpreterVariable& variable)
+{
+    // emplace keeps an existing entry, so each key maps to its first variable.
+    m_pIndex->emplace(variable.GetName(), &variable);
+    m_pIndex->emplace(variable.GetAliasName(), &variable);
+}
+
+void kelCallStackItem::BuildIndex()
+{
+    delete m_pIndex;
+    m_pIndex = new VariableIndex;
+    m_pIndex->reserve(m_Variables.size() * 2);
+    for (const kelInterpreterVariable& variable : m_Variables)
+        IndexVariable(variable);
+}
+
+const kelInterpreterVariable* kelCallStackItem::FindOwnVariable(const std::string& name) const
+{
+    if (m_pIndex) {
+        VariableIndex::const_iterator found = m_pIndex->find(name);
+        return found != m_pIndex->end() ? found->second : nullptr;
+    }
+    for (const kelInterpreterVariable& variable : m_Variables)
+        if (variable.Matches(name))
+            return &variable;
+    return nullptr;
+}
+
+const kelInterpreterVariable* kelCallStackItem::FindVariable(const std::string& name) const
+{
+    if (const kelInterpreterVariable* variable = FindOwnVariable(name))
+        return variable;
+    if (m_pBaseObjects) {
+        for (const kelHandle<kelCallStackItem>& base : *m_pBaseObjects) {
+            if (const kelCallStackItem* item = base.GetPtr())
+                if (const kelInterpreterVariable* variable = item->FindVariable(name))
+                    return variable;
+        }
+    }
+    return nullptr;
+}
+
+bool kelCallStackItem::ExistsVariable(const std::string& name) const
+{
+    return FindVariable(name) != nullptr;
+}
+
+kelHandle<kelInterpreterValue> kelCallStackItem::GetValueForVariable(const std::string& name) const
+{
+    const kelInterpreterVariable* variable = FindVariable(name);
+    return variable ? variable->GetValue() : kelHandle<kelInterpreterValue>();
+}
+
+kelInterpreterValue* kelCallStackItem::FindValue(const std::string& name) const
+{
+    const kelInterpreterVariable* variable = FindVariable(name);
+    return variable ? variable->GetValuePtr() : nullptr;
+}
+
+bool kelCallStackItem::AddNewVariable(const std::string& name, kelHandle<kelInterpreterValue> value,
+                                      const std::string& aliasName)
+{
+    if (ExistsVariable(name))
+        return false;
+    AppendVariable(name, value, aliasName);
+    return true;
+}
+
+void kelCallStackItem::AppendVariable(const std::string& name, const kelHandle<kelInterpreterValue>& value,
+                                      const std::string& aliasName)
+{
+    m_Variables.emplace_back(name, value, aliasName);
+    if (m_pIndex)
+        IndexVariable(m_Variables.back());
+    else if (m_Variables.size() > m_nIndexThreshold)
+        BuildIndex();
+}
+
+std::string kelCallStackItem::GetInfoString() const
+{
+    std::string info = m_strItemName;
+    if (IsObject()) {
+        char address[24];
+        std::snprintf(address, sizeof address, "0x%x",
+                      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
+        info += '{';
+        info += m_strUserName;
+        info += ' ';
+        info += address;
+        info += '}';
+    }
+    info += ": ";
+    bool first = true;
+    for (const kelInterpreterVariable& variable : m_Variables) {
+        if (!first)
+            info += "; ";
+        first = false;
+        info += variable.GetInfoString();
+    }
+    return info;
+}
+
+int kelCallStackItem::GetSizeofValue() const
+{
+    int size = 4;
+    for (const kelInterpreterVariable& variable : m_Variables)
+        size += variable.GetSizeofValue();
+    return size;
+}
+
+kelHandle<kelInterpreterValue> kelCallStackItem::GetThis()
+{
+    if (const kelInterpreterVariable* variable = FindVariable("this"))
+        return variable->GetValue();
+
+    kelHandle<kelCallStackItem> self(this, false);
+    m_pThisObject = new kelInterpreterValue(&self, kelInterpreterType(TYPE_OBJECT, 0, false, "", false));
+    kelHandle<kelInterpreterValue> pointer(
+        new kelInterpreterValue(kelInterpreterType(TYPE_OBJECT, 1, false, "", false), m_pThisObject));
+    AppendVariable("this", pointer, "");
+    return pointer;
+}

@@ -1,0 +1,105 @@
+// Runtime: call-stack items, the one scope class behind frames, objects and arrays.
+#ifndef TARVO_KELCALLSTACKITEM_H
+#define TARVO_KELCALLSTACKITEM_H
+
+#include <list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "dllexport.h"
+#include "runtime/kelHandle.h"
+#include "runtime/kelInterpreterValue.h"
+#include "runtime/kelInterpreterVariable.h"
+
+class kelCreatorInterface;
+
+/// One scope of named variables. The same class is a frame on the call stack, the
+/// storage of a script object (its members plus one sub-object per base class) and
+/// the storage of an array (its elements, named "0", "1", ...). Method calls push an
+/// object's own item, so member lookups and frame lookups are one mechanism.
+///
+/// Variables keep their order of addition, which decides the first match of a
+/// lookup. Large items also keep a hash index from names and aliases to their first
+/// variable, so a lookup costs the same in an array of 100,000 elements as in a
+/// frame of three variables.
+class TARVO_API kelCallStackItem
+{
+public:
+    typedef std::list<kelInterpreterVariable> VariableList;
+    typedef std::list<kelHandle<kelCallStackItem>> BaseObjectList;
+
+    kelCallStackItem(const std::string& itemName = "", bool hidesObject = false);
+    /// Copies names, flag, creator, variables (sharing their values) and base
+    /// objects (sharing their items); the copy has no this object of its own.
+    kelCallStackItem(const kelCallStackItem& other);
+    kelCallStackItem& operator=(const kelCallStackItem& other);
+    ~kelCallStackItem();
+
+    /// Identity comparison.
+    bool operator==(const kelCallStackItem& other) const { return this == &other; }
+    bool operator!=(const kelCallStackItem& other) const { return this != &other; }
+    bool operator<(const kelCallStackItem&) const { return false; }
+    bool operator>(const kelCallStackItem&) const { return false; }
+
+    const std::string& GetItemName() const { return m_strItemName; }
+    const std::string& GetUserName() const { return m_strUserName; }
+    void SetUserName(const std::string& userName) { m_strUserName = userName; }
+    /// An item is an object exactly when it carries a class name.
+    bool IsObject() const { return !m_strUserName.empty(); }
+    /// Whether the search for the latest visible object stops here.
+    bool HidesObject() const { return m_bHidesObject; }
+    const kelCreatorInterface* GetCreator() const { return m_pCreator; }
+    void SetCreator(const kelCreatorInterface* creator) { m_pCreator = creator; }
+
+    /// Appends a share of a base-class sub-object.
+    void AddBaseObject(kelHandle<kelCallStackItem> baseObject);
+    /// The base-class sub-objects in order of addition; null before the first.
+    const BaseObjectList* GetBaseObjects() const { return m_pBaseObjects; }
+    /// The variables in order of addition.
+    const VariableList& GetVariables() const { return m_Variables; }
+
+    /// True when this item or, recursively, a base object has a variable named or aliased `name`.
+    bool ExistsVariable(const std::string& name) const;
+    /// The value of the first variable named or aliased `name`: own variables in
+    /// order, then each base object depth first; an empty handle when none.
+    kelHandle<kelInterpreterValue> GetValueForVariable(const std::string& name) const;
+    /// The same search, returning the value without taking a share (null when none).
+    kelInterpreterValue* FindValue(const std::string& name) const;
+    /// Appends a variable unless `name` already exists here or in a base object.
+    bool AddNewVariable(const std::string& name, kelHandle<kelInterpreterValue> value,
+                        const std::string& aliasName = "");
+
+    /// Item name, the class name and address of an object, then the variables.
+    std::string GetInfoString() const;
+    /// 4 plus the sizes of the item's own variables.
+    int GetSizeofValue() const;
+    /// The value of the variable "this", made on first use as a pointer to an
+    /// object value that refers to this item without owning it.
+    kelHandle<kelInterpreterValue> GetThis();
+
+private:
+    // Below this many variables a linear scan beats hashing.
+    static const std::size_t m_nIndexThreshold = 8;
+    typedef std::unordered_map<std::string_view, const kelInterpreterVariable*> VariableIndex;
+
+    void Assign(const kelCallStackItem& other);
+    void Release();
+    const kelInterpreterVariable* FindOwnVariable(const std::string& name) const;
+    const kelInterpreterVariable* FindVariable(const std::string& name) const;
+    void AppendVariable(const std::string& name, const kelHandle<kelInterpreterValue>& value,
+                        const std::string& aliasName);
+    void IndexVariable(const kelInterpreterVariable& variable);
+    void BuildIndex();
+
+    bool m_bHidesObject;
+    std::string m_strItemName;
+    std::string m_strUserName;
+    VariableList m_Variables;
+    BaseObjectList* m_pBaseObjects;
+    kelInterpreterValue* m_pThisObject;
+    const kelCreatorInterface* m_pCreator;
+    VariableIndex* m_pIndex;
+};
+
+#endif

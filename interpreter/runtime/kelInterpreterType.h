@@ -1,0 +1,93 @@
+// Runtime: the type descriptor of script values, variables and function results.
+#ifndef TARVO_KELINTERPRETERTYPE_H
+#define TARVO_KELINTERPRETERTYPE_H
+
+#include <string>
+
+#include "dllexport.h"
+
+/// The kinds of script values. The numbers are stored and compared as integers.
+enum InterpreterValueType
+{
+    TYPE_UNKNOWN = 0,
+    TYPE_VOID = 1,
+    TYPE_BOOL = 2,
+    TYPE_CHAR = 3,
+    TYPE_INT = 4,
+    TYPE_DOUBLE = 5,
+    TYPE_STRING = 6,
+    TYPE_OBJECT = 7,
+    TYPE_FUNCTION = 8,
+    TYPE_ARRAY = 9,
+    TYPE_TEMPLATE = 10
+};
+
+/// The type of a script value: a kind, a name (class name of objects, parameter name
+/// of template placeholders), a pointer level, a reference flag and a const flag.
+/// A plain value class, copied freely.
+class TARVO_API kelInterpreterType
+{
+public:
+    /// Argument order (kind, level, reference, name, const) is part of the interface.
+    kelInterpreterType(InterpreterValueType type = TYPE_UNKNOWN, int pointerLevel = 0,
+                       bool isReference = false, const std::string& name = "",
+                       bool isConst = false);
+    kelInterpreterType(const kelInterpreterType& other);
+    kelInterpreterType& operator=(const kelInterpreterType& other);
+    ~kelInterpreterType();
+
+    /// Equal kind, pointer level and reference flag, and equal names for objects.
+    /// The const flag is never compared.
+    bool operator==(const kelInterpreterType& other) const;
+    bool operator!=(const kelInterpreterType& other) const;
+    /// Order by name alone.
+    bool operator<(const kelInterpreterType& other) const;
+    bool operator>(const kelInterpreterType& other) const;
+
+    /// Pointer level minus one, reference kept, const cleared.
+    kelInterpreterType GetDereferenceType() const;
+    /// Pointer level plus one, reference and const cleared.
+    kelInterpreterType GetPointerType() const;
+    /// Pointer level plus one, reference set, const cleared: the type of an address.
+    kelInterpreterType GetPointerRefType() const;
+
+    bool IsValidType() const { return m_eType != TYPE_UNKNOWN; }
+    bool IsString() const { return m_eType == TYPE_STRING && m_nPointerLevel <= 0; }
+    bool IsObject() const { return m_eType == TYPE_OBJECT && m_nPointerLevel <= 0; }
+    bool IsArray() const { return m_eType == TYPE_ARRAY && m_nPointerLevel <= 0; }
+    bool IsFunction() const { return m_eType == TYPE_FUNCTION; }
+    bool IsPointer() const { return m_nPointerLevel > 0; }
+    bool IsReference() const { return m_bReference; }
+    bool IsConst() const { return m_bConst; }
+    int GetPointerLevel() const { return m_nPointerLevel; }
+    InterpreterValueType GetType() const { return m_eType; }
+    /// The class name, template parameter name or the word the type was written with.
+    const std::string& GetName() const { return m_strName; }
+
+    /// Replaces the kind only.
+    void SetType(const InterpreterValueType& type) { m_eType = type; }
+    /// Replaces the const flag only.
+    void SetConst(bool isConst) { m_bConst = isConst; }
+
+    /// The type without pointer and reference marks ("const string").
+    std::string GetRealTypeString() const;
+    /// The type text used in messages, dumps and generated glue ("const string&").
+    std::string GetTypeString() const;
+    /// The mangling text, one piece of a function's overload key ("C$string&").
+    std::string GetManglingString() const;
+
+    /// Appends the type as C++ text ("int *", "const string & "); the caller
+    /// appends the declared name right after it.
+    bool GenerateCppCode(std::string& out) const;
+
+private:
+    std::string GetTypeStringHelper(bool mangling, bool decorate) const;
+
+    InterpreterValueType m_eType;
+    std::string m_strName;
+    int m_nPointerLevel;
+    bool m_bReference;
+    bool m_bConst;
+};
+
+#endif

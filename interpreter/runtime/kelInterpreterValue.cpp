@@ -1,0 +1,772 @@
+// Runtime: the script value, its payload and ownership rules, and its conversions.
+#include "runtime/kelInterpreterValue.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "runtime/kelCallStackItem.h"
+
+namespace {
+
+// Reads a decimal integer the way a C runtime with 32-bit longs reads it with
+// `atol`: leading white space, an optional sign, digits; out-of-range values
+// saturate at the 32-bit bounds.
+std::int32_t ReadAtol(const std::string& text)
+{
+    std::size_t pos = 0;
+    const std::size_t size = text.size();
+    while (pos < size && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r')))
+        ++pos;
+    bool negative = false;
+    if (pos < size && (text[pos] == '+' || text[pos] == '-'))
+        negative = text[pos++] == '-';
+    std::int64_t value = 0;
+    const std::int64_t limit = negative ? -static_cast<std::int64_t>(INT32_MIN) : INT32_MAX;
+    for (; pos < size && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+        value = value * 10 + (text[pos] - '0');
+        if (value > limit) {
+            value = limit;
+            break;
+        }
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+// Truncates toward zero to a 64-bit integer; NaN and out-of-range values give the
+// integer indefinite, as the processor's conversion does.
+std::int64_t TruncateToInt64(double value)
+{
+    if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0))
+        return INT64_MIN;
+    return static_cast<std::int64_t>(value);
+}
+
+std::int32_t LowWord(std::int64_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+}
+
+char LowByte(std::int64_t value)
+{
+    return static_cast<char>(static_cast<signed char>(static_cast<std::uint8_t>(value)));
+}
+
+// The script's 32-bit reading of an address. A non-null address never reads as 0,
+// so the reading keeps its one promise: 0 stands for null.
+std::int32_t AddressToScriptInt(const void* address)
+{
+    if (!address)
+        return 0;
+    std::int32_t low = LowWord(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(address)));
+    return low != 0 ? low : 1;
+}
+
+std::string FormatHex(const char* prefix, const void* address)
+{
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%s0x%x", prefix,
+                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(address)));
+    return buffer;
+}
+
+std::string FormatInt(std::int32_t value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d", value);
+    return buffer;
+}
+
+std::string FormatDouble(double value)
+{
+    // "%lf" of the largest doubles needs over 300 characters.
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%lf", value);
+    return buffer;
+}
+
+const kelInterpreterType& VoidType()
+{
+    static const kelInterpreterType type(TYPE_VOID);
+    return type;
+}
+
+} // namespace
+
+// --- kelCastError -------------------------------------------------------------
+
+kelCastError::kelCastError(const std::string& message) : m_strMessage(message) {}
+kelCastError::kelCastError(const kelCastError& other) = default;
+
+// --- construction and ownership -------------------------------------------------
+
+kelInterpreterValue::kelInterpreterValue() : m_Type(TYPE_VOID)
+{
+    m_Payload.nRaw = 0;
+}
+
+kelInterpreterValue::kelInterpreterValue(double value) : m_Type(TYPE_DOUBLE)
+{
+    m_Payload.dValue = value;
+}
+
+kelInterpreterValue::kelInterpreterValue(bool value) : m_Type(TYPE_BOOL)
+{
+    m_Payload.nRaw = 0;
+    m_Payload.words.nLow = value ? 1 : 0;
+}
+
+kelInterpreterValue::kelInterpreterValue(int value) : m_Type(TYPE_INT)
+{
+    m_Payload.nRaw = 0;
+    m_Payload.words.nLow = value;
+}
+
+kelInterpreterValue::kelInterpreterValue(char value) : m_Type(TYPE_CHAR)
+{
+    m_Payload.nRaw = 0;
+    m_Payload.words.nLow = static_cast<signed char>(value);
+}
+
+kelInterpreterValue::kelInterpreterValue(void* address) : m_Type(TYPE_INT)
+{
+    m_Payload.nRaw = 0;
+    m_Payload.words.nLow = AddressToScriptInt(address);
+}
+
+kelInterpreterValue::kelInterpreterValue(const std::string& text) : m_Type(TYPE_STRING)
+{
+    m_Payload.pText = new std::string(text);
+}
+
+kelInterpreterValue::kelInterpreterValue(const char* text) : m_Type(TYPE_STRING)
+{
+    m_Payload.pText = new std::string(text ? text : "");
+}
+
+kelInterpreterValue::kelInterpreterValue(kelInterpreterType type) : m_Type(type)
+{
+    InitStorage();
+}
+
+kelInterpreterValue::kelInterpreterValue(kelInterpreterType type, kelInterpreterValue* target)
+    : m_Type(type)
+{
+    m_Payload.pTarget = target;
+}
+
+kelInterpreterValue::kelInterpreterValue(kelHandle<kelFunctionDeclarationNode> function)
+    : m_Type(TYPE_FUNCTION)
+{
+    m_Payload.pFunction = new kelHandle<kelFunctionDeclarationNode>(function);
+}
+
+kelInterpreterValue::kelInterpreterValue(kelHandle<kelCallStackItem>* item, kelInterpreterType type)
+    : m_Type(type)
+{
+    m_Payload.pItem = new kelHandle<kelCallStackItem>(*item);
+}
+
+kelInterpreterValue::kelInterpreterValue(const kelInterpreterValue& source)
+{
+    m_Payload.nRaw = 0;
+    Assign(source);
+}
+
+kelInterpreterValue::kelInterpreterValue(kelInterpreterValue&& source) noexcept
+    : m_Type(std::move(source.m_Type)), m_Payload(source.m_Payload)
+{
+    source.m_Type = VoidType();
+    source.m_Payload.nRaw = 0;
+}
+
+kelInterpreterValue::~kelInterpreterValue()
+{
+    DeleteDataIfOwner();
+}
+
+kelInterpreterValue& kelInterpreterValue::operator=(const kelInterpreterValue& source)
+{
+    if (&source == this)
+        return *this;
+    if (IsReference()) {
+        if (m_Payload.pTarget)
+            *m_Payload.pTarget = source;
+        return *this;
+    }
+    // The old data is released only after the copy is made: the source may live
+    // inside what this value owns (a member of its own object, say).
+    const OwnedData owned = GetOwnedData();
+    const Payload old = m_Payload;
+    Assign(source);
+    ReleaseData(owned, old);
+    return *this;
+}
+
+void kelInterpreterValue::Assign(const kelInterpreterValue& source)
+{
+    if (IsReference()) {
+        if (m_Payload.pTarget)
+            *m_Payload.pTarget = source;
+        return;
+    }
+    m_Type = source.m_Type;
+    m_Payload = source.m_Payload;
+    if (m_Type.IsReference())
+        return;
+    if (m_Type.IsFunction()) {
+        if (source.m_Payload.pFunction)
+            m_Payload.pFunction = new kelHandle<kelFunctionDeclarationNode>(*source.m_Payload.pFunction);
+        return;
+    }
+    if (m_Type.GetPointerLevel() > 0)
+        return;
+    switch (m_Type.GetType()) {
+    case TYPE_STRING:
+        m_Payload.pText = new std::string(source.m_Payload.pText ? *source.m_Payload.pText : std::string());
+        break;
+    case TYPE_OBJECT:
+    case TYPE_ARRAY:
+        m_Payload.pItem = source.m_Payload.pItem ? new kelHandle<kelCallStackItem>(*source.m_Payload.pItem)
+                                                 : new kelHandle<kelCallStackItem>();
+        break;
+    default:
+        break;
+    }
+}
+
+kelInterpreterValue::OwnedData kelInterpreterValue::GetOwnedData() const
+{
+    if (m_Type.IsReference())
+        return OWNS_NOTHING;
+    if (m_Type.IsFunction())
+        return OWNS_FUNCTION;
+    if (m_Type.GetPointerLevel() > 0)
+        return OWNS_NOTHING;
+    switch (m_Type.GetType()) {
+    case TYPE_STRING:
+        return OWNS_TEXT;
+    case TYPE_OBJECT:
+    case TYPE_ARRAY:
+        return OWNS_ITEM;
+    default:
+        return OWNS_NOTHING;
+    }
+}
+
+void kelInterpreterValue::ReleaseData(OwnedData owned, const Payload& payload)
+{
+    switch (owned) {
+    case OWNS_TEXT:
+        delete payload.pText;
+        break;
+    case OWNS_ITEM:
+        delete payload.pItem;
+        break;
+    case OWNS_FUNCTION:
+        delete payload.pFunction;
+        break;
+    case OWNS_NOTHING:
+        break;
+    }
+}
+
+void kelInterpreterValue::DeleteDataIfOwner()
+{
+    const OwnedData owned = GetOwnedData();
+    const Payload old = m_Payload;
+    m_Payload.nRaw = 0;
+    ReleaseData(owned, old);
+}
+
+void kelInterpreterValue::InitStorage()
+{
+    m_Payload.nRaw = 0;
+    if (m_Type.IsReference() || m_Type.GetPointerLevel() > 0)
+        return;
+    switch (m_Type.GetType()) {
+    case TYPE_OBJECT:
+        m_Payload.pItem = new kelHandle<kelCallStackItem>(new kelCallStackItem("Object", false));
+        break;
+    case TYPE_ARRAY:
+        m_Payload.pItem = new kelHandle<kelCallStackItem>(new kelCallStackItem("Array", false));
+        break;
+    case TYPE_STRING:
+        m_Payload.pText = new std::string();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- readings -------------------------------------------------------------------
+
+std::int32_t kelInterpreterValue::ReadPlainInt() const
+{
+    switch (m_Type.GetType()) {
+    case TYPE_BOOL:
+    case TYPE_CHAR:
+    case TYPE_INT:
+        return m_Payload.words.nLow;
+    case TYPE_DOUBLE:
+        return LowWord(TruncateToInt64(m_Payload.dValue));
+    case TYPE_STRING:
+        return m_Payload.pText ? ReadAtol(*m_Payload.pText) : 0;
+    case TYPE_OBJECT:
+    case TYPE_ARRAY:
+    case TYPE_FUNCTION:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+double kelInterpreterValue::ReadPlainDouble() const
+{
+    switch (m_Type.GetType()) {
+    case TYPE_DOUBLE:
+        return m_Payload.dValue;
+    case TYPE_STRING:
+        return m_Payload.pText ? std::atof(m_Payload.pText->c_str()) : 0.0;
+    default:
+        return ReadPlainInt();
+    }
+}
+
+char kelInterpreterValue::ReadPlainChar() const
+{
+    switch (m_Type.GetType()) {
+    case TYPE_DOUBLE:
+        return LowByte(TruncateToInt64(m_Payload.dValue));
+    default:
+        return LowByte(ReadPlainInt());
+    }
+}
+
+bool kelInterpreterValue::ReadPlainBool() const
+{
+    switch (m_Type.GetType()) {
+    case TYPE_STRING:
+        return m_Payload.pText && *m_Payload.pText == "true";
+    case TYPE_DOUBLE:
+        return m_Payload.dValue != 0.0;
+    default:
+        // Kinds without a bool conversion take the truth of their int reading:
+        // void and unknown are false; objects, arrays and functions are true.
+        return ReadPlainInt() != 0;
+    }
+}
+
+std::string kelInterpreterValue::ReadPlainString() const
+{
+    switch (m_Type.GetType()) {
+    case TYPE_STRING:
+        return m_Payload.pText ? *m_Payload.pText : std::string();
+    case TYPE_DOUBLE:
+        return FormatDouble(m_Payload.dValue);
+    case TYPE_INT:
+        return FormatInt(m_Payload.words.nLow);
+    case TYPE_CHAR:
+        return std::string(1, static_cast<char>(m_Payload.words.nLow));
+    case TYPE_BOOL:
+        return m_Payload.words.nLow ? "true" : "false";
+    case TYPE_OBJECT:
+        return FormatHex("object ", m_Payload.pItem ? m_Payload.pItem->GetPtr() : nullptr);
+    case TYPE_ARRAY:
+        return FormatHex("Array ", m_Payload.pItem ? m_Payload.pItem->GetPtr() : nullptr);
+    case TYPE_FUNCTION:
+        return "function";
+    default:
+        return "void";
+    }
+}
+
+// The int reading of a pointer: its own address for a pointer of the asked kind,
+// otherwise the representation address of what it points at.
+std::int32_t kelInterpreterValue::ReadPointerInt() const
+{
+    const kelInterpreterValue* target = m_Payload.pTarget;
+    return target ? AddressToScriptInt(target->GetRepAddr()) : 0;
+}
+
+long kelInterpreterValue::GetInt() const
+{
+    if (IsReference())
+        return m_Payload.pTarget ? m_Payload.pTarget->GetInt() : 0;
+    if (IsFunction())
+        return -1;
+    if (IsPointer())
+        return m_Type.GetType() == TYPE_INT ? AddressToScriptInt(m_Payload.pTarget) : ReadPointerInt();
+    return ReadPlainInt();
+}
+
+double kelInterpreterValue::GetDouble() const
+{
+    if (IsReference())
+        return m_Payload.pTarget ? m_Payload.pTarget->GetDouble() : 0.0;
+    if (IsFunction())
+        return -1.0;
+    if (IsPointer())
+        return m_Type.GetType() == TYPE_DOUBLE ? AddressToScriptInt(m_Payload.pTarget) : ReadPointerInt();
+    return ReadPlainDouble();
+}
+
+bool kelInterpreterValue::GetBool() const
+{
+    if (IsReference())
+        return m_Payload.pTarget && m_Payload.pTarget->GetBool();
+    if (IsFunction())
+        return true;
+    if (IsPointer())
+        return m_Payload.pTarget != nullptr;
+    return ReadPlainBool();
+}
+
+char kelInterpreterValue::GetChar() const
+{
+    if (IsReference())
+        return m_Payload.pTarget ? m_Payload.pTarget->GetChar() : 0;
+    if (IsFunction())
+        return -1;
+    if (IsPointer()) {
+        return LowByte(m_Type.GetType() == TYPE_CHAR ? AddressToScriptInt(m_Payload.pTarget) : ReadPointerInt());
+    }
+    return ReadPlainChar();
+}
+
+std::string kelInterpreterValue::GetString() const
+{
+    if (IsReference())
+        return m_Payload.pTarget ? m_Payload.pTarget->GetString() : std::string("void");
+    if (IsFunction())
+        return "function";
+    if (IsPointer()) {
+        const kelInterpreterValue* target = m_Payload.pTarget;
+        return target ? FormatHex("", target->GetRepAddr()) : std::string("0");
+    }
+    return ReadPlainString();
+}
+
+kelInterpreterValue::operator void*() const
+{
+    if (IsReference())
+        return m_Payload.pTarget ? static_cast<void*>(*m_Payload.pTarget) : nullptr;
+    if (IsPointer() && !IsFunction())
+        return m_Payload.pTarget;
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(GetInt()));
+}
+
+kelInterpreterValue::operator const char*() const
+{
+    m_strConversion = GetString();
+    return m_strConversion.c_str();
+}
+
+// --- other members ----------------------------------------------------------------
+
+int kelInterpreterValue::GetSizeofValue() const
+{
+    if (IsPointer())
+        return 4;
+    if (IsReference())
+        return m_Payload.pTarget ? m_Payload.pTarget->GetSizeofValue() : 0;
+    switch (m_Type.GetType()) {
+    case TYPE_BOOL:
+    case TYPE_CHAR:
+    case TYPE_INT:
+        return 4;
+    case TYPE_STRING:
+        return 16;
+    case TYPE_FUNCTION:
+        return 12;
+    case TYPE_OBJECT:
+    case TYPE_ARRAY:
+        return (m_Payload.pItem && m_Payload.pItem->GetPtr()) ? m_Payload.pItem->GetPtr()->GetSizeofValue() : 4;
+    default:
+        return 8;
+    }
+}
+
+const void* kelInterpreterValue::GetRepAddr() const
+{
+    switch (m_Type.GetType()) {
+    case TYPE_BOOL:
+    case TYPE_CHAR:
+    case TYPE_INT:
+    case TYPE_DOUBLE:
+        return &m_Payload;
+    case TYPE_STRING:
+        return m_Payload.pText;
+    case TYPE_OBJECT:
+        return m_Payload.pItem ? m_Payload.pItem->GetPtr() : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+bool kelInterpreterValue::IsNull() const
+{
+    if (IsReference())
+        return false;
+    switch (m_Type.GetType()) {
+    case TYPE_INT:
+        return IsPointer() ? m_Payload.pTarget == nullptr : m_Payload.words.nLow == 0;
+    case TYPE_DOUBLE:
+        return IsPointer() ? m_Payload.pTarget == nullptr : m_Payload.dValue == 0.0;
+    default:
+        return false;
+    }
+}
+
+kelHandle<kelCallStackItem>* kelInterpreterValue::GetObjectCallStackItem() const
+{
+    if (IsReference())
+        return m_Payload.pTarget ? m_Payload.pTarget->GetObjectCallStackItem() : nullptr;
+    return GetOwnedData() == OWNS_ITEM ? m_Payload.pItem : nullptr;
+}
+
+kelHandle<kelFunctionDeclarationNode> kelInterpreterValue::GetFunction() const
+{
+    if (IsReference())
+        return m_Payload.pTarget ? m_Payload.pTarget->GetFunction() : kelHandle<kelFunctionDeclarationNode>();
+    if (IsFunction() && m_Payload.pFunction)
+        return *m_Payload.pFunction;
+    return kelHandle<kelFunctionDeclarationNode>();
+}
+
+void kelInterpreterValue::SetType(kelInterpreterType type)
+{
+    if (type == m_Type)
+        return;
+    DeleteDataIfOwner();
+    m_Type = type;
+    InitStorage();
+}
+
+kelInterpreterValue* kelInterpreterValue::GetAddress()
+{
+    return IsReference() ? m_Payload.pTarget : this;
+}
+
+kelInterpreterValue* kelInterpreterValue::GetDereference() const
+{
+    if (IsReference())
+        return m_Payload.pTarget ? m_Payload.pTarget->GetDereference() : nullptr;
+    if (IsPointer() && !IsFunction())
+        return m_Payload.pTarget;
+    return nullptr;
+}
+
+bool kelInterpreterValue::DeletePointer()
+{
+    if (IsReference())
+        return m_Payload.pTarget && m_Payload.pTarget->DeletePointer();
+    if (!IsPointer() || IsFunction())
+        return false;
+    if (!m_Payload.pTarget) {
+        std::cerr << "Error: deleting 0 pointer !" << std::endl;
+        return true;
+    }
+    delete m_Payload.pTarget;
+    m_Payload.pTarget = nullptr;
+    return true;
+}
+
+void kelInterpreterValue::SetCreator(const kelCreatorInterface* creator)
+{
+    if (IsReference() || m_Type.GetType() != TYPE_OBJECT || IsPointer())
+        return;
+    if (m_Payload.pItem && m_Payload.pItem->GetPtr())
+        m_Payload.pItem->GetPtr()->SetCreator(creator);
+}
+
+// --- conversion and assignment ------------------------------------------------------
+
+kelInterpreterValue kelInterpreterValue::ConvertTo(const kelInterpreterType& target) const
+{
+    if (IsReference())
+        return m_Payload.pTarget ? m_Payload.pTarget->ConvertTo(target) : kelInterpreterValue();
+
+    const InterpreterValueType kind = m_Type.GetType();
+    const InterpreterValueType targetKind = target.GetType();
+
+    if (IsFunction() || !IsPointer()) {
+        if (m_Type == target)
+            return *this;
+        if (target.IsPointer() && !IsFunction()) {
+            const bool zero = kind == TYPE_VOID ||
+                              ((kind == TYPE_INT || kind == TYPE_BOOL || kind == TYPE_CHAR) &&
+                               m_Payload.words.nLow == 0) ||
+                              (kind == TYPE_DOUBLE && m_Payload.dValue == 0.0);
+            if (zero)
+                return kelInterpreterValue(target, nullptr);
+        }
+
+        // A numeric or text cell gives a plain value of the target's kind.
+        const kelInterpreterType result(targetKind, 0, false, target.GetName(), target.IsConst());
+        const bool convertible = kind == TYPE_STRING || kind == TYPE_DOUBLE || kind == TYPE_INT ||
+                                 kind == TYPE_CHAR || kind == TYPE_BOOL || kind == TYPE_VOID ||
+                                 kind == TYPE_OBJECT || kind == TYPE_ARRAY || kind == TYPE_FUNCTION;
+        if (!convertible)
+            return kelInterpreterValue();
+
+        switch (targetKind) {
+        case TYPE_BOOL: {
+            if (kind == TYPE_BOOL || kind == TYPE_VOID || kind == TYPE_OBJECT || kind == TYPE_ARRAY ||
+                kind == TYPE_FUNCTION)
+                return kelInterpreterValue();
+            kelInterpreterValue value(result);
+            value.m_Payload.words.nLow = ReadPlainBool() ? 1 : 0;
+            return value;
+        }
+        case TYPE_CHAR:
+        case TYPE_INT:
+        case TYPE_DOUBLE: {
+            if (kind == targetKind)
+                return kelInterpreterValue();
+            if (kind == TYPE_VOID)
+                return kelInterpreterValue(0);
+            kelInterpreterValue value(result);
+            if (targetKind == TYPE_DOUBLE)
+                value.m_Payload.dValue = ReadPlainDouble();
+            else if (targetKind == TYPE_INT)
+                value.m_Payload.words.nLow = ReadPlainInt();
+            else
+                value.m_Payload.words.nLow = static_cast<signed char>(ReadPlainChar());
+            return value;
+        }
+        case TYPE_STRING: {
+            if (kind == TYPE_STRING)
+                return kelInterpreterValue();
+            kelInterpreterValue value(result);
+            *value.m_Payload.pText = ReadPlainString();
+            return value;
+        }
+        case TYPE_OBJECT:
+            if (kind == TYPE_OBJECT)
+                throw kelCastError("can not convert objects into other objects");
+            if (kind == TYPE_ARRAY)
+                throw kelCastError("can not convert arrrays into objects");
+            return kelInterpreterValue();
+        default:
+            return kelInterpreterValue();
+        }
+    }
+
+    // Pointer source.
+    if (m_Type == target)
+        return *this;
+    const kelInterpreterValue* pointee = m_Payload.pTarget;
+    if (!pointee)
+        return kelInterpreterValue(0);
+    switch (targetKind) {
+    case TYPE_BOOL:
+        return kelInterpreterValue(1);
+    case TYPE_CHAR:
+    case TYPE_INT:
+    case TYPE_DOUBLE:
+        return kelInterpreterValue(AddressToScriptInt(pointee->GetRepAddr()));
+    case TYPE_STRING:
+        return kelInterpreterValue(FormatHex("", pointee->GetRepAddr()));
+    case TYPE_OBJECT:
+        if (target.IsPointer())
+            return kelInterpreterValue(target, m_Payload.pTarget);
+        return kelInterpreterValue();
+    default:
+        return kelInterpreterValue();
+    }
+}
+
+bool kelInterpreterValue::CastAndAssign(const kelInterpreterValue& source)
+{
+    if (IsReference())
+        return m_Payload.pTarget && m_Payload.pTarget->CastAndAssign(source);
+
+    if (!IsPointer()) {
+        if (IsObject() && !source.IsObject())
+            return false;
+        if (IsArray() && !source.IsArray())
+            return false;
+    } else if (GetPointerLevel() != source.GetPointerLevel() && !source.IsNull()) {
+        return false;
+    }
+
+    if (AssignNumber(source))
+        return true;
+
+    const OwnedData owned = GetOwnedData();
+    const Payload old = m_Payload;
+    try {
+        kelInterpreterValue converted = source.ConvertTo(m_Type);
+        m_Type = converted.m_Type;
+        m_Payload = converted.m_Payload;
+        // The converted value is a temporary: take its payload over instead of copying.
+        converted.m_Type = VoidType();
+        converted.m_Payload.nRaw = 0;
+    } catch (const kelCastError&) {
+        m_Type = VoidType();
+        m_Payload.nRaw = 0;
+        ReleaseData(owned, old);
+        return false;
+    }
+    ReleaseData(owned, old);
+    return true;
+}
+
+namespace {
+
+bool IsPlainNumberKind(InterpreterValueType kind)
+{
+    return kind == TYPE_BOOL || kind == TYPE_CHAR || kind == TYPE_INT || kind == TYPE_DOUBLE;
+}
+
+} // namespace
+
+// The common case of assignment between plain numbers, done in place. It gives
+// exactly what the conversion table gives, without building a temporary value.
+bool kelInterpreterValue::AssignNumber(const kelInterpreterValue& source)
+{
+    const InterpreterValueType kind = m_Type.GetType();
+    const InterpreterValueType sourceKind = source.m_Type.GetType();
+    if (!IsPlainNumberKind(kind) || !IsPlainNumberKind(sourceKind) || m_Type.GetPointerLevel() != 0 ||
+        source.m_Type.GetPointerLevel() != 0 || source.m_Type.IsReference())
+        return false;
+    if (kind == sourceKind) {
+        m_Type = source.m_Type;
+        m_Payload = source.m_Payload;
+        return true;
+    }
+    switch (kind) {
+    case TYPE_BOOL:
+        m_Payload.nRaw = 0;
+        m_Payload.words.nLow = source.ReadPlainBool() ? 1 : 0;
+        break;
+    case TYPE_CHAR:
+        m_Payload.nRaw = 0;
+        m_Payload.words.nLow = static_cast<signed char>(source.ReadPlainChar());
+        break;
+    case TYPE_INT:
+        m_Payload.nRaw = 0;
+        m_Payload.words.nLow = source.ReadPlainInt();
+        break;
+    default:
+        m_Payload.dValue = source.ReadPlainDouble();
+        break;
+    }
+    return true;
+}
+
+void kelInterpreterValue::SetRef(kelInterpreterValue* target, kelInterpreterType type)
+{
+    DeleteDataIfOwner();
+    m_Type = kelInterpreterType(type.GetType(), type.GetPointerLevel(), true, type.GetName(), type.IsConst());
+    m_Payload.pTarget = target;
+}
+
+kelInterpreterValue kelInterpreterValue::CopyValue() const
+{
+    if (IsReference())
+        return m_Payload.pTarget ? kelInterpreterValue(*m_Payload.pTarget) : kelInterpreterValue();
+    return *this;
+}

@@ -1,0 +1,180 @@
+// Runtime: the script value, its payload and ownership rules, and its conversions.
+#ifndef TARVO_KELINTERPRETERVALUE_H
+#define TARVO_KELINTERPRETERVALUE_H
+
+#include <cstdint>
+#include <string>
+
+#include "dllexport.h"
+#include "runtime/kelHandle.h"
+#include "runtime/kelInterpreterType.h"
+
+class kelCallStackItem;
+class kelCreatorInterface;
+class kelFunctionDeclarationNode;
+
+/// Raised inside assignment when an object or array cannot be converted into an
+/// object of another class; it never leaves `CastAndAssign`.
+class TARVO_API kelCastError
+{
+public:
+    explicit kelCastError(const std::string& message);
+    kelCastError(const kelCastError& other);
+    const std::string& GetMessage() const { return m_strMessage; }
+
+private:
+    std::string m_strMessage;
+};
+
+/// One script value: a type plus an eight-byte payload whose meaning depends on it.
+///
+/// Numbers are held inline; a string owns its text; objects and arrays share a
+/// call-stack item through a handle, so copies see the same members; function
+/// values share a declaration through a handle; references and pointers point at
+/// other values without owning them. Pointers stay real addresses: only their
+/// numeric readings (an int, a "0x%x" text) are cut down to the script's 32 bits.
+class TARVO_API kelInterpreterValue
+{
+    friend class kelCallStackItem;
+
+public:
+    /// A void value.
+    kelInterpreterValue();
+    kelInterpreterValue(double value);
+    kelInterpreterValue(bool value);
+    kelInterpreterValue(int value);
+    kelInterpreterValue(char value);
+    /// An int value holding the address as a 32-bit number (null gives 0).
+    kelInterpreterValue(void* address);
+    kelInterpreterValue(const std::string& text);
+    kelInterpreterValue(const char* text);
+    /// A value of `type` in its initial state: objects and arrays get a fresh item,
+    /// strings an empty text, everything else a zero payload.
+    kelInterpreterValue(kelInterpreterType type);
+    /// A pointer or reference value of `type` whose payload is `target` (not owned).
+    kelInterpreterValue(kelInterpreterType type, kelInterpreterValue* target);
+    /// A function value sharing the declaration handle.
+    kelInterpreterValue(kelHandle<kelFunctionDeclarationNode> function);
+    kelInterpreterValue(const kelInterpreterValue& source);
+    /// Takes over the source's payload; the source is left a void value.
+    kelInterpreterValue(kelInterpreterValue&& source) noexcept;
+    ~kelInterpreterValue();
+
+    /// Assigns a copy of `source`; on a reference this writes through to the target.
+    kelInterpreterValue& operator=(const kelInterpreterValue& source);
+
+    // Type queries; they read the value's own type, not a reference's target.
+    kelInterpreterType& GetInterpreterTypeRef() { return m_Type; }
+    const kelInterpreterType& GetInterpreterTypeRef() const { return m_Type; }
+    kelInterpreterType GetInterpreterType() const { return m_Type; }
+    InterpreterValueType GetType() const { return m_Type.GetType(); }
+    std::string GetTypeString() const { return m_Type.GetTypeString(); }
+    int GetPointerLevel() const { return m_Type.GetPointerLevel(); }
+    bool IsConst() const { return m_Type.IsConst(); }
+    bool IsReference() const { return m_Type.IsReference(); }
+    bool IsPointer() const { return m_Type.IsPointer(); }
+    bool IsFunction() const { return m_Type.IsFunction(); }
+    bool IsString() const { return m_Type.IsString(); }
+    bool IsObject() const { return m_Type.IsObject(); }
+    bool IsArray() const { return m_Type.IsArray(); }
+
+    // Accessors; each follows a reference first and converts other kinds.
+    long GetInt() const;
+    double GetDouble() const;
+    bool GetBool() const;
+    char GetChar() const;
+    std::string GetString() const;
+    std::string GetInfoString() const { return GetString(); }
+
+    operator bool() const { return GetBool(); }
+    operator int() const { return static_cast<int>(GetInt()); }
+    /// A pointer's address; for any other value its int reading taken as an address.
+    operator void*() const;
+    operator char() const { return GetChar(); }
+    operator double() const { return GetDouble(); }
+    operator std::string() const { return GetString(); }
+    /// The text of the value, valid until the next such call or the end of the value.
+    operator const char*() const;
+
+    /// The script's `sizeof` of this value.
+    int GetSizeofValue() const;
+    /// The address of the value's representation (stored number, text object or item).
+    const void* GetRepAddr() const;
+    /// True for an int 0 and a double 0.0: the null pointer constants.
+    bool IsNull() const;
+    /// The item handle of an object or array (a reference gives its target's).
+    kelHandle<kelCallStackItem>* GetObjectCallStackItem() const;
+    /// A new share of the function handle; empty when no function is held.
+    kelHandle<kelFunctionDeclarationNode> GetFunction() const;
+    /// Gives the value `type` with fresh storage, unless the types are already equal.
+    void SetType(kelInterpreterType type);
+    /// The target of a reference, otherwise the value itself.
+    kelInterpreterValue* GetAddress();
+    /// The value a pointer points at (through references); null otherwise.
+    kelInterpreterValue* GetDereference() const;
+    /// Destroys what a pointer points at and makes it null.
+    bool DeletePointer();
+    /// Sets the creating declaration of an object's item.
+    void SetCreator(const kelCreatorInterface* creator);
+
+    // Script comparisons compare numbers; values themselves never compare equal.
+    bool operator==(const kelInterpreterValue&) const { return false; }
+    bool operator!=(const kelInterpreterValue&) const { return true; }
+    bool operator<(const kelInterpreterValue&) const { return false; }
+    bool operator>(const kelInterpreterValue&) const { return false; }
+
+    /// Values have no C++ text of their own.
+    bool GenerateCppCode(std::string&) const { return false; }
+
+    /// Assigns `source` converted to this value's type; false when the kinds do not assign.
+    bool CastAndAssign(const kelInterpreterValue& source);
+    /// Makes this value a reference of `type` to `target`; the only way to bind a reference.
+    void SetRef(kelInterpreterValue* target, kelInterpreterType type);
+    /// A copy of a reference's target, or of the value itself.
+    kelInterpreterValue CopyValue() const;
+
+    /// The value converted to `target` by the fixed conversion table.
+    kelInterpreterValue ConvertTo(const kelInterpreterType& target) const;
+
+private:
+    // What a payload owns, so it can be released after its replacement is in place.
+    enum OwnedData { OWNS_NOTHING, OWNS_TEXT, OWNS_ITEM, OWNS_FUNCTION };
+
+    union Payload
+    {
+        struct
+        {
+            std::int32_t nLow;
+            std::int32_t nHigh;
+        } words;
+        double dValue;
+        kelInterpreterValue* pTarget;
+        std::string* pText;
+        kelHandle<kelCallStackItem>* pItem;
+        kelHandle<kelFunctionDeclarationNode>* pFunction;
+        std::uint64_t nRaw;
+    };
+
+    kelInterpreterValue(kelHandle<kelCallStackItem>* item, kelInterpreterType type);
+
+    void Assign(const kelInterpreterValue& source);
+    bool AssignNumber(const kelInterpreterValue& source);
+    void DeleteDataIfOwner();
+    void InitStorage();
+    OwnedData GetOwnedData() const;
+    static void ReleaseData(OwnedData owned, const Payload& payload);
+
+    // Readings of a value that is neither a reference nor a pointer, by kind.
+    std::int32_t ReadPlainInt() const;
+    double ReadPlainDouble() const;
+    char ReadPlainChar() const;
+    bool ReadPlainBool() const;
+    std::string ReadPlainString() const;
+    std::int32_t ReadPointerInt() const;
+
+    kelInterpreterType m_Type;
+    Payload m_Payload;
+    mutable std::string m_strConversion;
+};
+
+#endif

@@ -1,0 +1,49 @@
+// Runtime: named variables, as held by frames, objects and arrays.
+#ifndef TARVO_KELINTERPRETERVARIABLE_H
+#define TARVO_KELINTERPRETERVARIABLE_H
+
+#include <string>
+
+#include "dllexport.h"
+#include "runtime/kelHandle.h"
+#include "runtime/kelInterpreterValue.h"
+
+/// A named variable: a name, an alias name (call arguments carry their 1-based
+/// position, which native functions use to find them) and a shared value.
+class TARVO_API kelInterpreterVariable
+{
+public:
+    kelInterpreterVariable(const std::string& name = "",
+                           kelHandle<kelInterpreterValue> value = kelHandle<kelInterpreterValue>(),
+                           const std::string& aliasName = "");
+    kelInterpreterVariable(const kelInterpreterVariable& other);
+    kelInterpreterVariable& operator=(const kelInterpreterVariable& other);
+    ~kelInterpreterVariable();
+
+    const std::string& GetName() const { return m_strName; }
+    const std::string& GetAliasName() const { return m_strAliasName; }
+    /// A new share of the value handle.
+    kelHandle<kelInterpreterValue> GetValue() const { return m_Value; }
+    /// The value itself, without taking a share.
+    kelInterpreterValue* GetValuePtr() const { return m_Value.GetPtr(); }
+    int GetSizeofValue() const;
+    /// name + "{" + type text + "}=" + value text, as in x{int}=5.
+    std::string GetInfoString() const;
+
+    /// True when this variable's name or alias equals the other's name: lookups
+    /// compare stored variables with a probe that carries the wanted name.
+    bool operator==(const kelInterpreterVariable& other) const;
+    bool operator!=(const kelInterpreterVariable& other) const;
+    bool operator<(const kelInterpreterVariable& other) const;
+    bool operator>(const kelInterpreterVariable& other) const;
+
+    /// True when the variable answers to `name` by its name or its alias.
+    bool Matches(const std::string& name) const { return m_strName == name || m_strAliasName == name; }
+
+private:
+    std::string m_strName;
+    std::string m_strAliasName;
+    kelHandle<kelInterpreterValue> m_Value;
+};
+
+#endif

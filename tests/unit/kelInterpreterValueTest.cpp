@@ -1,0 +1,710 @@
+// Unit tests of kelInterpreterValue: construction, ownership and sharing of the
+// payload, accessors, sizeof, representation addresses, SetType, pointer
+// operations and creators.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "runtime/kelCallStackItem.h"
+#include "runtime/kelCreatorInterface.h"
+#include "runtime/kelInterpreterValue.h"
+
+namespace {
+
+typedef kelInterpreterType T;
+typedef kelHandle<kelInterpreterValue> ValueHandle;
+
+kelCallStackItem* ItemOf(const kelInterpreterValue& value)
+{
+    kelHandle<kelCallStackItem>* handle = value.GetObjectCallStackItem();
+    return handle ? handle->GetPtr() : nullptr;
+}
+
+ValueHandle NewValue(const kelInterpreterValue& value)
+{
+    return ValueHandle(new kelInterpreterValue(value));
+}
+
+bool Inside(const void* address, const void* object, size_t size)
+{
+    const char* p = static_cast<const char*>(address);
+    const char* begin = static_cast<const char*>(object);
+    return p >= begin && p < begin + size;
+}
+
+class TestCreator : public kelCreatorInterface
+{
+public:
+    const std::list<std::string>& GetAllTemplateTypes() const override { return m_Types; }
+
+private:
+    std::list<std::string> m_Types;
+};
+
+TEST(kelInterpreterValueTest, ScalarConstructors)
+{
+    kelInterpreterValue none;
+    EXPECT_EQ(none.GetType(), TYPE_VOID);
+
+    kelInterpreterValue real(2.5);
+    EXPECT_EQ(real.GetType(), TYPE_DOUBLE);
+    EXPECT_EQ(real.GetDouble(), 2.5);
+
+    kelInterpreterValue truth(true);
+    EXPECT_EQ(truth.GetType(), TYPE_BOOL);
+    EXPECT_TRUE(truth.GetBool());
+
+    kelInterpreterValue number(-7);
+    EXPECT_EQ(number.GetType(), TYPE_INT);
+    EXPECT_EQ(number.GetInt(), -7);
+
+    kelInterpreterValue letter('q');
+    EXPECT_EQ(letter.GetType(), TYPE_CHAR);
+    EXPECT_EQ(letter.GetChar(), 'q');
+
+    kelInterpreterValue text(std::string("abc"));
+    EXPECT_EQ(text.GetType(), TYPE_STRING);
+    EXPECT_EQ(text.GetString(), "abc");
+
+    kelInterpreterValue cText("xyz");
+    EXPECT_EQ(cText.GetType(), TYPE_STRING);
+    EXPECT_EQ(cText.GetString(), "xyz");
+
+    for (const kelInterpreterValue* v : {&none, &real, &truth, &number, &letter, &text, &cText}) {
+        EXPECT_EQ(v->GetPointerLevel(), 0);
+        EXPECT_FALSE(v->IsReference());
+        EXPECT_FALSE(v->IsConst());
+    }
+}
+
+TEST(kelInterpreterValueTest, AddressConstructorHoldsTheAddressAsAnInt)
+{
+    kelInterpreterValue null(static_cast<void*>(nullptr));
+    EXPECT_EQ(null.GetType(), TYPE_INT);
+    EXPECT_EQ(null.GetPointerLevel(), 0);
+    EXPECT_EQ(null.GetInt(), 0);
+
+    kelInterpreterValue address(reinterpret_cast<void*>(static_cast<uintptr_t>(0x12345678)));
+    EXPECT_EQ(address.GetType(), TYPE_INT);
+    EXPECT_EQ(address.GetInt(), 0x12345678);
+    EXPECT_EQ(static_cast<void*>(address), reinterpret_cast<void*>(static_cast<uintptr_t>(0x12345678)));
+    EXPECT_EQ(static_cast<void*>(kelInterpreterValue(0)), nullptr);
+}
+
+TEST(kelInterpreterValueTest, TypeConstructorGivesZeroNumbersEmptyTextsAndNullPointers)
+{
+    EXPECT_EQ(kelInterpreterValue(T(TYPE_INT)).GetInt(), 0);
+    EXPECT_EQ(kelInterpreterValue(T(TYPE_DOUBLE)).GetDouble(), 0.0);
+    EXPECT_FALSE(kelInterpreterValue(T(TYPE_BOOL)).GetBool());
+    EXPECT_EQ(kelInterpreterValue(T(TYPE_CHAR)).GetChar(), 0);
+    EXPECT_EQ(kelInterpreterValue(T(TYPE_STRING)).GetString(), "");
+    EXPECT_EQ(kelInterpreterValue(T(TYPE_VOID)).GetType(), TYPE_VOID);
+
+    kelInterpreterValue constInt(T(TYPE_INT, 0, false, "", true));
+    EXPECT_TRUE(constInt.IsConst());
+    EXPECT_EQ(constInt.GetInt(), 0);
+
+    kelInterpreterValue pointer(T(TYPE_INT, 1));
+    EXPECT_TRUE(pointer.IsPointer());
+    EXPECT_EQ(pointer.GetDereference(), nullptr);
+
+    kelInterpreterValue objectPointer(T(TYPE_OBJECT, 1, false, "A"));
+    EXPECT_EQ(objectPointer.GetDereference(), nullptr);
+
+    kelInterpreterValue reference(T(TYPE_INT, 0, true));
+    EXPECT_TRUE(reference.IsReference());
+    EXPECT_EQ(reference.GetAddress(), nullptr);
+
+    kelInterpreterValue objectReference(T(TYPE_OBJECT, 0, true, "A"));
+    EXPECT_EQ(objectReference.GetObjectCallStackItem(), nullptr);
+
+    kelInterpreterValue function{T(TYPE_FUNCTION)};
+    EXPECT_TRUE(function.IsFunction());
+    EXPECT_EQ(function.GetFunction().GetPtr(), nullptr);
+
+    kelInterpreterValue placeholder(T(TYPE_TEMPLATE, 0, false, "T"));
+    EXPECT_EQ(placeholder.GetType(), TYPE_TEMPLATE);
+    EXPECT_EQ(placeholder.GetTypeString(), "T");
+}
+
+TEST(kelInterpreterValueTest, TypeConstructorGivesObjectsAndArraysAFreshItem)
+{
+    const std::vector<std::pair<T, const char*>> cases = {
+        {T(TYPE_OBJECT, 0, false, "A"), "Object"},
+        {T(TYPE_OBJECT, -1, false, "A"), "Object"},
+        {T(TYPE_ARRAY), "Array"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        kelInterpreterValue value(c.first);
+        kelInterpreterValue other(c.first);
+        kelCallStackItem* item = ItemOf(value);
+        ASSERT_NE(item, nullptr);
+        EXPECT_NE(item, ItemOf(other));
+        EXPECT_EQ(item->GetItemName(), c.second);
+        EXPECT_TRUE(item->GetVariables().empty());
+        EXPECT_FALSE(item->HidesObject());
+        EXPECT_EQ(value.GetObjectCallStackItem()->GetShareCount(), 1);
+        EXPECT_TRUE(value.GetObjectCallStackItem()->IsOwner());
+        EXPECT_EQ(value.GetSizeofValue(), 4);
+    }
+}
+
+TEST(kelInterpreterValueTest, TargetConstructorPointsWithoutOwning)
+{
+    kelInterpreterValue target(5);
+    {
+        kelInterpreterValue pointer(T(TYPE_INT, 1), &target);
+        EXPECT_TRUE(pointer.IsPointer());
+        EXPECT_EQ(pointer.GetDereference(), &target);
+
+        kelInterpreterValue reference(T(TYPE_INT, 0, true), &target);
+        EXPECT_TRUE(reference.IsReference());
+        EXPECT_EQ(reference.GetAddress(), &target);
+        EXPECT_EQ(reference.GetInt(), 5);
+    }
+    EXPECT_EQ(target.GetInt(), 5);
+}
+
+TEST(kelInterpreterValueTest, FunctionValuesShareTheDeclarationHandle)
+{
+    kelHandle<kelFunctionDeclarationNode> function;
+    {
+        kelInterpreterValue value(function);
+        EXPECT_EQ(value.GetType(), TYPE_FUNCTION);
+        EXPECT_EQ(value.GetPointerLevel(), 0);
+        EXPECT_FALSE(value.IsReference());
+        EXPECT_EQ(function.GetShareCount(), 2);
+        {
+            kelHandle<kelFunctionDeclarationNode> share = value.GetFunction();
+            EXPECT_TRUE(share == function);
+            EXPECT_EQ(function.GetShareCount(), 3);
+        }
+        kelInterpreterValue copy(value);
+        EXPECT_EQ(function.GetShareCount(), 3);
+        copy = kelInterpreterValue(1);
+        EXPECT_EQ(function.GetShareCount(), 2);
+        kelInterpreterValue reference(T(TYPE_FUNCTION, 0, true), &value);
+        EXPECT_TRUE(reference.GetFunction() == function);
+    }
+    EXPECT_EQ(function.GetShareCount(), 1);
+    EXPECT_EQ(kelInterpreterValue(T(TYPE_FUNCTION, 0, true)).GetFunction().GetPtr(), nullptr);
+
+    // A function value owns its handle at every pointer level.
+    kelInterpreterValue functionPointer(T(TYPE_FUNCTION, 1));
+    kelInterpreterValue pointerCopy(functionPointer);
+    pointerCopy = functionPointer;
+    EXPECT_EQ(pointerCopy.GetFunction().GetPtr(), nullptr);
+    EXPECT_EQ(pointerCopy.GetPointerLevel(), 1);
+}
+
+TEST(kelInterpreterValueTest, CopyingAStringCopiesTheText)
+{
+    kelInterpreterValue original("abc");
+    kelInterpreterValue copy(original);
+    copy = kelInterpreterValue("changed");
+    EXPECT_EQ(original.GetString(), "abc");
+    EXPECT_EQ(copy.GetString(), "changed");
+    EXPECT_NE(original.GetRepAddr(), kelInterpreterValue(original).GetRepAddr());
+}
+
+TEST(kelInterpreterValueTest, CopyingAnObjectSharesTheItem)
+{
+    kelInterpreterValue original(T(TYPE_OBJECT, 0, false, "A"));
+    ItemOf(original)->AddNewVariable("x", NewValue(kelInterpreterValue(1)));
+    kelInterpreterValue copy(original);
+    kelInterpreterValue assigned;
+    assigned = original;
+    EXPECT_EQ(ItemOf(copy), ItemOf(original));
+    EXPECT_EQ(ItemOf(assigned), ItemOf(original));
+    EXPECT_EQ(original.GetObjectCallStackItem()->GetShareCount(), 3);
+
+    *ItemOf(copy)->GetValueForVariable("x").GetPtr() = kelInterpreterValue(9);
+    EXPECT_EQ(ItemOf(original)->GetValueForVariable("x")->GetInt(), 9);
+    ItemOf(assigned)->AddNewVariable("y", NewValue(kelInterpreterValue(2)));
+    EXPECT_TRUE(ItemOf(original)->ExistsVariable("y"));
+}
+
+TEST(kelInterpreterValueTest, SettingAnArrayElementThroughACopyChangesTheOriginal)
+{
+    kelInterpreterValue array{T(TYPE_ARRAY)};
+    ItemOf(array)->AddNewVariable("0", NewValue(kelInterpreterValue(1)));
+    ItemOf(array)->AddNewVariable("1", NewValue(kelInterpreterValue(2)));
+    kelInterpreterValue copy(array);
+    *ItemOf(copy)->GetValueForVariable("0").GetPtr() = kelInterpreterValue(42);
+    EXPECT_EQ(ItemOf(array)->GetValueForVariable("0")->GetInt(), 42);
+    EXPECT_EQ(ItemOf(array)->GetValueForVariable("1")->GetInt(), 2);
+}
+
+TEST(kelInterpreterValueTest, TheLastValueSharingAnItemDestroysIt)
+{
+    ValueHandle member = NewValue(kelInterpreterValue(1));
+    kelInterpreterValue* copy = nullptr;
+    {
+        kelInterpreterValue object(T(TYPE_OBJECT, 0, false, "A"));
+        ItemOf(object)->AddNewVariable("m", member);
+        EXPECT_EQ(member.GetShareCount(), 2);
+        copy = new kelInterpreterValue(object);
+    }
+    EXPECT_EQ(member.GetShareCount(), 2);
+    *copy = kelInterpreterValue("replaced");
+    EXPECT_EQ(member.GetShareCount(), 1);
+    delete copy;
+}
+
+TEST(kelInterpreterValueTest, AssignmentReplacesKindAndData)
+{
+    kelInterpreterValue value("text");
+    value = kelInterpreterValue(T(TYPE_ARRAY));
+    EXPECT_TRUE(value.IsArray());
+    EXPECT_NE(ItemOf(value), nullptr);
+    value = kelInterpreterValue(T(TYPE_INT, 0, false, "", true));
+    EXPECT_EQ(value.GetType(), TYPE_INT);
+    EXPECT_TRUE(value.IsConst());
+    value = kelInterpreterValue(2.5);
+    EXPECT_EQ(value.GetType(), TYPE_DOUBLE);
+    EXPECT_FALSE(value.IsConst());
+    EXPECT_EQ(value.GetDouble(), 2.5);
+}
+
+TEST(kelInterpreterValueTest, SelfAssignmentLeavesTheValueUnchanged)
+{
+    kelInterpreterValue text("abc");
+    kelInterpreterValue& textAlias = text;
+    text = textAlias;
+    EXPECT_EQ(text.GetString(), "abc");
+
+    kelInterpreterValue object(T(TYPE_OBJECT, 0, false, "A"));
+    ItemOf(object)->AddNewVariable("x", NewValue(kelInterpreterValue(3)));
+    kelCallStackItem* item = ItemOf(object);
+    kelInterpreterValue& objectAlias = object;
+    object = objectAlias;
+    EXPECT_EQ(ItemOf(object), item);
+    EXPECT_EQ(object.GetObjectCallStackItem()->GetShareCount(), 1);
+    EXPECT_EQ(item->GetValueForVariable("x")->GetInt(), 3);
+}
+
+TEST(kelInterpreterValueTest, TypeQueriesReadTheValuesOwnType)
+{
+    kelInterpreterValue text("abc");
+    kelInterpreterValue reference(T(TYPE_STRING, 0, true), &text);
+    EXPECT_TRUE(reference.IsString());
+    EXPECT_TRUE(reference.IsReference());
+    EXPECT_EQ(reference.GetTypeString(), "string&");
+    EXPECT_TRUE(reference.GetInterpreterType() == T(TYPE_STRING, 0, true));
+    reference.GetInterpreterTypeRef().SetConst(true);
+    EXPECT_TRUE(reference.IsConst());
+    EXPECT_FALSE(text.IsConst());
+
+    kelInterpreterValue pointer(T(TYPE_STRING, 1, false, "", true), &text);
+    EXPECT_FALSE(pointer.IsString());
+    EXPECT_TRUE(pointer.IsPointer());
+    EXPECT_TRUE(pointer.IsConst());
+    EXPECT_EQ(pointer.GetPointerLevel(), 1);
+    EXPECT_FALSE(kelInterpreterValue(T(TYPE_OBJECT, 1, false, "A")).IsObject());
+    EXPECT_TRUE(kelInterpreterValue(T(TYPE_FUNCTION, 1)).IsFunction());
+}
+
+TEST(kelInterpreterValueTest, AccessorsFollowReferences)
+{
+    kelInterpreterValue target(5);
+    kelInterpreterValue reference(T(TYPE_INT, 0, true), &target);
+    EXPECT_EQ(reference.GetInt(), 5);
+    EXPECT_EQ(reference.GetDouble(), 5.0);
+    EXPECT_TRUE(reference.GetBool());
+    EXPECT_EQ(reference.GetChar(), 5);
+    EXPECT_EQ(reference.GetString(), "5");
+
+    kelInterpreterValue text("2.5");
+    kelInterpreterValue textReference(T(TYPE_STRING, 0, true), &text);
+    kelInterpreterValue outer(T(TYPE_STRING, 0, true), &textReference);
+    EXPECT_EQ(outer.GetString(), "2.5");
+    EXPECT_EQ(outer.GetDouble(), 2.5);
+    EXPECT_EQ(outer.GetInt(), 2);
+}
+
+struct ReadingCase
+{
+    const char* what;
+    kelInterpreterValue value;
+    long asInt;
+    double asDouble;
+    char asChar;
+    bool asBool;
+    std::string asString;
+};
+
+TEST(kelInterpreterValueTest, AccessorsConvertOtherKinds)
+{
+    const std::vector<ReadingCase> cases = {
+        {"string 12abc", kelInterpreterValue("12abc"), 12, 12.0, 12, false, "12abc"},
+        {"string true", kelInterpreterValue("true"), 0, 0.0, 0, true, "true"},
+        {"string 3.7", kelInterpreterValue("3.7"), 3, 3.7, 3, false, "3.7"},
+        {"double 2.5", kelInterpreterValue(2.5), 2, 2.5, 2, true, "2.500000"},
+        {"int 300", kelInterpreterValue(300), 300, 300.0, 44, true, "300"},
+        {"int 0", kelInterpreterValue(0), 0, 0.0, 0, false, "0"},
+        {"char A", kelInterpreterValue('A'), 65, 65.0, 'A', true, "A"},
+        {"bool true", kelInterpreterValue(true), 1, 1.0, 1, true, "true"},
+        {"bool false", kelInterpreterValue(false), 0, 0.0, 0, false, "false"},
+        {"void", kelInterpreterValue(), 0, 0.0, 0, false, "void"},
+        {"unknown", kelInterpreterValue(T(TYPE_UNKNOWN)), 0, 0.0, 0, false, "void"},
+        {"function", kelInterpreterValue(T(TYPE_FUNCTION)), -1, -1.0, -1, true, "function"},
+    };
+    for (const ReadingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.value.GetInt(), c.asInt);
+        EXPECT_DOUBLE_EQ(c.value.GetDouble(), c.asDouble);
+        EXPECT_EQ(c.value.GetChar(), c.asChar);
+        EXPECT_EQ(c.value.GetBool(), c.asBool);
+        EXPECT_EQ(c.value.GetString(), c.asString);
+        EXPECT_EQ(c.value.GetInfoString(), c.asString);
+    }
+}
+
+TEST(kelInterpreterValueTest, ObjectAndArrayReadings)
+{
+    kelInterpreterValue object(T(TYPE_OBJECT, 0, false, "A"));
+    kelInterpreterValue array{T(TYPE_ARRAY)};
+    char text[64];
+    std::snprintf(text, sizeof text, "object 0x%x",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(ItemOf(object))));
+    EXPECT_EQ(object.GetString(), text);
+    std::snprintf(text, sizeof text, "Array 0x%x",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(ItemOf(array))));
+    EXPECT_EQ(array.GetString(), text);
+    for (const kelInterpreterValue* v : {&object, &array}) {
+        EXPECT_EQ(v->GetInt(), -1);
+        EXPECT_EQ(v->GetDouble(), -1.0);
+        EXPECT_EQ(v->GetChar(), -1);
+        EXPECT_TRUE(v->GetBool());
+    }
+}
+
+TEST(kelInterpreterValueTest, PointersOfAnAccessorsOwnKindReadTheirAddress)
+{
+    kelInterpreterValue number(0);
+    kelInterpreterValue truth(false);
+    kelInterpreterValue real(0.0);
+    kelInterpreterValue letter('\0');
+
+    kelInterpreterValue intPointer(T(TYPE_INT, 1), &number);
+    kelInterpreterValue boolPointer(T(TYPE_BOOL, 1), &truth);
+    kelInterpreterValue doublePointer(T(TYPE_DOUBLE, 1), &real);
+    kelInterpreterValue charPointer(T(TYPE_CHAR, 2), &letter);
+    EXPECT_NE(intPointer.GetInt(), 0);
+    EXPECT_TRUE(boolPointer.GetBool());
+    EXPECT_NE(doublePointer.GetDouble(), 0.0);
+    EXPECT_NE(charPointer.GetChar(), 0);
+
+    EXPECT_EQ(kelInterpreterValue(T(TYPE_INT, 1)).GetInt(), 0);
+    EXPECT_FALSE(kelInterpreterValue(T(TYPE_BOOL, 1)).GetBool());
+    EXPECT_EQ(kelInterpreterValue(T(TYPE_DOUBLE, 1)).GetDouble(), 0.0);
+    EXPECT_EQ(kelInterpreterValue(T(TYPE_CHAR, 2)).GetChar(), 0);
+}
+
+TEST(kelInterpreterValueTest, ConversionOperators)
+{
+    const kelInterpreterValue value(65);
+    EXPECT_TRUE(static_cast<bool>(value));
+    EXPECT_EQ(static_cast<int>(value), 65);
+    EXPECT_EQ(static_cast<char>(value), 'A');
+    EXPECT_EQ(static_cast<double>(value), 65.0);
+    EXPECT_EQ(static_cast<std::string>(value), "65");
+    const kelInterpreterValue no("no");
+    EXPECT_FALSE(static_cast<bool>(no));
+    const kelInterpreterValue null{T(TYPE_INT, 1)};
+    EXPECT_FALSE(static_cast<bool>(null));
+}
+
+TEST(kelInterpreterValueTest, TruthOfANonConstValueIsItsBoolReading)
+{
+    kelInterpreterValue no("no");
+    kelInterpreterValue zero(0);
+    EXPECT_FALSE(static_cast<bool>(no));
+    EXPECT_FALSE(static_cast<bool>(zero));
+    bool taken = false;
+    if (zero)
+        taken = true;
+    EXPECT_FALSE(taken);
+}
+
+TEST(kelInterpreterValueTest, TextPointerStaysValidWhileTheValueIsUnchanged)
+{
+    kelInterpreterValue value(2.5);
+    const char* first = static_cast<const char*>(value);
+    EXPECT_STREQ(first, "2.500000");
+    const char* second = static_cast<const char*>(value);
+    EXPECT_EQ(second, first);
+    EXPECT_STREQ(second, "2.500000");
+}
+
+struct SizeCase
+{
+    const char* what;
+    kelInterpreterValue value;
+    int size;
+};
+
+TEST(kelInterpreterValueTest, SizeofByKind)
+{
+    kelInterpreterValue text("a long text that does not matter");
+    kelInterpreterValue object(T(TYPE_OBJECT, 0, false, "A"));
+    ItemOf(object)->AddNewVariable("i", NewValue(kelInterpreterValue(1)));
+    ItemOf(object)->AddNewVariable("s", NewValue(kelInterpreterValue("s")));
+    ItemOf(object)->AddNewVariable("d", NewValue(kelInterpreterValue(1.0)));
+    kelInterpreterValue array{T(TYPE_ARRAY)};
+    ItemOf(array)->AddNewVariable("0", NewValue(kelInterpreterValue('a')));
+    ItemOf(array)->AddNewVariable("1", NewValue(kelInterpreterValue('b')));
+    kelInterpreterValue base(T(TYPE_OBJECT, 0, false, "Base"));
+    ItemOf(base)->AddNewVariable("hidden", NewValue(kelInterpreterValue(1)));
+    kelInterpreterValue derived(T(TYPE_OBJECT, 0, false, "Derived"));
+    ItemOf(derived)->AddBaseObject(*base.GetObjectCallStackItem());
+
+    const std::vector<SizeCase> cases = {
+        {"bool", kelInterpreterValue(true), 4},
+        {"char", kelInterpreterValue('c'), 4},
+        {"int", kelInterpreterValue(1), 4},
+        {"double", kelInterpreterValue(1.0), 8},
+        {"void", kelInterpreterValue(), 8},
+        {"unknown", kelInterpreterValue(T(TYPE_UNKNOWN)), 8},
+        {"template", kelInterpreterValue(T(TYPE_TEMPLATE, 0, false, "T")), 8},
+        {"string", kelInterpreterValue("abc"), 16},
+        {"function", kelInterpreterValue(T(TYPE_FUNCTION)), 12},
+        {"empty object", kelInterpreterValue(T(TYPE_OBJECT, 0, false, "A")), 4},
+        {"object with int, string, double", object, 4 + 4 + 16 + 8},
+        {"array of two chars", array, 4 + 4 + 4},
+        {"base members are not counted", derived, 4},
+        {"pointer to object", kelInterpreterValue(T(TYPE_OBJECT, 1, false, "A"), &object), 4},
+        {"pointer to double", kelInterpreterValue(T(TYPE_DOUBLE, 2)), 4},
+        {"pointer to function", kelInterpreterValue(T(TYPE_FUNCTION, 1)), 4},
+        {"reference to string", kelInterpreterValue(T(TYPE_STRING, 0, true), &text), 16},
+        {"reference to object", kelInterpreterValue(T(TYPE_OBJECT, 0, true, "A"), &object), 32},
+        {"pointer reference", kelInterpreterValue(T(TYPE_INT, 1, true), &text), 4},
+    };
+    for (const SizeCase& c : cases)
+        EXPECT_EQ(c.value.GetSizeofValue(), c.size) << c.what;
+}
+
+TEST(kelInterpreterValueTest, RepresentationAddressByKind)
+{
+    kelInterpreterValue truth(true);
+    kelInterpreterValue letter('x');
+    kelInterpreterValue number(7);
+    kelInterpreterValue real(1.5);
+    for (const kelInterpreterValue* v : {&truth, &letter, &number, &real}) {
+        ASSERT_NE(v->GetRepAddr(), nullptr);
+        EXPECT_TRUE(Inside(v->GetRepAddr(), v, sizeof *v));
+    }
+    EXPECT_EQ(*static_cast<const int*>(number.GetRepAddr()), 7);
+    EXPECT_EQ(*static_cast<const double*>(real.GetRepAddr()), 1.5);
+    EXPECT_EQ(*static_cast<const char*>(letter.GetRepAddr()), 'x');
+
+    kelInterpreterValue text("abc");
+    ASSERT_NE(text.GetRepAddr(), nullptr);
+    EXPECT_EQ(*static_cast<const std::string*>(text.GetRepAddr()), "abc");
+
+    kelInterpreterValue object(T(TYPE_OBJECT, 0, false, "A"));
+    EXPECT_EQ(object.GetRepAddr(), ItemOf(object));
+
+    EXPECT_EQ(kelInterpreterValue().GetRepAddr(), nullptr);
+    EXPECT_EQ(kelInterpreterValue(T(TYPE_ARRAY)).GetRepAddr(), nullptr);
+    EXPECT_EQ(kelInterpreterValue(T(TYPE_FUNCTION)).GetRepAddr(), nullptr);
+    EXPECT_EQ(kelInterpreterValue(T(TYPE_UNKNOWN)).GetRepAddr(), nullptr);
+    EXPECT_EQ(kelInterpreterValue(T(TYPE_TEMPLATE, 0, false, "T")).GetRepAddr(), nullptr);
+
+    // The kind alone decides: an int pointer gives the address of its stored word.
+    kelInterpreterValue pointer(T(TYPE_INT, 1), &number);
+    EXPECT_TRUE(Inside(pointer.GetRepAddr(), &pointer, sizeof pointer));
+}
+
+struct NullCase
+{
+    const char* what;
+    kelInterpreterValue value;
+    bool isNull;
+};
+
+TEST(kelInterpreterValueTest, IsNullOnlyForIntZeroAndDoubleZero)
+{
+    kelInterpreterValue target(1);
+    const std::vector<NullCase> cases = {
+        {"int 0", kelInterpreterValue(0), true},
+        {"double 0.0", kelInterpreterValue(0.0), true},
+        {"double -0.0", kelInterpreterValue(-0.0), true},
+        {"null int pointer", kelInterpreterValue(T(TYPE_INT, 2)), true},
+        {"int 1", kelInterpreterValue(1), false},
+        {"double 0.5", kelInterpreterValue(0.5), false},
+        {"bool false", kelInterpreterValue(false), false},
+        {"char 0", kelInterpreterValue('\0'), false},
+        {"void", kelInterpreterValue(), false},
+        {"empty string", kelInterpreterValue(""), false},
+        {"string 0", kelInterpreterValue("0"), false},
+        {"null object pointer", kelInterpreterValue(T(TYPE_OBJECT, 1, false, "A")), false},
+        {"null string pointer", kelInterpreterValue(T(TYPE_STRING, 1)), false},
+        {"non-null int pointer", kelInterpreterValue(T(TYPE_INT, 1), &target), false},
+    };
+    for (const NullCase& c : cases)
+        EXPECT_EQ(c.value.IsNull(), c.isNull) << c.what;
+}
+
+TEST(kelInterpreterValueTest, ObjectItemHandleThroughReferences)
+{
+    kelInterpreterValue object(T(TYPE_OBJECT, 0, false, "A"));
+    kelInterpreterValue reference(T(TYPE_OBJECT, 0, true, "A"), &object);
+    kelInterpreterValue outer(T(TYPE_OBJECT, 0, true, "A"), &reference);
+    EXPECT_EQ(reference.GetObjectCallStackItem(), object.GetObjectCallStackItem());
+    EXPECT_EQ(outer.GetObjectCallStackItem(), object.GetObjectCallStackItem());
+    EXPECT_EQ(kelInterpreterValue(T(TYPE_ARRAY, 0, true)).GetObjectCallStackItem(), nullptr);
+}
+
+TEST(kelInterpreterValueTest, SetTypeWithAnEqualTypeChangesNothing)
+{
+    kelInterpreterValue text("abc");
+    text.SetType(T(TYPE_STRING, 0, false, "string", true));
+    EXPECT_EQ(text.GetString(), "abc");
+    EXPECT_FALSE(text.IsConst());
+
+    kelInterpreterValue constant(T(TYPE_INT, 0, false, "", true));
+    constant.SetType(T(TYPE_INT));
+    EXPECT_TRUE(constant.IsConst());
+
+    kelInterpreterValue object(T(TYPE_OBJECT, 0, false, "A"));
+    kelCallStackItem* item = ItemOf(object);
+    object.SetType(T(TYPE_OBJECT, 0, false, "A"));
+    EXPECT_EQ(ItemOf(object), item);
+}
+
+TEST(kelInterpreterValueTest, SetTypeWithAnotherTypeGivesFreshStorage)
+{
+    kelInterpreterValue value(5);
+    value.SetType(T(TYPE_DOUBLE, 0, false, "", true));
+    EXPECT_EQ(value.GetType(), TYPE_DOUBLE);
+    EXPECT_TRUE(value.IsConst());
+    EXPECT_EQ(value.GetDouble(), 0.0);
+
+    value.SetType(T(TYPE_STRING));
+    EXPECT_TRUE(value.IsString());
+    EXPECT_FALSE(value.IsConst());
+    EXPECT_EQ(value.GetString(), "");
+
+    kelInterpreterValue text("abc");
+    text.SetType(T(TYPE_STRING, 1));
+    EXPECT_TRUE(text.IsPointer());
+    EXPECT_EQ(text.GetDereference(), nullptr);
+
+    kelInterpreterValue object(T(TYPE_OBJECT, 0, false, "A"));
+    ItemOf(object)->AddNewVariable("x", NewValue(kelInterpreterValue(1)));
+    kelInterpreterValue keep(object);
+    object.SetType(T(TYPE_OBJECT, 0, false, "B"));
+    EXPECT_EQ(object.GetTypeString(), "B");
+    ASSERT_NE(ItemOf(object), nullptr);
+    EXPECT_NE(ItemOf(object), ItemOf(keep));
+    EXPECT_TRUE(ItemOf(object)->GetVariables().empty());
+    EXPECT_EQ(ItemOf(object)->GetItemName(), "Object");
+    EXPECT_EQ(keep.GetObjectCallStackItem()->GetShareCount(), 1);
+    EXPECT_TRUE(ItemOf(keep)->ExistsVariable("x"));
+
+    value.SetType(T(TYPE_ARRAY));
+    ASSERT_NE(ItemOf(value), nullptr);
+    EXPECT_EQ(ItemOf(value)->GetItemName(), "Array");
+}
+
+TEST(kelInterpreterValueTest, AddressAndDereference)
+{
+    kelInterpreterValue target(5);
+    kelInterpreterValue pointer(T(TYPE_INT, 1), &target);
+    kelInterpreterValue reference(T(TYPE_INT, 0, true), &target);
+    kelInterpreterValue pointerReference(T(TYPE_INT, 1, true), &pointer);
+
+    EXPECT_EQ(target.GetAddress(), &target);
+    EXPECT_EQ(pointer.GetAddress(), &pointer);
+    EXPECT_EQ(reference.GetAddress(), &target);
+    EXPECT_EQ(pointerReference.GetAddress(), &pointer);
+
+    EXPECT_EQ(pointer.GetDereference(), &target);
+    EXPECT_EQ(pointerReference.GetDereference(), &target);
+    EXPECT_EQ(target.GetDereference(), nullptr);
+    EXPECT_EQ(reference.GetDereference(), nullptr);
+    EXPECT_EQ(kelInterpreterValue(T(TYPE_INT, 1)).GetDereference(), nullptr);
+}
+
+TEST(kelInterpreterValueTest, DeletePointerDestroysThePointee)
+{
+    ValueHandle member = NewValue(kelInterpreterValue(1));
+    kelInterpreterValue* pointee = new kelInterpreterValue(T(TYPE_OBJECT, 0, false, "A"));
+    ItemOf(*pointee)->AddNewVariable("m", member);
+    EXPECT_EQ(member.GetShareCount(), 2);
+
+    kelInterpreterValue pointer(T(TYPE_OBJECT, 1, false, "A"), pointee);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(pointer.DeletePointer());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(member.GetShareCount(), 1);
+    EXPECT_TRUE(pointer.IsPointer());
+    EXPECT_EQ(pointer.GetDereference(), nullptr);
+}
+
+TEST(kelInterpreterValueTest, DeletePointerThroughAReference)
+{
+    kelInterpreterValue pointer(T(TYPE_STRING, 1), new kelInterpreterValue("heap"));
+    kelInterpreterValue reference(T(TYPE_STRING, 1, true), &pointer);
+    EXPECT_TRUE(reference.DeletePointer());
+    EXPECT_EQ(pointer.GetDereference(), nullptr);
+}
+
+TEST(kelInterpreterValueTest, DeletePointerOnNullWarnsAndOnNonPointerRefuses)
+{
+    kelInterpreterValue null(T(TYPE_INT, 1));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(null.DeletePointer());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: deleting 0 pointer !\n");
+
+    kelInterpreterValue number(5);
+    kelInterpreterValue reference(T(TYPE_INT, 0, true), &number);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(number.DeletePointer());
+    EXPECT_FALSE(reference.DeletePointer());
+    EXPECT_FALSE(kelInterpreterValue("text").DeletePointer());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(number.GetInt(), 5);
+}
+
+TEST(kelInterpreterValueTest, SetCreatorReachesObjectItemsOnly)
+{
+    TestCreator creator;
+    kelInterpreterValue object(T(TYPE_OBJECT, 0, false, "A"));
+    object.SetCreator(&creator);
+    EXPECT_EQ(ItemOf(object)->GetCreator(), &creator);
+
+    kelInterpreterValue array{T(TYPE_ARRAY)};
+    array.SetCreator(&creator);
+    EXPECT_EQ(ItemOf(array)->GetCreator(), nullptr);
+
+    kelInterpreterValue number(3);
+    number.SetCreator(&creator);
+    EXPECT_EQ(number.GetInt(), 3);
+    kelInterpreterValue pointer(T(TYPE_OBJECT, 1, false, "A"), &object);
+    pointer.SetCreator(nullptr);
+    EXPECT_EQ(ItemOf(object)->GetCreator(), &creator);
+}
+
+TEST(kelInterpreterValueTest, ValuesNeverCompareEqualAndHaveNoCppText)
+{
+    kelInterpreterValue a(3);
+    kelInterpreterValue b(3);
+    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(a != b);
+    EXPECT_FALSE(a < b);
+    EXPECT_FALSE(a > b);
+    EXPECT_FALSE(a == a);
+    std::string out = "kept";
+    EXPECT_FALSE(a.GenerateCppCode(out));
+    EXPECT_EQ(out, "kept");
+}
+
+} // namespace
