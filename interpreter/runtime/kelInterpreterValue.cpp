@@ -430,7 +430,12 @@ char kelInterpreterValue::GetChar() const
     if (IsFunction())
         return -1;
     if (IsPointer()) {
-        return LowByte(m_Type.GetType() == TYPE_CHAR ? AddressToScriptInt(m_Payload.pTarget) : ReadPointerInt());
+        // A char pointer read as a char reads its own address, which must not read as
+        // 0 unless null; a pointer of another kind converts through its int reading.
+        if (m_Type.GetType() != TYPE_CHAR)
+            return LowByte(ReadPointerInt());
+        const char low = LowByte(AddressToScriptInt(m_Payload.pTarget));
+        return (low == 0 && m_Payload.pTarget) ? 1 : low;
     }
     return ReadPlainChar();
 }
