@@ -1,0 +1,167 @@
+// Runtime: the environment's call stack, variable lookup, error report and dump.
+#include "runtime/kelInterpreterEnvironment.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+
+#include "runtime/kelDebug.h"
+#include "runtime/kelRuntimeException.h"
+
+kelInterpreterEnvironment::kelInterpreterEnvironment()
+    : m_nLastErrorCode(0), m_bDebugMode(false), m_bSilentMode(false)
+{
+}
+
+kelInterpreterEnvironment::kelInterpreterEnvironment(const kelInterpreterEnvironment& other) = default;
+kelInterpreterEnvironment& kelInterpreterEnvironment::operator=(const kelInterpreterEnvironment& other) = default;
+
+kelInterpreterEnvironment::~kelInterpreterEnvironment()
+{
+    while (!m_CallStack.empty())
+        m_CallStack.pop_front();
+    m_FunctionTable.clear();
+    m_ClassTable.clear();
+}
+
+bool kelInterpreterEnvironment::PushCallStackItem(const std::string& itemName, bool hidesObject)
+{
+    m_CallStack.emplace_back(new kelCallStackItem(itemName, hidesObject));
+    return true;
+}
+
+bool kelInterpreterEnvironment::PushCallStackItem(kelHandle<kelCallStackItem> item)
+{
+    m_CallStack.push_back(item);
+    return true;
+}
+
+bool kelInterpreterEnvironment::PopCallStackItem()
+{
+    if (m_CallStack.empty())
+        return false;
+    m_CallStack.pop_back();
+    return true;
+}
+
+kelHandle<kelCallStackItem> kelInterpreterEnvironment::GetActCallStackItem() const
+{
+    return m_CallStack.empty() ? kelHandle<kelCallStackItem>() : m_CallStack.back();
+}
+
+kelHandle<kelCallStackItem> kelInterpreterEnvironment::GetActCallStackItemMinusOne() const
+{
+    if (m_CallStack.size() < 2)
+        return kelHandle<kelCallStackItem>();
+    return *std::next(m_CallStack.rbegin());
+}
+
+kelInterpreterValue* kelInterpreterEnvironment::FindValueForVariable(const std::string& name) const
+{
+    for (CallStack::const_reverse_iterator it = m_CallStack.rbegin(); it != m_CallStack.rend(); ++it) {
+        if (const kelCallStackItem* item = it->GetPtr())
+            if (kelInterpreterValue* value = item->FindValue(name))
+                return value;
+    }
+    return nullptr;
+}
+
+kelHandle<kelInterpreterValue> kelInterpreterEnvironment::GetValueForVariable(const std::string& name) const
+{
+    for (CallStack::const_reverse_iterator it = m_CallStack.rbegin(); it != m_CallStack.rend(); ++it) {
+        if (const kelCallStackItem* item = it->GetPtr()) {
+            kelHandle<kelInterpreterValue> value = item->GetValueForVariable(name);
+            if (value.GetPtr())
+                return value;
+        }
+    }
+    return kelHandle<kelInterpreterValue>();
+}
+
+bool kelInterpreterEnvironment::AddNewVariable(const std::string& name, kelHandle<kelInterpreterValue> value)
+{
+    if (m_CallStack.empty() || !m_CallStack.back().GetPtr())
+        return false;
+    return m_CallStack.back()->AddNewVariable(name, value, "");
+}
+
+kelHandle<kelCallStackItem> kelInterpreterEnvironment::GetLatestVisibleObjectOnStack(int skip) const
+{
+    CallStack::const_reverse_iterator it = m_CallStack.rbegin();
+    for (int passed = 0; passed < skip && it != m_CallStack.rend(); ++passed)
+        ++it;
+    for (; it != m_CallStack.rend(); ++it) {
+        const kelCallStackItem* item = it->GetPtr();
+        if (!item)
+            continue;
+        if (item->IsObject())
+            return *it;
+        if (item->HidesObject())
+            break;
+    }
+    return kelHandle<kelCallStackItem>();
+}
+
+std::string kelInterpreterEnvironment::GetLatestClassScopeForLatestObject() const
+{
+    const std::string& prefix = GetCallFramePrefixStrg();
+    const std::string& separator = GetMethodSeparatorStrg();
+    for (CallStack::const_reverse_iterator it = m_CallStack.rbegin(); it != m_CallStack.rend(); ++it) {
+        const kelCallStackItem* item = it->GetPtr();
+        if (!item)
+            continue;
+        const std::string& name = item->GetItemName();
+        if (name.size() > 1 && name.compare(0, prefix.size(), prefix) == 0) {
+            const std::string::size_type hash = name.find(separator);
+            if (hash != std::string::npos)
+                return name.substr(prefix.size(), hash - prefix.size());
+        }
+        if (!item->GetUserName().empty())
+            return item->GetUserName();
+    }
+    return std::string();
+}
+
+std::string kelInterpreterEnvironment::GetInfoString() const
+{
+    std::string info;
+    int position = GetCallStackSize();
+    for (CallStack::const_reverse_iterator it = m_CallStack.rbegin(); it != m_CallStack.rend(); ++it, --position) {
+        char head[48];
+        std::snprintf(head, sizeof head, "\t%d 0x%x ", position,
+                      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(it->GetPtr())));
+        info += head;
+        if (const kelCallStackItem* item = it->GetPtr())
+            info += item->GetInfoString();
+        info += '\n';
+    }
+    return info;
+}
+
+void kelInterpreterEnvironment::Dump() const
+{
+    std::cout << "Callstack:" << '\n' << GetInfoString() << "done." << '\n' << std::endl;
+}
+
+void kelInterpreterEnvironment::SetError(int code, const std::string& message)
+{
+    m_nLastErrorCode = code;
+    m_strLastErrorMsg = message;
+}
+
+void kelInterpreterEnvironment::ProcessError()
+{
+    if (!m_bSilentMode) {
+        std::cout << "EXCEPTION occured !!!" << '\n'
+                  << "  ErrorNo  = " << m_nLastErrorCode << '\n'
+                  << "  ErrorMsg = " << m_strLastErrorMsg << '\n';
+        Dump();
+    }
+    throw kelRuntimeException(m_strLastErrorMsg);
+}
+
+void kelInterpreterEnvironment::RaiseError(int code, const std::string& message)
+{
+    SetError(code, message);
+    ProcessError();
+}

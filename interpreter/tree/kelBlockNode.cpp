@@ -1,0 +1,241 @@
+// Syntax tree: blocks, the statements that do nothing or nearly nothing, and the jump statements.
+#include "tree/kelBlockNode.h"
+
+#include <iostream>
+#include <utility>
+
+#include "runtime/kelInterpreterEnvironment.h"
+#include "runtime/kelInterpreterValue.h"
+#include "tree/kelImplException.h"
+
+namespace {
+
+const char* const g_strBlockItemName = "block";
+
+} // namespace
+
+bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpreterValue& result,
+                          kelInterpreterEnvironment& env)
+{
+    // One value serves every statement; before each statement it is made a fresh void
+    // again by moving its content out, which also drops a reference without writing
+    // through it.
+    kelInterpreterValue statementValue;
+    bool ok = true;
+    for (kelBlockNode::NodeList::const_iterator it = statements.begin(); ok && it != statements.end(); ++it) {
+        kelInterpreterNode* statement = it->GetPtr();
+        if (env.IsDebugMode())
+            std::cout << "execute node: " << statement->GetClassName() << ": " << statement->GetInfo() << std::endl;
+        {
+            kelInterpreterValue spent(std::move(statementValue));
+        }
+        ok = statement->Execute(EXECUTE_VALUE, statementValue, env);
+        // The copy of the value, not a reference that a statement may have left behind
+        // (a reference declaration, for example); assigning the target directly spares
+        // the temporary that CopyValue would make.
+        if (!statementValue.IsReference())
+            result = statementValue;
+        else if (const kelInterpreterValue* target = statementValue.GetAddress())
+            result = *target;
+        else
+            result = kelInterpreterValue();
+    }
+    return ok;
+}
+
+// --- kelBlockNode ------------------------------------------------------------
+
+kelBlockNode::kelBlockNode(const NodeList& statements) : kelInterpreterNode("BlockNode"), m_Statements(statements) {}
+
+kelBlockNode::~kelBlockNode() = default;
+
+bool kelBlockNode::StatementsNeedStackItem() const
+{
+    for (const kelHandle<kelInterpreterNode>& statement : m_Statements)
+        if (statement->NeedStackItem())
+            return true;
+    return false;
+}
+
+bool kelBlockNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    const bool ownItem = StatementsNeedStackItem();
+    if (ownItem)
+        env.PushCallStackItem(g_strBlockItemName, false);
+    bool ok;
+    try {
+        ok = ExecuteStatementList(m_Statements, result, env);
+    } catch (kelImplException&) {
+        // A jump leaves the block: its item goes; a run-time error keeps it for the report.
+        if (ownItem)
+            env.PopCallStackItem();
+        throw;
+    }
+    if (ownItem)
+        env.PopCallStackItem();
+    return ok;
+}
+
+bool kelBlockNode::GenerateCppCode(std::string& out)
+{
+    out = "{\n";
+    bool ok = true;
+    for (NodeList::const_iterator it = m_Statements.begin(); ok && it != m_Statements.end(); ++it) {
+        std::string text;
+        ok = (*it)->GenerateCppCode(text);
+        out += text;
+        out += ";\n";
+    }
+    out += "}\n";
+    return ok;
+}
+
+bool kelBlockNode::Dump(std::ostream& out, const std::string& indent) const
+{
+    out << indent << "Node=" << GetClassName() << std::endl;
+    const std::string childIndent = indent + "  ";
+    for (const kelHandle<kelInterpreterNode>& statement : m_Statements)
+        statement->Dump(out, childIndent);
+    out << indent << "Block done." << std::endl;
+    // A block's dump answers false; the facade reports this for a program block.
+    return false;
+}
+
+// --- kelEmptyNode ------------------------------------------------------------
+
+kelEmptyNode::kelEmptyNode() : kelInterpreterNode("EmptyNode") {}
+
+kelEmptyNode::~kelEmptyNode() = default;
+
+bool kelEmptyNode::Execute(int, kelInterpreterValue&, kelInterpreterEnvironment&)
+{
+    return true;
+}
+
+bool kelEmptyNode::GenerateCppCode(std::string& out)
+{
+    out = ";";
+    return true;
+}
+
+// --- kelCommentNode ----------------------------------------------------------
+
+kelCommentNode::kelCommentNode(const std::string& text) : kelInterpreterNode("CommentNode"), m_strText(text) {}
+
+kelCommentNode::~kelCommentNode() = default;
+
+bool kelCommentNode::Execute(int, kelInterpreterValue&, kelInterpreterEnvironment&)
+{
+    return true;
+}
+
+bool kelCommentNode::GenerateCppCode(std::string& out)
+{
+    out = m_strText;
+    return true;
+}
+
+// --- kelTypedefNode ----------------------------------------------------------
+
+kelTypedefNode::kelTypedefNode(const kelInterpreterType& type, const std::string& alias,
+                               kelInterpreterNode* classDeclaration)
+    : kelInterpreterNode("TypedefNode"), m_Type(type), m_strAlias(alias), m_pClassDeclaration(classDeclaration)
+{
+}
+
+kelTypedefNode::~kelTypedefNode()
+{
+    delete m_pClassDeclaration;
+}
+
+bool kelTypedefNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (m_pClassDeclaration)
+        return m_pClassDeclaration->Execute(mode, result, env);
+    return true;
+}
+
+bool kelTypedefNode::GenerateCppCode(std::string& out)
+{
+    out += "typedef ";
+    if (m_pClassDeclaration) {
+        std::string declaration;
+        m_pClassDeclaration->GenerateCppCode(declaration);
+        out += declaration;
+    } else {
+        out += m_Type.GetTypeString();
+    }
+    out += " ";
+    out += m_strAlias;
+    out += ";\n";
+    // The typedef's text is written, but the enclosing block's translation ends after it.
+    return false;
+}
+
+// --- kelReturnNode -----------------------------------------------------------
+
+kelReturnNode::kelReturnNode(kelInterpreterNode* expression) : kelInterpreterNode("ReturnNode"), m_pExpression(expression) {}
+
+kelReturnNode::~kelReturnNode()
+{
+    delete m_pExpression;
+}
+
+bool kelReturnNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    if (m_pExpression && m_pExpression->Execute(EXECUTE_VALUE, result, env))
+        throw kelReturnException(result);
+    throw kelReturnException(kelInterpreterValue());
+}
+
+bool kelReturnNode::GenerateCppCode(std::string& out)
+{
+    out += "return";
+    std::string expression;
+    if (m_pExpression && m_pExpression->GenerateCppCode(expression)) {
+        out += " ";
+        out += expression;
+    }
+    out += ";\n";
+    return true;
+}
+
+// --- kelBreakNode / kelContinueNode ------------------------------------------
+
+kelBreakNode::kelBreakNode() : kelInterpreterNode("BreakNode") {}
+
+kelBreakNode::~kelBreakNode() = default;
+
+bool kelBreakNode::Execute(int mode, kelInterpreterValue&, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    throw kelBreakException();
+}
+
+bool kelBreakNode::GenerateCppCode(std::string& out)
+{
+    out += "break;";
+    return true;
+}
+
+kelContinueNode::kelContinueNode() : kelInterpreterNode("ContinueNode") {}
+
+kelContinueNode::~kelContinueNode() = default;
+
+bool kelContinueNode::Execute(int mode, kelInterpreterValue&, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    throw kelContinueException();
+}
+
+bool kelContinueNode::GenerateCppCode(std::string& out)
+{
+    out += "continue;";
+    return true;
+}

@@ -1,0 +1,157 @@
+// Syntax tree: blocks, the statements that do nothing or nearly nothing, and the jump statements.
+#ifndef TARVO_KELBLOCKNODE_H
+#define TARVO_KELBLOCKNODE_H
+
+#include <list>
+#include <ostream>
+#include <string>
+
+#include "dllexport.h"
+#include "runtime/kelHandle.h"
+#include "runtime/kelInterpreterType.h"
+#include "tree/kelInterpreterNode.h"
+
+/// A braced statement list: a program, a function body or a compound statement. It
+/// runs its statements in order and stops at the first one that yields nothing. Only
+/// a block that declares variables directly among its statements gets a call-stack
+/// item of its own, so that blocks of plain expressions cost no frame.
+class TARVO_API kelBlockNode : public kelInterpreterNode
+{
+public:
+    /// The statements, owned through shared handles.
+    typedef std::list<kelHandle<kelInterpreterNode>> NodeList;
+
+    /// Keeps a copy of `statements`, sharing the handles.
+    explicit kelBlockNode(const NodeList& statements);
+    ~kelBlockNode() override;
+
+    /// Refuses the l-value modes; runs the statements in value mode, each into a value
+    /// of its own whose copy (never a reference) becomes `result`; false when a
+    /// statement yields nothing. An empty block leaves `result` untouched.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// Replaces `out` with the braced statements, each followed by ";\n"; stops after
+    /// the first statement without a translation and then answers false.
+    bool GenerateCppCode(std::string& out) override;
+    /// The base line, the statements indented by two more spaces and "Block done.";
+    /// answers false.
+    bool Dump(std::ostream& out, const std::string& indent) const override;
+
+    /// The statements in source order.
+    NodeList& GetNodeList() { return m_Statements; }
+    /// The statements in source order.
+    const NodeList& GetNodeList() const { return m_Statements; }
+    /// True when any statement needs a call-stack item of the block's own.
+    bool StatementsNeedStackItem() const;
+
+private:
+    NodeList m_Statements;
+};
+
+/// Runs `statements` in value mode in order until one answers false, writing the
+/// statement trace in debug mode, and assigns the copy of each statement's value to
+/// `result`; the shared statement loop of blocks and case labels. Internal to the library.
+bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpreterValue& result,
+                          kelInterpreterEnvironment& env);
+
+/// The empty statement `;`; kept in the tree so that the translation shows it.
+class TARVO_API kelEmptyNode : public kelInterpreterNode
+{
+public:
+    kelEmptyNode();
+    ~kelEmptyNode() override;
+
+    /// True in every mode, without any effect.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// Replaces `out` with ";".
+    bool GenerateCppCode(std::string& out) override;
+};
+
+/// A comment kept as a statement, for hosts that build trees themselves and want it
+/// in the translation; the parser skips comments and never builds one.
+class TARVO_API kelCommentNode : public kelInterpreterNode
+{
+public:
+    /// Keeps the comment token's text.
+    explicit kelCommentNode(const std::string& text);
+    ~kelCommentNode() override;
+
+    /// True in every mode, without any effect.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// Replaces `out` with the comment text.
+    bool GenerateCppCode(std::string& out) override;
+
+private:
+    std::string m_strText;
+};
+
+/// A `typedef`. The parser resolves the alias itself, so at run time the node only
+/// declares the class or struct that the typedef may declare in place.
+class TARVO_API kelTypedefNode : public kelInterpreterNode
+{
+public:
+    /// Takes the aliased type, the alias and the in-place class declaration (owned, may be null).
+    kelTypedefNode(const kelInterpreterType& type, const std::string& alias, kelInterpreterNode* classDeclaration);
+    kelTypedefNode(const kelTypedefNode&) = delete;
+    kelTypedefNode& operator=(const kelTypedefNode&) = delete;
+    ~kelTypedefNode() override;
+
+    /// Executes the class declaration with the same arguments and answers its flag;
+    /// true without one.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// Appends "typedef ", the class declaration's text or the type text, " ", the
+    /// alias and ";\n"; answers false, so an enclosing block's text ends here.
+    bool GenerateCppCode(std::string& out) override;
+
+private:
+    kelInterpreterType m_Type;
+    std::string m_strAlias;
+    kelInterpreterNode* m_pClassDeclaration;
+};
+
+/// A `return`: it leaves by `kelReturnException`, which carries the value to the call.
+class TARVO_API kelReturnNode : public kelInterpreterNode
+{
+public:
+    /// Takes the returned expression (owned), or null for a bare `return`.
+    explicit kelReturnNode(kelInterpreterNode* expression);
+    kelReturnNode(const kelReturnNode&) = delete;
+    kelReturnNode& operator=(const kelReturnNode&) = delete;
+    ~kelReturnNode() override;
+
+    /// Refuses the l-value modes; otherwise never returns: throws `kelReturnException`
+    /// with the expression's value, or with a void value when there is none.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// Appends "return", " " + the expression's text when it has one, and ";\n".
+    bool GenerateCppCode(std::string& out) override;
+
+private:
+    kelInterpreterNode* m_pExpression;
+};
+
+/// A `break`: it leaves by `kelBreakException`.
+class TARVO_API kelBreakNode : public kelInterpreterNode
+{
+public:
+    kelBreakNode();
+    ~kelBreakNode() override;
+
+    /// Refuses the l-value modes; otherwise throws `kelBreakException`.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// Appends "break;".
+    bool GenerateCppCode(std::string& out) override;
+};
+
+/// A `continue`: it leaves by `kelContinueException`.
+class TARVO_API kelContinueNode : public kelInterpreterNode
+{
+public:
+    kelContinueNode();
+    ~kelContinueNode() override;
+
+    /// Refuses the l-value modes; otherwise throws `kelContinueException`.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// Appends "continue;".
+    bool GenerateCppCode(std::string& out) override;
+};
+
+#endif

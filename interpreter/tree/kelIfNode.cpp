@@ -1,0 +1,309 @@
+// Syntax tree: the statements that choose and repeat: if, while, do, for and switch with its labels.
+#include "tree/kelIfNode.h"
+
+#include <iostream>
+
+#include "runtime/kelInterpreterEnvironment.h"
+#include "runtime/kelInterpreterValue.h"
+#include "tree/kelBlockNode.h"
+#include "tree/kelImplException.h"
+
+namespace {
+
+// A condition holds when its value converts to a non-zero integer.
+bool IsTrue(const kelInterpreterValue& value)
+{
+    return value.GetInt() != 0;
+}
+
+// The statement trace of a label that the switch is about to execute.
+void TraceLabel(const kelCaseLabelNode& label, const kelInterpreterEnvironment& env)
+{
+    if (env.IsDebugMode())
+        std::cout << "execute node: " << label.GetClassName() << ": " << label.GetInfo() << std::endl;
+}
+
+} // namespace
+
+// --- kelIfNode ---------------------------------------------------------------
+
+kelIfNode::kelIfNode(kelInterpreterNode* condition, kelInterpreterNode* thenBranch, kelInterpreterNode* elseBranch)
+    : kelInterpreterNode("IfNode"), m_pCondition(condition), m_pThenBranch(thenBranch), m_pElseBranch(elseBranch)
+{
+}
+
+kelIfNode::~kelIfNode()
+{
+    delete m_pCondition;
+    delete m_pThenBranch;
+    delete m_pElseBranch;
+}
+
+bool kelIfNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    const bool condition = m_pCondition->Execute(EXECUTE_VALUE, result, env);
+    if (condition && IsTrue(result))
+        return m_pThenBranch->Execute(EXECUTE_VALUE, result, env);
+    if (m_pElseBranch)
+        return m_pElseBranch->Execute(EXECUTE_VALUE, result, env);
+    return condition;
+}
+
+bool kelIfNode::GenerateCppCode(std::string& out)
+{
+    std::string condition;
+    std::string thenBranch;
+    std::string elseBranch;
+    if (!m_pCondition->GenerateCppCode(condition) || !m_pThenBranch->GenerateCppCode(thenBranch))
+        return false;
+    if (m_pElseBranch && !m_pElseBranch->GenerateCppCode(elseBranch))
+        return false;
+    out += "if( " + condition + " )\n" + thenBranch + ";\n";
+    if (m_pElseBranch)
+        out += "else\n" + elseBranch + ";\n";
+    return true;
+}
+
+// --- kelWhileNode ------------------------------------------------------------
+
+kelWhileNode::kelWhileNode(kelInterpreterNode* condition, kelInterpreterNode* body)
+    : kelInterpreterNode("WhileNode"), m_pCondition(condition), m_pBody(body)
+{
+}
+
+kelWhileNode::~kelWhileNode()
+{
+    delete m_pCondition;
+    delete m_pBody;
+}
+
+bool kelWhileNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    kelInterpreterValue condition;
+    for (;;) {
+        if (!m_pCondition->Execute(EXECUTE_VALUE, condition, env))
+            return false;
+        if (!IsTrue(condition))
+            return true;
+        try {
+            m_pBody->Execute(EXECUTE_VALUE, result, env);
+        } catch (kelContinueException&) {
+        } catch (kelBreakException&) {
+            return true;
+        }
+    }
+}
+
+bool kelWhileNode::GenerateCppCode(std::string& out)
+{
+    std::string condition;
+    std::string body;
+    if (!m_pCondition->GenerateCppCode(condition) || !m_pBody->GenerateCppCode(body))
+        return false;
+    out += "while( " + condition + " )\n" + body;
+    return true;
+}
+
+bool kelWhileNode::Dump(std::ostream& out, const std::string& indent) const
+{
+    out << indent << "Node=" << GetClassName() << std::endl;
+    const std::string childIndent = indent + "  ";
+    m_pCondition->Dump(out, childIndent);
+    m_pBody->Dump(out, childIndent);
+    return true;
+}
+
+// --- kelDoNode ---------------------------------------------------------------
+
+kelDoNode::kelDoNode(kelInterpreterNode* condition, kelInterpreterNode* body)
+    : kelInterpreterNode("DoNode"), m_pCondition(condition), m_pBody(body)
+{
+}
+
+kelDoNode::~kelDoNode()
+{
+    delete m_pCondition;
+    delete m_pBody;
+}
+
+bool kelDoNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    kelInterpreterValue condition;
+    for (;;) {
+        try {
+            m_pBody->Execute(EXECUTE_VALUE, result, env);
+        } catch (kelContinueException&) {
+        } catch (kelBreakException&) {
+            return true;
+        }
+        if (!m_pCondition->Execute(EXECUTE_VALUE, condition, env))
+            return false;
+        if (!IsTrue(condition))
+            return true;
+    }
+}
+
+bool kelDoNode::GenerateCppCode(std::string& out)
+{
+    std::string body;
+    std::string condition;
+    if (!m_pBody->GenerateCppCode(body) || !m_pCondition->GenerateCppCode(condition))
+        return false;
+    out += "do " + body + "while( " + condition + " );\n";
+    return true;
+}
+
+// --- kelForNode --------------------------------------------------------------
+
+kelForNode::kelForNode(kelInterpreterNode* init, kelInterpreterNode* condition, kelInterpreterNode* step,
+                       kelInterpreterNode* body)
+    : kelInterpreterNode("ForNode"), m_pInit(init), m_pCondition(condition), m_pStep(step), m_pBody(body)
+{
+}
+
+kelForNode::~kelForNode()
+{
+    delete m_pInit;
+    delete m_pCondition;
+    delete m_pStep;
+    delete m_pBody;
+}
+
+bool kelForNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    if (!m_pInit->Execute(EXECUTE_VALUE, result, env))
+        return false;
+    kelInterpreterValue step;
+    for (;;) {
+        bool ok = m_pCondition->Execute(EXECUTE_VALUE, result, env);
+        if (!ok)
+            return false;
+        if (!IsTrue(result))
+            return true;
+        try {
+            ok = m_pBody->Execute(EXECUTE_VALUE, result, env);
+        } catch (kelContinueException&) {
+            // ok keeps the condition's true.
+        } catch (kelBreakException&) {
+            return true;
+        }
+        if (!m_pStep->Execute(EXECUTE_VALUE, step, env))
+            return ok;
+    }
+}
+
+bool kelForNode::GenerateCppCode(std::string& out)
+{
+    std::string init;
+    std::string condition;
+    std::string step;
+    std::string body;
+    if (!m_pInit->GenerateCppCode(init) || !m_pCondition->GenerateCppCode(condition) ||
+        !m_pStep->GenerateCppCode(step) || !m_pBody->GenerateCppCode(body))
+        return false;
+    out += "for( " + init + "; " + condition + "; " + step + " )\n" + body + ";\n";
+    return true;
+}
+
+// --- kelSwitchNode -----------------------------------------------------------
+
+kelSwitchNode::kelSwitchNode(kelInterpreterNode* expression, const NodeList& caseLabels)
+    : kelInterpreterNode("SwitchNode"), m_pExpression(expression), m_CaseLabels(caseLabels)
+{
+    // The parser gives labels only; anything else in the list would never be executed.
+    m_Labels.reserve(m_CaseLabels.size());
+    for (const kelHandle<kelInterpreterNode>& label : m_CaseLabels)
+        if (kelCaseLabelNode* caseLabel = dynamic_cast<kelCaseLabelNode*>(label.GetPtr()))
+            m_Labels.push_back(caseLabel);
+}
+
+kelSwitchNode::~kelSwitchNode()
+{
+    delete m_pExpression;
+}
+
+bool kelSwitchNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    kelInterpreterValue switchValue;
+    if (!m_pExpression->Execute(EXECUTE_VALUE, switchValue, env))
+        return false;
+    const int selector = static_cast<int>(switchValue.GetInt());
+    bool ok = true;
+    try {
+        bool matched = false;
+        kelCaseLabelNode* defaultLabel = nullptr;
+        for (std::vector<kelCaseLabelNode*>::const_iterator it = m_Labels.begin(); ok && it != m_Labels.end(); ++it) {
+            kelCaseLabelNode* label = *it;
+            const int caseValue = label->GetCaseValue(env);
+            if (label->IsDefault())
+                defaultLabel = label;
+            if (matched || caseValue == selector) {
+                matched = true;
+                TraceLabel(*label, env);
+                ok = label->Execute(EXECUTE_VALUE, result, env);
+            }
+        }
+        if (!matched && defaultLabel) {
+            TraceLabel(*defaultLabel, env);
+            defaultLabel->Execute(EXECUTE_VALUE, result, env);
+        }
+    } catch (kelBreakException&) {
+        ok = true;
+    }
+    return ok;
+}
+
+bool kelSwitchNode::GenerateCppCode(std::string&)
+{
+    return false;
+}
+
+bool kelSwitchNode::Dump(std::ostream& out, const std::string& indent) const
+{
+    out << indent << "Node=" << GetClassName() << std::endl;
+    m_pExpression->Dump(out, indent + "  ");
+    return true;
+}
+
+// --- kelCaseLabelNode --------------------------------------------------------
+
+kelCaseLabelNode::kelCaseLabelNode(kelInterpreterNode* caseExpression, const NodeList& statements)
+    : kelInterpreterNode("CaseNode"), m_pCaseExpression(caseExpression), m_Statements(statements)
+{
+}
+
+kelCaseLabelNode::~kelCaseLabelNode()
+{
+    delete m_pCaseExpression;
+}
+
+bool kelCaseLabelNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    return ExecuteStatementList(m_Statements, result, env);
+}
+
+bool kelCaseLabelNode::GenerateCppCode(std::string&)
+{
+    return false;
+}
+
+int kelCaseLabelNode::GetCaseValue(kelInterpreterEnvironment& env)
+{
+    if (!m_pCaseExpression)
+        return -1;
+    kelInterpreterValue value;
+    m_pCaseExpression->Execute(EXECUTE_VALUE, value, env);
+    return static_cast<int>(value.GetInt());
+}

@@ -1,0 +1,338 @@
+// Syntax tree: the operator nodes: the two-child fork, the operator base with its
+// text and precedence level, and the value operators (arithmetic, comparison, bit,
+// logical, assignment, comma, increment and decrement, unary plus, minus, not and
+// invert).
+#ifndef TARVO_KELOPERATORNODE_H
+#define TARVO_KELOPERATORNODE_H
+
+#include <ostream>
+#include <string>
+
+#include "dllexport.h"
+#include "tree/kelInterpreterNode.h"
+
+class kelInterpreterEnvironment;
+class kelInterpreterValue;
+
+/// A node with two owned children, left and right, either of which may be absent.
+/// It is the storage every operator builds on; on its own it executes nothing.
+class TARVO_API kelForkNode : public kelInterpreterNode
+{
+public:
+    /// Takes ownership of both children (either may be null).
+    kelForkNode(kelInterpreterNode* left, kelInterpreterNode* right);
+    /// Deletes the left child, then the right child.
+    ~kelForkNode() override;
+
+    /// The left child, or null.
+    kelInterpreterNode* GetLeftNode() const { return m_pLeft; }
+    /// The right child, or null.
+    kelInterpreterNode* GetRightNode() const { return m_pRight; }
+    /// Takes ownership of `left`; the previous left child is not deleted, so the
+    /// parser can move children between nodes while it arranges a tree.
+    void SetLeftNode(kelInterpreterNode* left) { m_pLeft = left; }
+    /// Takes ownership of `right`; the previous right child is not deleted.
+    void SetRightNode(kelInterpreterNode* right) { m_pRight = right; }
+
+private:
+    kelForkNode(const kelForkNode&) = delete;
+    kelForkNode& operator=(const kelForkNode&) = delete;
+
+    kelInterpreterNode* m_pLeft;
+    kelInterpreterNode* m_pRight;
+};
+
+/// The base of every operator: the operator text and the precedence level (lower
+/// binds tighter) on top of the fork. The parser arranges trees by the level; the
+/// text serves the C++ translation, the dump and the debug traces.
+///
+/// Infix operators use both children, prefix operators only the right one, and the
+/// postfix forms of "++" and "--" only the left one.
+class TARVO_API kelOperatorNode : public kelForkNode
+{
+public:
+    /// Takes ownership of both children (either may be null).
+    kelOperatorNode(const std::string& operatorText, int level, kelInterpreterNode* left, kelInterpreterNode* right);
+    ~kelOperatorNode() override;
+
+    /// "op:" followed by the operator text.
+    std::string GetInfo() const override;
+    /// True.
+    bool IsOperator() const override;
+    /// The precedence level.
+    int GetOperatorLevel() const override;
+    /// Appends left text, operator, right text without blanks (unary plus and minus
+    /// write their bare sign); false when a child has no text or there is no child.
+    bool GenerateCppCode(std::string& out) override;
+    /// The operator line with text and level, then "L:" and "R:" with the children.
+    bool Dump(std::ostream& out, const std::string& indent) const override;
+
+    /// The operator text as stored ("+sign" and "-sign" for unary plus and minus).
+    const std::string& GetOperatorText() const { return m_strOperator; }
+
+protected:
+    /// Replaces the operator text; used where a flag decides between two spellings.
+    void SetOperatorText(const std::string& operatorText) { m_strOperator = operatorText; }
+
+private:
+    int m_nLevel;
+    std::string m_strOperator;
+};
+
+/// "+" (level 3): concatenation when either side is a string, else an int or double sum.
+class TARVO_API kelAddOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelAddOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes left, then right, and stores the sum or the concatenation.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "-" (level 3): an int difference of two ints, else a double difference.
+class TARVO_API kelSubOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelSubOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes left, then right, and stores the difference.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "*" (level 2): an int product of two ints, else a double product.
+class TARVO_API kelMultOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelMultOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes left, then right, and stores the product.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "/" (level 2): an int quotient truncated toward zero of two ints, else a double
+/// quotient; a right side that reads as 0.0 raises 5005.
+class TARVO_API kelDivOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelDivOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes left, then right, and stores the quotient.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "%" (level 2): the int remainder of the integer readings of both sides, whatever
+/// their kinds; a right side that reads as the int 0 raises 5005.
+class TARVO_API kelModOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelModOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes left, then right, and stores the remainder.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "<<" and ">>" (level 4): an int shifted by the low five bits of the right side;
+/// the right shift is arithmetic.
+class TARVO_API kelShiftOperatorNode : public kelOperatorNode
+{
+public:
+    /// A left shift ("<<") until `SetLeftShift` says otherwise; owns both children.
+    explicit kelShiftOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes left, then right, and stores the shifted int.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+
+    /// Chooses "<<" (true) or ">>" (false); the operator text follows the flag.
+    void SetLeftShift(bool leftShift);
+    /// True for "<<".
+    bool IsLeftShift() const { return m_bLeft; }
+
+private:
+    bool m_bLeft;
+};
+
+/// "<" and "<=" (level 5): a numeric comparison of the double readings; the right
+/// side is evaluated first.
+class TARVO_API kelLessOperatorNode : public kelOperatorNode
+{
+public:
+    /// "<" until `SetOrEqual` says otherwise; owns both children.
+    explicit kelLessOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes right, then left, and stores the bool.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+
+    /// Chooses "<=" (true) or "<" (false); the operator text follows the flag.
+    void SetOrEqual(bool orEqual);
+    /// True for "<=".
+    bool IsOrEqual() const { return m_bOrEqual; }
+
+private:
+    bool m_bOrEqual;
+};
+
+/// ">" and ">=" (level 5): a numeric comparison of the double readings; the right
+/// side is evaluated first.
+class TARVO_API kelMoreOperatorNode : public kelOperatorNode
+{
+public:
+    /// ">" until `SetOrEqual` says otherwise; owns both children.
+    explicit kelMoreOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes right, then left, and stores the bool.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+
+    /// Chooses ">=" (true) or ">" (false); the operator text follows the flag.
+    void SetOrEqual(bool orEqual);
+    /// True for ">=".
+    bool IsOrEqual() const { return m_bOrEqual; }
+
+private:
+    bool m_bOrEqual;
+};
+
+/// "==" (level 6): numeric equality of the double readings, right side first.
+class TARVO_API kelEqualOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelEqualOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes right, then left, and stores the bool.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "!=" (level 6): numeric inequality of the double readings, right side first.
+class TARVO_API kelNotEqualOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelNotEqualOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes right, then left, and stores the bool.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "&" (level 7): the bitwise and of the int readings.
+class TARVO_API kelBinAndOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelBinAndOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes left, then right, and stores the int.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "|" (level 9): the bitwise or of the int readings.
+class TARVO_API kelBinOrOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelBinOrOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes left, then right, and stores the int.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "&&" (level 10): the bool readings, the right side evaluated only when the left is true.
+class TARVO_API kelLogAndOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelLogAndOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Stores the bool; a false left side skips the right.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "||" (level 11): the bool readings, the right side evaluated only when the left is false.
+class TARVO_API kelLogOrOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelLogOrOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Stores the bool; a true left side skips the right.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "=" (level 13): converts the right side's value to the target's type and stores
+/// it through the left side's l-value. Its own value is the right side's value
+/// before conversion. It is the one operator here that serves every mode.
+class TARVO_API kelAssignOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelAssignOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes right, then left as an l-value; raises 5004 without an l-value and
+    /// 5019 when the value cannot be converted to the target's type.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "," (level 16): evaluates both sides and yields the right one's value.
+class TARVO_API kelCommaOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelCommaOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes left, then right, and stores a copy of the right value.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// Unary "+" (level 1, text "+sign"): an int or double operand unchanged; any other
+/// kind yields no value.
+class TARVO_API kelPlusOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelPlusOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes the right child and stores its value.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// Unary "-" (level 1, text "-sign"): the negated int or double; any other kind
+/// yields no value.
+class TARVO_API kelMinusOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelMinusOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes the right child and stores the negation.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "!" (level 1): true exactly when the operand's int reading is 0, so !0.5 is true.
+class TARVO_API kelNotOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelNotOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes the right child and stores the bool.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "~" (level 1): the bitwise complement of the operand's int reading.
+class TARVO_API kelInvertOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelInvertOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Executes the right child and stores the int.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "++" (level 1), prefix with the operand on the right, postfix with it on the
+/// left. The step is taken on the int reading and converted back to the
+/// variable's type; the expression's value is the old (postfix) or new (prefix) int.
+class TARVO_API kelIncOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelIncOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Adds 1 to the operand's l-value and stores the old or new int.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "--" (level 1), the counterpart of "++".
+class TARVO_API kelDecOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of both children; the parser passes none and attaches them later.
+    explicit kelDecOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Subtracts 1 from the operand's l-value and stores the old or new int.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+#endif

@@ -1,0 +1,245 @@
+// Unit tests of the environment: call stack, lookups through every item, the
+// searches for the current object and class, the error report and the debug switch.
+#include <gtest/gtest.h>
+
+#include "kelTestSupport.h"
+
+#include <sstream>
+
+#include "runtime/kelDebug.h"
+#include "runtime/kelInterpreterEnvironment.h"
+#include "runtime/kelRuntimeError.h"
+#include "runtime/kelRuntimeException.h"
+
+namespace {
+
+typedef kelHandle<kelInterpreterValue> ValueHandle;
+typedef kelHandle<kelCallStackItem> ItemHandle;
+
+ItemHandle MakeObjectItem(const std::string& className)
+{
+    ItemHandle item(new kelCallStackItem("Object", false));
+    item->SetUserName(className);
+    return item;
+}
+
+TEST(kelInterpreterEnvironmentTest, PushPopAndTopItems)
+{
+    kelInterpreterEnvironment env;
+    EXPECT_FALSE(env.PopCallStackItem());
+    EXPECT_EQ(env.GetCallStackSize(), 0);
+    EXPECT_EQ(env.GetActCallStackItem().GetPtr(), nullptr);
+
+    env.PushCallStackItem("__main()", false);
+    EXPECT_EQ(env.GetActCallStackItemMinusOne().GetPtr(), nullptr);
+    env.PushCallStackItem("?f()", true);
+    EXPECT_EQ(env.GetCallStackSize(), 2);
+    EXPECT_EQ(env.GetActCallStackItem()->GetItemName(), "?f()");
+    EXPECT_TRUE(env.GetActCallStackItem()->HidesObject());
+    EXPECT_EQ(env.GetActCallStackItemMinusOne()->GetItemName(), "__main()");
+
+    EXPECT_TRUE(env.PopCallStackItem());
+    EXPECT_EQ(env.GetActCallStackItem()->GetItemName(), "__main()");
+}
+
+TEST(kelInterpreterEnvironmentTest, PushedSharedItemOutlivesItsPop)
+{
+    kelInterpreterEnvironment env;
+    ItemHandle object = MakeObjectItem("A");
+    env.PushCallStackItem(object);
+    EXPECT_EQ(object.GetShareCount(), 2);
+    env.PopCallStackItem();
+    EXPECT_EQ(object.GetShareCount(), 1);
+    EXPECT_EQ(object->GetUserName(), "A");
+}
+
+TEST(kelInterpreterEnvironmentTest, LookupRunsThroughEveryItemNearestFirst)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    ASSERT_TRUE(env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(1))));
+    ASSERT_TRUE(env.AddNewVariable("g", ValueHandle(new kelInterpreterValue(7))));
+    EXPECT_FALSE(env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(2))));
+
+    env.PushCallStackItem("?f()", true);
+    ASSERT_TRUE(env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(3))));
+
+    // The nearer x wins; a caller's variable is found through a hiding frame.
+    EXPECT_EQ(env.GetValueForVariable("x")->GetInt(), 3);
+    EXPECT_EQ(env.FindValueForVariable("x")->GetInt(), 3);
+    kelInterpreterValue* g = env.FindValueForVariable("g");
+    ASSERT_NE(g, nullptr);
+    *g = kelInterpreterValue(8);
+    env.PopCallStackItem();
+    EXPECT_EQ(env.GetValueForVariable("g")->GetInt(), 8);
+    EXPECT_EQ(env.GetValueForVariable("x")->GetInt(), 1);
+    EXPECT_EQ(env.GetValueForVariable("nope").GetPtr(), nullptr);
+    EXPECT_EQ(env.FindValueForVariable("nope"), nullptr);
+}
+
+TEST(kelInterpreterEnvironmentTest, AddNewVariableNeedsAnItem)
+{
+    kelInterpreterEnvironment env;
+    EXPECT_FALSE(env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(1))));
+}
+
+TEST(kelInterpreterEnvironmentTest, MembersOfPushedObjectComeBeforeCallers)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    env.AddNewVariable("m", ValueHandle(new kelInterpreterValue(1)));
+    ItemHandle object = MakeObjectItem("A");
+    object->AddNewVariable("m", ValueHandle(new kelInterpreterValue(2)));
+    env.PushCallStackItem(object);
+    env.PushCallStackItem("?A#f()", false);
+    EXPECT_EQ(env.GetValueForVariable("m")->GetInt(), 2);
+}
+
+TEST(kelInterpreterEnvironmentTest, VisibleObjectAndClassScope)
+{
+    kelInterpreterEnvironment env;
+    EXPECT_EQ(env.GetLatestVisibleObjectOnStack(0).GetPtr(), nullptr);
+    EXPECT_EQ(env.GetLatestClassScopeForLatestObject(), "");
+
+    env.PushCallStackItem("__main()", false);
+    ItemHandle object = MakeObjectItem("A");
+    env.PushCallStackItem(object);
+    env.PushCallStackItem("?A#f()", false);
+    EXPECT_EQ(env.GetLatestVisibleObjectOnStack(0).GetPtr(), object.GetPtr());
+    EXPECT_EQ(env.GetLatestClassScopeForLatestObject(), "A");
+
+    // A free function's frame hides the object, but the class scope still comes
+    // from the method frame below it.
+    env.PushCallStackItem("?g()", true);
+    EXPECT_EQ(env.GetLatestVisibleObjectOnStack(0).GetPtr(), nullptr);
+    EXPECT_EQ(env.GetLatestClassScopeForLatestObject(), "A");
+    EXPECT_EQ(env.GetLatestVisibleObjectOnStack(2).GetPtr(), object.GetPtr());
+}
+
+TEST(kelInterpreterEnvironmentTest, VisibleObjectSkipsTopItemsEvenObjects)
+{
+    kelInterpreterEnvironment env;
+    ItemHandle lower = MakeObjectItem("Lower");
+    ItemHandle upper = MakeObjectItem("Upper");
+    env.PushCallStackItem(lower);
+    env.PushCallStackItem(upper);
+    EXPECT_EQ(env.GetLatestVisibleObjectOnStack(0).GetPtr(), upper.GetPtr());
+    EXPECT_EQ(env.GetLatestVisibleObjectOnStack(1).GetPtr(), lower.GetPtr());
+    EXPECT_EQ(env.GetLatestVisibleObjectOnStack(5).GetPtr(), nullptr);
+    EXPECT_EQ(env.GetLatestClassScopeForLatestObject(), "Upper");
+}
+
+TEST(kelInterpreterEnvironmentTest, ClassScopeFromFrameNamesOnly)
+{
+    struct Case
+    {
+        const char* frame;
+        const char* scope;
+    };
+    const Case cases[] = {
+        {"?B#g()", "B"}, {"?#()", ""}, {"?f()", ""}, {"block", ""}, {"?", ""}, {"x#y", ""},
+    };
+    for (const Case& c : cases) {
+        kelInterpreterEnvironment env;
+        env.PushCallStackItem(c.frame, false);
+        EXPECT_EQ(env.GetLatestClassScopeForLatestObject(), c.scope) << c.frame;
+    }
+}
+
+TEST(kelInterpreterEnvironmentTest, CopiesShareItems)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    kelInterpreterEnvironment copy(env);
+    copy.AddNewVariable("x", ValueHandle(new kelInterpreterValue(1)));
+    EXPECT_EQ(env.GetValueForVariable("x")->GetInt(), 1);
+}
+
+TEST(kelInterpreterEnvironmentTest, ErrorReportIsExact)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(5)));
+    env.PushCallStackItem("?f()", true);
+    const kelCallStackItem* top = env.GetActCallStackItem().GetPtr();
+    const kelCallStackItem* bottom = env.GetActCallStackItemMinusOne().GetPtr();
+
+    CoutCapture capture;
+    try {
+        env.RaiseError(RTE_VARIABLE_NOT_FOUND, kelRuntimeErrors::VariableNotFound("y"));
+        FAIL() << "no exception";
+    } catch (const kelRuntimeException& e) {
+        EXPECT_EQ(e.GetInfoString(), "variable y not found");
+    }
+    char topLine[64];
+    char bottomLine[64];
+    std::snprintf(topLine, sizeof topLine, "\t2 0x%x ?f(): \n",
+                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(top)));
+    std::snprintf(bottomLine, sizeof bottomLine, "\t1 0x%x __main(): x{int}=5\n",
+                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(bottom)));
+    EXPECT_EQ(capture.Text(), std::string("EXCEPTION occured !!!\n"
+                                          "  ErrorNo  = 5001\n"
+                                          "  ErrorMsg = variable y not found\n"
+                                          "Callstack:\n") +
+                                  topLine + bottomLine + "done.\n\n");
+    EXPECT_EQ(env.GetLastErrorCode(), 5001);
+    EXPECT_EQ(env.GetLastErrorMsg(), "variable y not found");
+    EXPECT_EQ(env.GetCallStackSize(), 2);
+}
+
+TEST(kelInterpreterEnvironmentTest, EmptyStackAndSilentReports)
+{
+    kelInterpreterEnvironment env;
+    {
+        CoutCapture capture;
+        EXPECT_THROW(env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero()), kelRuntimeException);
+        EXPECT_EQ(capture.Text(), "EXCEPTION occured !!!\n  ErrorNo  = 5005\n  ErrorMsg = div with 0\n"
+                                  "Callstack:\ndone.\n\n");
+    }
+    env.SetSilentMode(true);
+    CoutCapture capture;
+    env.SetError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
+    try {
+        env.ProcessError();
+    } catch (const kelRuntimeException& e) {
+        EXPECT_EQ(e.GetInfoString(), "can not cast");
+    }
+    EXPECT_EQ(capture.Text(), "");
+    EXPECT_EQ(env.GetLastErrorCode(), 5019);
+}
+
+TEST(kelInterpreterEnvironmentTest, ErrorMessagesFillTheirNames)
+{
+    struct Case
+    {
+        std::string message;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {kelRuntimeErrors::VariableExists("v"), "variable v already exists or error in constructor"},
+        {kelRuntimeErrors::BadArgumentCount("A#f"), "bad number of arguments in function A#f"},
+        {kelRuntimeErrors::LValueForParameterInFunction("p", "f"), "require l-value for parameter p in function f"},
+        {kelRuntimeErrors::BadReferenceForParameter("p", "f"), "bad reference for parameter p in function f"},
+        {kelRuntimeErrors::FunctionNotFound("f", "%int"), "function f%int() not found"},
+        {kelRuntimeErrors::FunctionNotFound("f", ""), "function f() not found"},
+        {kelRuntimeErrors::FunctionAlreadyDefined("f"), "function f allready defined"},
+        {kelRuntimeErrors::ConstructorInitForBase("B"), "error in constructor init for base class B"},
+        {kelRuntimeErrors::ReturnNotAllowed("A#A"), "return not allowed in function A#A()"},
+        {kelRuntimeErrors::NoObjectPointer(), "no object-pointer for ptr-dereference"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.message, c.expected);
+}
+
+TEST(kelDebugTest, SwitchAndNames)
+{
+    EXPECT_FALSE(IsDebugOn());
+    SetDebugModus(true);
+    EXPECT_TRUE(IsDebugOn());
+    SetDebugModus(false);
+    EXPECT_EQ(&GetDebugStream(), &std::cerr);
+    EXPECT_EQ(GetMethodSeparatorStrg(), "#");
+    EXPECT_EQ(GetCallFramePrefixStrg(), "?");
+}
+
+} // namespace

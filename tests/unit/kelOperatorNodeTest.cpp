@@ -1,0 +1,707 @@
+// Unit tests of the operator nodes: result kinds and values over operand kinds,
+// 32-bit wrapping, division by zero, evaluation order and short circuits, the
+// l-value modes, assignment with its errors and debug trace, increment and
+// decrement, C++ text, dumps and the live-node count.
+#include <gtest/gtest.h>
+
+#include "kelTestSupport.h"
+
+#include <climits>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/kelInterpreterEnvironment.h"
+#include "runtime/kelInterpreterValue.h"
+#include "runtime/kelRuntimeError.h"
+#include "runtime/kelRuntimeException.h"
+#include "tree/kelOperatorNode.h"
+#include "tree/kelVariableNode.h"
+
+namespace {
+
+typedef kelInterpreterType T;
+typedef kelInterpreterValue V;
+typedef std::unique_ptr<kelInterpreterNode> Tree;
+
+// A leaf that records its execution in a shared log, yields a fixed value, and
+// can refuse to yield a value at all or to be an l-value.
+class ProbeNode : public kelInterpreterNode
+{
+public:
+    ProbeNode(const std::string& tag, const V& value, std::vector<std::string>* log, bool yields = true,
+              bool hasLValue = true)
+        : kelInterpreterNode("ProbeNode"), m_strTag(tag), m_Value(value), m_pLog(log), m_bYields(yields),
+          m_bHasLValue(hasLValue)
+    {
+    }
+
+    bool Execute(int mode, V& result, kelInterpreterEnvironment&) override
+    {
+        if (m_pLog)
+            m_pLog->push_back(m_strTag);
+        if (!m_bYields || (mode == EXECUTE_LVALUE && !m_bHasLValue))
+            return false;
+        result = m_Value;
+        return true;
+    }
+
+private:
+    std::string m_strTag;
+    V m_Value;
+    std::vector<std::string>* m_pLog;
+    bool m_bYields;
+    bool m_bHasLValue;
+};
+
+// An environment as a script run sees it: the main frame pushed, reports silenced
+// unless a test reads them.
+struct Script
+{
+    Script()
+    {
+        env.PushCallStackItem("__main()", false);
+        env.SetSilentMode(true);
+    }
+
+    V* Add(const std::string& name, const V& value)
+    {
+        kelHandle<V> handle(new V(value));
+        env.AddNewVariable(name, handle);
+        return handle.GetPtr();
+    }
+
+    kelInterpreterEnvironment env;
+};
+
+kelInterpreterNode* C(const V& value)
+{
+    return new kelConstantNode(value);
+}
+
+kelInterpreterNode* Var(const std::string& name)
+{
+    return new kelVariableNode(name);
+}
+
+// The operator for a text the way the parser's factory makes it: empty children,
+// flags set afterwards.
+kelOperatorNode* MakeOperator(const std::string& text)
+{
+    if (text == "+") return new kelAddOperatorNode();
+    if (text == "-") return new kelSubOperatorNode();
+    if (text == "*") return new kelMultOperatorNode();
+    if (text == "/") return new kelDivOperatorNode();
+    if (text == "%") return new kelModOperatorNode();
+    if (text == "<<" || text == ">>") {
+        kelShiftOperatorNode* node = new kelShiftOperatorNode();
+        node->SetLeftShift(text == "<<");
+        return node;
+    }
+    if (text == "<" || text == "<=") {
+        kelLessOperatorNode* node = new kelLessOperatorNode();
+        node->SetOrEqual(text == "<=");
+        return node;
+    }
+    if (text == ">" || text == ">=") {
+        kelMoreOperatorNode* node = new kelMoreOperatorNode();
+        node->SetOrEqual(text == ">=");
+        return node;
+    }
+    if (text == "==") return new kelEqualOperatorNode();
+    if (text == "!=") return new kelNotEqualOperatorNode();
+    if (text == "&") return new kelBinAndOperatorNode();
+    if (text == "|") return new kelBinOrOperatorNode();
+    if (text == "&&") return new kelLogAndOperatorNode();
+    if (text == "||") return new kelLogOrOperatorNode();
+    if (text == "=") return new kelAssignOperatorNode();
+    if (text == ",") return new kelCommaOperatorNode();
+    if (text == "+sign") return new kelPlusOperatorNode();
+    if (text == "-sign") return new kelMinusOperatorNode();
+    if (text == "!") return new kelNotOperatorNode();
+    if (text == "~") return new kelInvertOperatorNode();
+    if (text == "++") return new kelIncOperatorNode();
+    if (text == "--") return new kelDecOperatorNode();
+    return nullptr;
+}
+
+kelOperatorNode* Op(const std::string& text, kelInterpreterNode* left, kelInterpreterNode* right)
+{
+    kelOperatorNode* node = MakeOperator(text);
+    node->SetLeftNode(left);
+    node->SetRightNode(right);
+    return node;
+}
+
+const std::vector<std::string> g_InfixOperators = {"+", "-", "*", "/", "%", "<<", ">>", "<", "<=", ">", ">=",
+                                                   "==", "!=", "&", "|", "&&", "||", "=", ","};
+const std::vector<std::string> g_PrefixOperators = {"+sign", "-sign", "!", "~", "++", "--"};
+
+std::string Describe(const V& value)
+{
+    return value.GetTypeString() + " " + value.GetString();
+}
+
+TEST(kelOperatorNodeTest, EveryOperatorCarriesItsTextAndLevel)
+{
+    struct Row
+    {
+        std::string text;
+        int level;
+    };
+    const std::vector<Row> rows = {
+        {"+", 3},  {"-", 3},  {"*", 2},  {"/", 2},  {"%", 2},  {"<<", 4},    {">>", 4},    {"<", 5},
+        {"<=", 5}, {">", 5},  {">=", 5}, {"==", 6}, {"!=", 6}, {"&", 7},     {"|", 9},     {"&&", 10},
+        {"||", 11}, {"=", 13}, {",", 16}, {"+sign", 1}, {"-sign", 1}, {"!", 1}, {"~", 1}, {"++", 1}, {"--", 1}};
+    for (const Row& row : rows) {
+        Tree node(MakeOperator(row.text));
+        kelOperatorNode& op = static_cast<kelOperatorNode&>(*node);
+        EXPECT_EQ(op.GetOperatorText(), row.text);
+        EXPECT_EQ(op.GetOperatorLevel(), row.level) << row.text;
+        EXPECT_TRUE(op.IsOperator());
+        EXPECT_EQ(op.GetInfo(), "op:" + row.text);
+        EXPECT_EQ(op.GetClassName(), "ForkNode");
+    }
+}
+
+TEST(kelOperatorNodeTest, FlagSettersSwitchTheSpelling)
+{
+    kelShiftOperatorNode shift;
+    EXPECT_TRUE(shift.IsLeftShift());
+    shift.SetLeftShift(false);
+    EXPECT_FALSE(shift.IsLeftShift());
+    EXPECT_EQ(shift.GetOperatorText(), ">>");
+    shift.SetLeftShift(true);
+    EXPECT_EQ(shift.GetOperatorText(), "<<");
+
+    kelLessOperatorNode less;
+    less.SetOrEqual(true);
+    EXPECT_TRUE(less.IsOrEqual());
+    EXPECT_EQ(less.GetOperatorText(), "<=");
+
+    kelMoreOperatorNode more;
+    EXPECT_FALSE(more.IsOrEqual());
+    more.SetOrEqual(true);
+    EXPECT_EQ(more.GetOperatorText(), ">=");
+    more.SetOrEqual(false);
+    EXPECT_EQ(more.GetOperatorText(), ">");
+}
+
+TEST(kelOperatorNodeTest, ResultKindAndValueOverOperandKinds)
+{
+    struct Row
+    {
+        std::string op;
+        V left;
+        V right;
+        V expected;
+    };
+    const std::vector<Row> rows = {
+        // Addition: strings concatenate, two ints stay int, everything else is double.
+        {"+", V(1), V(2), V(3)},
+        {"+", V(1), V(2.5), V(3.5)},
+        {"+", V('a'), V(1), V(98.0)},
+        {"+", V(true), V(1), V(2.0)},
+        {"+", V("ab"), V(1), V("ab1")},
+        {"+", V(1), V("ab"), V("1ab")},
+        {"+", V("1"), V("2"), V("12")},
+        {"+", V("x"), V(2.5), V("x2.500000")},
+        {"+", V(INT_MAX), V(1), V(INT_MIN)},
+        {"-", V(5), V(7), V(-2)},
+        {"-", V(5), V(0.5), V(4.5)},
+        {"-", V('b'), V(1), V(97.0)},
+        {"-", V("7"), V(2), V(5.0)},
+        {"-", V(INT_MIN), V(1), V(INT_MAX)},
+        {"*", V(6), V(7), V(42)},
+        {"*", V(2), V(1.5), V(3.0)},
+        {"*", V("3"), V(2), V(6.0)},
+        {"*", V(65536), V(65536), V(0)},
+        {"*", V(INT_MIN), V(-1), V(INT_MIN)},
+        {"/", V(7), V(2), V(3)},
+        {"/", V(7.0), V(2), V(3.5)},
+        {"/", V(-7), V(2), V(-3)},
+        {"/", V(7), V("2"), V(3.5)},
+        {"/", V(INT_MIN), V(-1), V(INT_MIN)},
+        {"/", V(1), V(0.5), V(2.0)},
+        {"%", V(7), V(3), V(1)},
+        {"%", V(-7), V(2), V(-1)},
+        {"%", V(7.5), V(2), V(1)},
+        {"%", V("17"), V(5.9), V(2)},
+        {"%", V(INT_MIN), V(-1), V(0)},
+        // Shifts take the low five bits of the count; right shifts keep the sign.
+        {"<<", V(1), V(33), V(2)},
+        {"<<", V(1), V(31), V(INT_MIN)},
+        {"<<", V(3), V(-1), V(INT_MIN)},
+        {"<<", V(2.9), V(1), V(4)},
+        {">>", V(-8), V(1), V(-4)},
+        {">>", V(INT_MIN), V(31), V(-1)},
+        {">>", V(256), V(36), V(16)},
+        // Comparisons are numeric for every kind.
+        {"<", V(1), V(2), V(true)},
+        {"<", V(2), V(2), V(false)},
+        {"<", V("10"), V("9"), V(false)},
+        {"<=", V(2), V(2), V(true)},
+        {">", V(3), V(2.5), V(true)},
+        {">", V('a'), V(96), V(true)},
+        {">=", V(2), V(3), V(false)},
+        {">=", V(3.0), V(3), V(true)},
+        {"==", V("abc"), V("xyz"), V(true)},
+        {"==", V(1), V(1.0), V(true)},
+        {"==", V(true), V(1), V(true)},
+        {"==", V("12abc"), V(12), V(true)},
+        {"!=", V(1), V(2), V(true)},
+        {"!=", V("abc"), V("xyz"), V(false)},
+        // Bit operators always give an int of the int readings.
+        {"&", V(6), V(3), V(2)},
+        {"&", V(6.9), V(3), V(2)},
+        {"&", V(true), V(3), V(1)},
+        {"|", V(4), V(1), V(5)},
+        {"|", V('@'), V(1), V(65)},
+        // Logical operators follow the bool readings.
+        {"&&", V(0.5), V(1), V(true)},
+        {"&&", V(0), V(1), V(false)},
+        {"&&", V("true"), V(1), V(true)},
+        {"&&", V("1"), V(1), V(false)},
+        {"||", V(0), V(0), V(false)},
+        {"||", V(0), V(2), V(true)},
+        {"||", V(0), V(0.0), V(false)},
+        {",", V(1), V("b"), V("b")},
+        {",", V("a"), V(2.5), V(2.5)},
+    };
+    for (const Row& row : rows) {
+        Script script;
+        Tree tree(Op(row.op, C(row.left), C(row.right)));
+        V result;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env)) << row.op;
+        EXPECT_EQ(Describe(result), Describe(row.expected))
+            << Describe(row.left) << " " << row.op << " " << Describe(row.right);
+    }
+}
+
+TEST(kelOperatorNodeTest, PrefixOperatorResults)
+{
+    struct Row
+    {
+        std::string op;
+        V operand;
+        V expected;
+    };
+    const std::vector<Row> rows = {
+        {"+sign", V(5), V(5)},
+        {"+sign", V(2.5), V(2.5)},
+        {"-sign", V(5), V(-5)},
+        {"-sign", V(-2.5), V(2.5)},
+        {"-sign", V(INT_MIN), V(INT_MIN)},
+        {"!", V(0.5), V(true)},
+        {"!", V(2), V(false)},
+        {"!", V("abc"), V(true)},
+        {"!", V(false), V(true)},
+        {"~", V(0), V(-1)},
+        {"~", V(5.7), V(-6)},
+        {"~", V('A'), V(-66)},
+    };
+    for (const Row& row : rows) {
+        Script script;
+        Tree tree(Op(row.op, nullptr, C(row.operand)));
+        V result;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env)) << row.op;
+        EXPECT_EQ(Describe(result), Describe(row.expected)) << row.op << " " << Describe(row.operand);
+    }
+}
+
+TEST(kelOperatorNodeTest, UnaryPlusAndMinusYieldNothingForOtherKinds)
+{
+    for (const std::string op : {"+sign", "-sign"}) {
+        for (const V& operand : {V("5"), V('a'), V(true)}) {
+            Script script;
+            Tree tree(Op(op, nullptr, C(operand)));
+            V result(7);
+            EXPECT_FALSE(tree->Execute(EXECUTE_VALUE, result, script.env)) << op << " " << Describe(operand);
+            EXPECT_EQ(Describe(result), Describe(V(7)));
+            EXPECT_EQ(script.env.GetLastErrorCode(), 0);
+        }
+    }
+}
+
+TEST(kelOperatorNodeTest, DivisionAndModuloByZeroReport5005)
+{
+    struct Row
+    {
+        std::string op;
+        V left;
+        V right;
+    };
+    const std::vector<Row> rows = {
+        {"/", V(7), V(0)}, {"/", V(7), V(0.0)}, {"/", V(1), V("0")}, {"/", V(7.5), V(false)},
+        {"%", V(7), V(0)}, {"%", V(7), V(0.4)}, {"%", V(7.5), V("abc")},
+    };
+    const std::string report = "EXCEPTION occured !!!\n  ErrorNo  = 5005\n  ErrorMsg = div with 0\n";
+    for (const Row& row : rows) {
+        Script script;
+        script.env.SetSilentMode(false);
+        Tree tree(Op(row.op, C(row.left), C(row.right)));
+        V result(3);
+        CoutCapture capture;
+        EXPECT_THROW(tree->Execute(EXECUTE_VALUE, result, script.env), kelRuntimeException);
+        EXPECT_EQ(script.env.GetLastErrorCode(), RTE_DIVISION_BY_ZERO);
+        EXPECT_EQ(capture.Text().substr(0, report.size()), report) << Describe(row.left) << row.op;
+        EXPECT_EQ(result.GetInt(), 3);
+    }
+}
+
+TEST(kelOperatorNodeTest, EvaluationOrder)
+{
+    struct Row
+    {
+        std::string op;
+        V left;
+        std::vector<std::string> order;
+    };
+    const std::vector<Row> rows = {
+        {"+", V(1), {"L", "R"}},   {"-", V(1), {"L", "R"}},    {"*", V(1), {"L", "R"}},  {"/", V(1), {"L", "R"}},
+        {"%", V(1), {"L", "R"}},   {"<<", V(1), {"L", "R"}},   {">>", V(1), {"L", "R"}}, {"&", V(1), {"L", "R"}},
+        {"|", V(1), {"L", "R"}},   {",", V(1), {"L", "R"}},    {"<", V(1), {"R", "L"}},  {"<=", V(1), {"R", "L"}},
+        {">", V(1), {"R", "L"}},   {">=", V(1), {"R", "L"}},   {"==", V(1), {"R", "L"}}, {"!=", V(1), {"R", "L"}},
+        {"&&", V(1), {"L", "R"}},  {"&&", V(0), {"L"}},        {"||", V(0), {"L", "R"}}, {"||", V(1), {"L"}},
+        {"&&", V(0.0), {"L"}},     {"||", V("true"), {"L"}},
+    };
+    for (const Row& row : rows) {
+        Script script;
+        std::vector<std::string> log;
+        Tree tree(Op(row.op, new ProbeNode("L", row.left, &log), new ProbeNode("R", V(1), &log)));
+        V result;
+        EXPECT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env));
+        EXPECT_EQ(log, row.order) << row.op;
+        if (row.op == "&&" || row.op == "||") {
+            EXPECT_EQ(result.GetType(), TYPE_BOOL);
+        }
+    }
+}
+
+TEST(kelOperatorNodeTest, AnOperandWithoutValueStopsTheOperator)
+{
+    for (const std::string& op : g_InfixOperators) {
+        const bool rightFirst =
+            op == "<" || op == "<=" || op == ">" || op == ">=" || op == "==" || op == "!=" || op == "=";
+        Script script;
+        std::vector<std::string> log;
+        Tree tree(Op(op, new ProbeNode("L", V(1), &log, rightFirst), new ProbeNode("R", V(1), &log, !rightFirst)));
+        V result(7);
+        EXPECT_FALSE(tree->Execute(EXECUTE_VALUE, result, script.env)) << op;
+        EXPECT_EQ(log.size(), 1u) << op;
+        EXPECT_EQ(result.GetInt(), 7);
+        EXPECT_EQ(script.env.GetLastErrorCode(), 0);
+    }
+    for (const std::string& op : g_PrefixOperators) {
+        Script script;
+        Tree tree(Op(op, nullptr, new ProbeNode("R", V(1), nullptr, false)));
+        V result;
+        EXPECT_FALSE(tree->Execute(EXECUTE_VALUE, result, script.env)) << op;
+    }
+}
+
+TEST(kelOperatorNodeTest, AbsentChildrenYieldNothingWithoutError)
+{
+    for (const std::string& op : g_InfixOperators) {
+        for (int missing = 0; missing < 2; ++missing) {
+            Script script;
+            std::vector<std::string> log;
+            kelInterpreterNode* probe = new ProbeNode("X", V(1), &log);
+            Tree tree(missing == 0 ? Op(op, nullptr, probe) : Op(op, probe, nullptr));
+            V result;
+            EXPECT_FALSE(tree->Execute(EXECUTE_VALUE, result, script.env)) << op;
+            EXPECT_TRUE(log.empty()) << op;
+            EXPECT_EQ(script.env.GetLastErrorCode(), 0);
+        }
+    }
+    for (const std::string& op : g_PrefixOperators) {
+        Script script;
+        Tree tree(Op(op, nullptr, nullptr));
+        V result;
+        EXPECT_FALSE(tree->Execute(EXECUTE_VALUE, result, script.env)) << op;
+    }
+}
+
+TEST(kelOperatorNodeTest, LValueModesAreRefusedByEveryOperatorButAssignment)
+{
+    std::vector<std::string> ops = g_InfixOperators;
+    ops.insert(ops.end(), g_PrefixOperators.begin(), g_PrefixOperators.end());
+    for (const std::string& op : ops) {
+        if (op == "=")
+            continue;
+        Script script;
+        script.Add("x", V(1));
+        std::vector<std::string> log;
+        Tree tree(Op(op, new ProbeNode("L", V(1), &log), Var("x")));
+
+        V result(7);
+        EXPECT_FALSE(tree->Execute(EXECUTE_LVALUE_IF_POSSIBLE, result, script.env)) << op;
+        EXPECT_EQ(script.env.GetLastErrorCode(), 0);
+
+        EXPECT_THROW(tree->Execute(EXECUTE_LVALUE, result, script.env), kelRuntimeException) << op;
+        EXPECT_EQ(script.env.GetLastErrorCode(), RTE_CONST_NO_LVALUE);
+        EXPECT_EQ(script.env.GetLastErrorMsg(), kelRuntimeErrors::ConstNoLValue());
+        EXPECT_TRUE(log.empty()) << op;
+        EXPECT_EQ(result.GetInt(), 7);
+    }
+}
+
+TEST(kelOperatorNodeTest, AssignmentServesEveryModeAndYieldsTheUnconvertedValue)
+{
+    for (int mode : {EXECUTE_VALUE, EXECUTE_LVALUE, EXECUTE_LVALUE_IF_POSSIBLE}) {
+        Script script;
+        V* i = script.Add("i", V(0));
+        Tree tree(Op("=", Var("i"), C(V(2.5))));
+        V result;
+        ASSERT_TRUE(tree->Execute(mode, result, script.env));
+        EXPECT_EQ(Describe(result), Describe(V(2.5)));
+        EXPECT_FALSE(result.IsReference());
+        EXPECT_EQ(Describe(*i), Describe(V(2)));
+    }
+}
+
+TEST(kelOperatorNodeTest, AssignmentExecutesTheRightSideFirst)
+{
+    Script script;
+    std::vector<std::string> log;
+    Tree tree(Op("=", new ProbeNode("L", V(0), &log), new ProbeNode("R", V(1), &log)));
+    V result;
+    EXPECT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env));
+    EXPECT_EQ(log, (std::vector<std::string>{"R", "L"}));
+
+    log.clear();
+    Tree noValue(Op("=", new ProbeNode("L", V(0), &log), new ProbeNode("R", V(1), &log, false)));
+    EXPECT_FALSE(noValue->Execute(EXECUTE_VALUE, result, script.env));
+    EXPECT_EQ(log, (std::vector<std::string>{"R"}));
+    EXPECT_EQ(script.env.GetLastErrorCode(), 0);
+}
+
+TEST(kelOperatorNodeTest, NestedAssignmentAssignsBothTargets)
+{
+    Script script;
+    V* a = script.Add("a", V(0));
+    V* b = script.Add("b", V("old"));
+    Tree tree(Op("=", Var("a"), Op("=", Var("b"), C(V(7)))));
+    V result;
+    ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env));
+    EXPECT_EQ(Describe(*a), Describe(V(7)));
+    EXPECT_EQ(Describe(*b), Describe(V("7")));
+    EXPECT_EQ(Describe(result), Describe(V(7)));
+}
+
+TEST(kelOperatorNodeTest, AssignmentErrors)
+{
+    struct Row
+    {
+        std::string name;
+        std::function<kelInterpreterNode*()> target;
+        int code;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {"no l-value without an error of its own",
+         [] { return new ProbeNode("L", V(1), nullptr, true, false); }, RTE_LVALUE_REQUIRED,
+         kelRuntimeErrors::NoLValue()},
+        {"int into an object variable", [] { return Var("object"); }, RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast()},
+        {"a literal", [] { return C(V(1)); }, RTE_CONST_NO_LVALUE, kelRuntimeErrors::ConstNoLValue()},
+        {"a sum", [] { return Op("+", Var("object"), C(V(1))); }, RTE_CONST_NO_LVALUE,
+         kelRuntimeErrors::ConstNoLValue()},
+    };
+    for (const Row& row : rows) {
+        Script script;
+        V* object = script.Add("object", V(T(TYPE_OBJECT, 0, false, "A")));
+        Tree tree(Op("=", row.target(), C(V(5))));
+        V result(3);
+        EXPECT_THROW(tree->Execute(EXECUTE_VALUE, result, script.env), kelRuntimeException) << row.name;
+        EXPECT_EQ(script.env.GetLastErrorCode(), row.code) << row.name;
+        EXPECT_EQ(script.env.GetLastErrorMsg(), row.message) << row.name;
+        EXPECT_EQ(result.GetInt(), 3);
+        EXPECT_TRUE(object->IsObject()) << row.name;
+        EXPECT_EQ(object->GetTypeString(), "A");
+    }
+}
+
+TEST(kelOperatorNodeTest, AssignmentTraceInDebugMode)
+{
+    Script script;
+    script.Add("x", V(0));
+    Tree tree(Op("=", Var("x"), C(V(5))));
+    V result;
+    {
+        CoutCapture capture;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env));
+        EXPECT_EQ(capture.Text(), "");
+    }
+    script.env.SetDebugMode(true);
+    CoutCapture capture;
+    ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env));
+    EXPECT_EQ(capture.Text(), "assign l=VariableNode x r= ConstantNode ?\n");
+}
+
+TEST(kelOperatorNodeTest, IncrementAndDecrementStepTheIntReading)
+{
+    struct Row
+    {
+        std::string op;
+        bool prefix;
+        V start;
+        V expected;
+        V after;
+    };
+    const std::vector<Row> rows = {
+        {"++", false, V(5), V(5), V(6)},
+        {"++", true, V(5), V(6), V(6)},
+        {"--", false, V(5), V(5), V(4)},
+        {"--", true, V(5), V(4), V(4)},
+        {"++", false, V(1.5), V(1), V(2.0)},
+        {"++", true, V(2.0), V(3), V(3.0)},
+        {"--", true, V(-0.5), V(-1), V(-1.0)},
+        {"++", true, V('a'), V(98), V('b')},
+        {"++", false, V(INT_MAX), V(INT_MAX), V(INT_MIN)},
+        {"--", true, V(INT_MIN), V(INT_MAX), V(INT_MAX)},
+        {"++", true, V("41"), V(42), V("42")},
+    };
+    for (const Row& row : rows) {
+        Script script;
+        V* x = script.Add("x", row.start);
+        Tree tree(row.prefix ? Op(row.op, nullptr, Var("x")) : Op(row.op, Var("x"), nullptr));
+        V result;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env));
+        const std::string what = (row.prefix ? row.op : "") + Describe(row.start) + (row.prefix ? "" : row.op);
+        EXPECT_EQ(Describe(result), Describe(row.expected)) << what;
+        EXPECT_EQ(Describe(*x), Describe(row.after)) << what;
+    }
+}
+
+TEST(kelOperatorNodeTest, IncrementOfAnOperandWithoutLValue)
+{
+    Script script;
+    Tree literal(Op("++", nullptr, C(V(1))));
+    V result;
+    EXPECT_THROW(literal->Execute(EXECUTE_VALUE, result, script.env), kelRuntimeException);
+    EXPECT_EQ(script.env.GetLastErrorCode(), RTE_CONST_NO_LVALUE);
+
+    Tree quiet(Op("--", new ProbeNode("L", V(1), nullptr, true, false), nullptr));
+    Script other;
+    EXPECT_FALSE(quiet->Execute(EXECUTE_VALUE, result, other.env));
+    EXPECT_EQ(other.env.GetLastErrorCode(), 0);
+}
+
+TEST(kelOperatorNodeTest, CppText)
+{
+    struct Row
+    {
+        std::function<kelInterpreterNode*()> tree;
+        std::string text;
+    };
+    const std::vector<Row> rows = {
+        {[] { return Op("+", Var("x"), Var("y")); }, "x+y"},
+        {[] { return Op("++", Var("x"), nullptr); }, "x++"},
+        {[] { return Op("--", nullptr, Var("x")); }, "--x"},
+        {[] { return Op("-sign", nullptr, Var("x")); }, "-x"},
+        {[] { return Op("+sign", nullptr, Var("x")); }, "+x"},
+        {[] { return Op("<<", Var("a"), Var("b")); }, "a<<b"},
+        {[] { return Op("<=", Var("a"), Var("b")); }, "a<=b"},
+        {[] { return Op("=", Var("x"), Op("+", Var("x"), C(V(1)))); }, "x=x+1"},
+        {[] { return Op("*", new kelParenthisNode(Op("-", Var("a"), Var("b"))), C(V(2.5))); }, "(a-b)*2.5"},
+        {[] { return Op(",", Op("!", nullptr, Var("a")), Op("~", nullptr, Var("b"))); }, "!a,~b"},
+    };
+    for (const Row& row : rows) {
+        Tree tree(row.tree());
+        std::string out = "<";
+        EXPECT_TRUE(tree->GenerateCppCode(out));
+        EXPECT_EQ(out, "<" + row.text);
+    }
+}
+
+TEST(kelOperatorNodeTest, CppTextFailsWhenAChildHasNone)
+{
+    const std::vector<std::function<kelInterpreterNode*()>> trees = {
+        [] { return Op("+", new kelSizeofNode(Var("x")), Var("y")); },
+        [] { return Op("+", Var("x"), new kelThisNode()); },
+        [] { return Op("-sign", nullptr, new kelSizeofNode(Var("x"))); },
+        [] { return Op("+", nullptr, nullptr); },
+    };
+    for (const auto& make : trees) {
+        Tree tree(make());
+        std::string out = "<";
+        EXPECT_FALSE(tree->GenerateCppCode(out));
+        EXPECT_EQ(out, "<");
+    }
+}
+
+TEST(kelOperatorNodeTest, Dumps)
+{
+    struct Row
+    {
+        std::function<kelInterpreterNode*()> tree;
+        std::string indent;
+        std::string dump;
+    };
+    const std::vector<Row> rows = {
+        {[] { return Op("+", Var("a"), Var("b")); }, "",
+         "Node=OperatorNode(+) [3]\nL:\n  Node=VariableNode a\nR:\n  Node=VariableNode b\n"},
+        {[] { return Op("-sign", nullptr, Var("x")); }, "",
+         "Node=OperatorNode(-sign) [1] [UNARY]\nR:\n  Node=VariableNode x\n"},
+        {[] { return Op("++", Var("x"), nullptr); }, "  ",
+         "  Node=OperatorNode(++) [1] [UNARY]\n  L:\n    Node=VariableNode x\n"},
+        {[] { return Op("=", Var("x"), Op("*", C(V(2)), Var("y"))); }, "",
+         "Node=OperatorNode(=) [13]\nL:\n  Node=VariableNode x\nR:\n  Node=OperatorNode(*) [2]\n"
+         "  L:\n    Node=ConstantNode 2\n  R:\n    Node=VariableNode y\n"},
+        {[] { return Op(">=", nullptr, nullptr); }, "", "Node=OperatorNode(>=) [5]\n"},
+    };
+    for (const Row& row : rows) {
+        Tree tree(row.tree());
+        std::ostringstream out;
+        EXPECT_TRUE(tree->Dump(out, row.indent));
+        EXPECT_EQ(out.str(), row.dump);
+    }
+}
+
+TEST(kelOperatorNodeTest, ForkNodeOwnsBothChildrenAndExecutesNothing)
+{
+    const long start = kelInterpreterNode::GetCountRef();
+    {
+        kelForkNode fork(Var("a"), Var("b"));
+        EXPECT_EQ(kelInterpreterNode::GetCountRef(), start + 3);
+        EXPECT_EQ(fork.GetClassName(), "ForkNode");
+        EXPECT_FALSE(fork.IsOperator());
+        Script script;
+        script.Add("a", V(1));
+        V result;
+        EXPECT_FALSE(fork.Execute(EXECUTE_VALUE, result, script.env));
+        std::ostringstream out;
+        fork.Dump(out, "  ");
+        EXPECT_EQ(out.str(), "  Node=ForkNode\n");
+    }
+    EXPECT_EQ(kelInterpreterNode::GetCountRef(), start);
+}
+
+TEST(kelOperatorNodeTest, LiveNodeCountReturnsToItsStart)
+{
+    const long start = kelInterpreterNode::GetCountRef();
+    {
+        Script script;
+        V* i = script.Add("i", V(0));
+        script.Add("s", V("n="));
+        // s = s + (i = i + 2, i * 3) < 10 || -i
+        Tree tree(Op("=", Var("s"),
+                     Op("+", Var("s"),
+                        Op("||",
+                           Op("<", new kelParenthisNode(Op(",", Op("=", Var("i"), Op("+", Var("i"), C(V(2)))),
+                                                          Op("*", Var("i"), C(V(3))))),
+                              C(V(10))),
+                           Op("-sign", nullptr, Var("i"))))));
+        EXPECT_GT(kelInterpreterNode::GetCountRef(), start);
+        V result;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env));
+        EXPECT_EQ(result.GetString(), "n=true");
+        EXPECT_EQ(i->GetInt(), 2);
+    }
+    EXPECT_EQ(kelInterpreterNode::GetCountRef(), start);
+}
+
+} // namespace
