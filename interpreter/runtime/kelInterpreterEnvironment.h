@@ -3,9 +3,12 @@
 #ifndef TARVO_KELINTERPRETERENVIRONMENT_H
 #define TARVO_KELINTERPRETERENVIRONMENT_H
 
+#include <cstddef>
 #include <list>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dllexport.h"
 #include "runtime/kelCallStackItem.h"
@@ -15,6 +18,64 @@
 class kelClassDeclarationNode;
 class kelFunctionDeclarationNode;
 
+/// The functions known to an environment, sorted by name in ascending byte order
+/// with overloads in the order they were added, so that every lookup by name is a
+/// binary search for the range of equal names. A script declaration entered here
+/// knows the tables it is in and leaves them when it is destroyed; a table that is
+/// cleared, copied or destroyed keeps those links right, so no entry outlives its
+/// declaration and no declaration reaches into a dead table.
+class TARVO_API kelFunctionTable
+{
+public:
+    typedef std::vector<kelHandle<kelFunctionDeclarationNode>> Entries;
+    typedef Entries::const_iterator const_iterator;
+    typedef std::pair<const_iterator, const_iterator> Range;
+
+    /// An empty table.
+    kelFunctionTable();
+    /// Shares the other's entries; their script declarations then know both tables.
+    kelFunctionTable(const kelFunctionTable& other);
+    /// Drops the own entries, then shares the other's.
+    kelFunctionTable& operator=(const kelFunctionTable& other);
+    /// Drops every entry; the declarations no longer refer to this table.
+    ~kelFunctionTable();
+
+    /// The entries in table order.
+    const_iterator begin() const { return m_Entries.begin(); }
+    const_iterator end() const { return m_Entries.end(); }
+    /// The number of entries.
+    std::size_t size() const { return m_Entries.size(); }
+    bool empty() const { return m_Entries.empty(); }
+
+    /// The entries named `name`, in the order they were added.
+    Range EqualRange(const std::string& name) const;
+    /// Inserts after the last entry of the same name.
+    void Insert(const kelHandle<kelFunctionDeclarationNode>& function);
+    /// Removes every entry holding `function`; true.
+    bool Remove(const kelFunctionDeclarationNode* function);
+    /// Removes every entry (owning entries delete their declarations).
+    void clear();
+
+private:
+    void Link(const kelFunctionDeclarationNode* function);
+    void Unlink(const kelFunctionDeclarationNode* function);
+    // Removes the entries of `function` without touching the declaration's links.
+    void Erase(const kelFunctionDeclarationNode* function);
+
+    friend class kelInterpreterFunctionDeclarationNode;
+
+    Entries m_Entries;
+};
+
+/// Whether a candidate's overload key (`candidate`) matches a requested one: the
+/// keys list the same number of types and each pair matches by `CompareManglingTypes`.
+TARVO_API bool CompareManglingNames(const std::string& candidate, const std::string& requested);
+/// Takes the next "%"-led type off `key` into `token`, without its const mark;
+/// false when `key` is empty or does not start with "%".
+TARVO_API bool ExtractNextManglingType(std::string& key, std::string& token);
+/// Whether two type tokens match; one trailing "&" on either side does not count.
+TARVO_API bool CompareManglingTypes(const std::string& first, const std::string& second);
+
 /// The run-time state of script execution. Lookups search every call-stack item
 /// from the top down; run-time errors are recorded here and reported by
 /// `ProcessError`, which always throws `kelRuntimeException`.
@@ -22,7 +83,7 @@ class TARVO_API kelInterpreterEnvironment
 {
 public:
     typedef std::list<kelHandle<kelCallStackItem>> CallStack;
-    typedef std::list<kelHandle<kelFunctionDeclarationNode>> FunctionTable;
+    typedef kelFunctionTable FunctionTable;
     typedef std::list<kelHandle<kelClassDeclarationNode>> ClassTable;
 
     kelInterpreterEnvironment();
@@ -77,6 +138,45 @@ public:
     [[noreturn]] void ProcessError();
     /// `SetError` followed by `ProcessError`: the one way nodes raise an error.
     [[noreturn]] void RaiseError(int code, const std::string& message);
+
+    // Function table.
+    /// The number of functions named `name` (its overloads).
+    int GetNoOfFunctions(const std::string& name) const;
+    /// The earliest added function named `name`, or an empty handle.
+    kelHandle<kelFunctionDeclarationNode> GetFunction(const std::string& name) const;
+    /// The first function named `name`, in table order, whose overload key matches
+    /// `key` (`CompareManglingNames`), or an empty handle.
+    kelHandle<kelFunctionDeclarationNode> GetFunctionForManglingName(const std::string& name,
+                                                                     const std::string& key) const;
+    /// Enters a function after the other overloads of its name; false, adding
+    /// nothing, when an overload with a matching key is already there.
+    bool AddFunction(kelHandle<kelFunctionDeclarationNode> function);
+    /// Removes every entry holding the same declaration as `function`; true.
+    bool RemoveFunction(kelHandle<kelFunctionDeclarationNode> function);
+    /// Empties the function table.
+    void RemoveAllFunctions();
+    /// One line per entry in table order: name, " args=", overload key.
+    void DumpAllFunctions(std::ostream& out) const;
+
+    // Class table.
+    /// The first class named `name`, or an empty handle.
+    kelHandle<kelClassDeclarationNode> GetClass(const std::string& name) const;
+    /// Appends a class, also when one of the same name exists; true.
+    bool AddClass(kelHandle<kelClassDeclarationNode> classDecl);
+    /// Removes every entry holding the same declaration as `classDecl`; true.
+    bool RemoveClass(kelHandle<kelClassDeclarationNode> classDecl);
+    /// Empties the class table.
+    void RemoveAllClasses();
+
+    // Types.
+    /// The type a type word names: a built-in type word, a registered class, or a
+    /// template parameter of the object in whose scope the code runs, searched from
+    /// `depth` items below the top; otherwise the unknown type.
+    kelInterpreterType ResolveTypeFromString(const std::string& word, int depth) const;
+    /// Replaces a template placeholder by the type its parameter stands for, keeping
+    /// the placeholder's pointer level, reference and const flags; false, leaving
+    /// `type` unchanged, for any other type.
+    bool CheckForTemplateType(kelInterpreterType& type) const;
 
     const FunctionTable& GetFunctionTable() const { return m_FunctionTable; }
     const ClassTable& GetClassTable() const { return m_ClassTable; }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <unordered_set>
 
 #include "runtime/kelCallStackItem.h"
 
@@ -86,6 +87,16 @@ std::string FormatDouble(double value)
     return buffer;
 }
 
+// Every value that some pointer value was made to point at, while it is alive. A
+// pointer whose target has died (a local variable whose block ended, a member of
+// a deleted object) reads as null through it instead of reaching freed memory.
+// The set is never destroyed, so values that outlive static destruction stay safe.
+std::unordered_set<const kelInterpreterValue*>& PointerTargets()
+{
+    static std::unordered_set<const kelInterpreterValue*>* targets = new std::unordered_set<const kelInterpreterValue*>();
+    return *targets;
+}
+
 const kelInterpreterType& VoidType()
 {
     static const kelInterpreterType type(TYPE_VOID);
@@ -154,6 +165,11 @@ kelInterpreterValue::kelInterpreterValue(kelInterpreterType type, kelInterpreter
     : m_Type(type)
 {
     m_Payload.pTarget = target;
+    if (target && !m_Type.IsReference() && !m_Type.IsFunction() && m_Type.GetPointerLevel() > 0 &&
+        !target->m_bPointerTarget) {
+        target->m_bPointerTarget = true;
+        PointerTargets().insert(target);
+    }
 }
 
 kelInterpreterValue::kelInterpreterValue(kelHandle<kelFunctionDeclarationNode> function)
@@ -183,7 +199,16 @@ kelInterpreterValue::kelInterpreterValue(kelInterpreterValue&& source) noexcept
 
 kelInterpreterValue::~kelInterpreterValue()
 {
+    if (m_bPointerTarget)
+        PointerTargets().erase(this);
     DeleteDataIfOwner();
+}
+
+kelInterpreterValue* kelInterpreterValue::GetLivePointerTarget() const
+{
+    // Only the set is asked: a dead target must not be read, not even its flag.
+    kelInterpreterValue* target = m_Payload.pTarget;
+    return (target && PointerTargets().count(target) != 0) ? target : nullptr;
 }
 
 kelInterpreterValue& kelInterpreterValue::operator=(const kelInterpreterValue& source)
@@ -386,7 +411,7 @@ std::string kelInterpreterValue::ReadPlainString() const
 // otherwise the representation address of what it points at.
 std::int32_t kelInterpreterValue::ReadPointerInt() const
 {
-    const kelInterpreterValue* target = m_Payload.pTarget;
+    const kelInterpreterValue* target = GetLivePointerTarget();
     return target ? AddressToScriptInt(target->GetRepAddr()) : 0;
 }
 
@@ -447,7 +472,7 @@ std::string kelInterpreterValue::GetString() const
     if (IsFunction())
         return "function";
     if (IsPointer()) {
-        const kelInterpreterValue* target = m_Payload.pTarget;
+        const kelInterpreterValue* target = GetLivePointerTarget();
         return target ? FormatHex("", target->GetRepAddr()) : std::string("0");
     }
     return ReadPlainString();
@@ -559,7 +584,7 @@ kelInterpreterValue* kelInterpreterValue::GetDereference() const
     if (IsReference())
         return m_Payload.pTarget ? m_Payload.pTarget->GetDereference() : nullptr;
     if (IsPointer() && !IsFunction())
-        return m_Payload.pTarget;
+        return GetLivePointerTarget();
     return nullptr;
 }
 
@@ -573,8 +598,11 @@ bool kelInterpreterValue::DeletePointer()
         std::cerr << "Error: deleting 0 pointer !" << std::endl;
         return true;
     }
-    delete m_Payload.pTarget;
+    kelInterpreterValue* target = GetLivePointerTarget();
     m_Payload.pTarget = nullptr;
+    if (!target)
+        return false;
+    delete target;
     return true;
 }
 
@@ -662,7 +690,7 @@ kelInterpreterValue kelInterpreterValue::ConvertTo(const kelInterpreterType& tar
     // Pointer source.
     if (m_Type == target)
         return *this;
-    const kelInterpreterValue* pointee = m_Payload.pTarget;
+    const kelInterpreterValue* pointee = GetLivePointerTarget();
     if (!pointee)
         return kelInterpreterValue(0);
     switch (targetKind) {

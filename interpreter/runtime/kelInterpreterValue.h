@@ -171,10 +171,14 @@ private:
     bool ReadPlainBool() const;
     std::string ReadPlainString() const;
     std::int32_t ReadPointerInt() const;
+    // The target of a pointer while it is alive; null for a null or dangling pointer.
+    kelInterpreterValue* GetLivePointerTarget() const;
 
     kelInterpreterType m_Type;
     Payload m_Payload;
     mutable std::string m_strConversion;
+    // Set once a pointer value points here; such a value is known to be alive.
+    bool m_bPointerTarget = false;
 };
 
 #endif

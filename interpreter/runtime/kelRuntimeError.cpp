@@ -95,4 +95,9 @@ std::string ReturnNotAllowed(const std::string& function)
     return "return not allowed in function " + function + "()";
 }
 
+std::string CallDepthExceeded(const std::string& qualifiedFunction)
+{
+    return "call depth exceeded in function " + qualifiedFunction;
+}
+
 } // namespace kelRuntimeErrors

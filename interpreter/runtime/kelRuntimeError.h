@@ -33,7 +33,8 @@ enum kelRuntimeErrorCode
     RTE_CONST_NO_LVALUE = 5022,
     RTE_CONSTRUCTOR_INIT = 5024,
     RTE_USER_BREAKPOINT = 5025,
-    RTE_RETURN_NOT_ALLOWED = 5026
+    RTE_RETURN_NOT_ALLOWED = 5026,
+    RTE_CALL_DEPTH_EXCEEDED = 5027
 };
 
 /// The messages of the run-time errors, one function per message; the arguments
@@ -73,6 +74,7 @@ TARVO_API std::string ConstructorInit();
 TARVO_API std::string ConstructorInitForBase(const std::string& baseClass);
 TARVO_API std::string UserBreakpoint();
 TARVO_API std::string ReturnNotAllowed(const std::string& function);
+TARVO_API std::string CallDepthExceeded(const std::string& qualifiedFunction);
 
 } // namespace kelRuntimeErrors
 

@@ -264,6 +264,15 @@ int kelTokenizer::GetErrorPos() const
     return static_cast<int>(m_nRemainingPos);
 }
 
+std::size_t kelTokenizer::GetReadPosition() const
+{
+    if (IsReplaying())
+        return m_nReplayPos;
+    // A looked-ahead token ends at the offset reached but is not consumed yet; the
+    // odd value places it between the text before it and the text after it.
+    return 2 * m_nRemainingPos - (m_bPeeked && m_nRemainingPos > 0 ? 1 : 0);
+}
+
 void kelTokenizer::RecordError(int code)
 {
     m_bError = true;

@@ -81,6 +81,11 @@ public:
     /// Characters of the text consumed so far, a look-ahead token included. Replaying
     /// consumes no text, so it stays 0 after a restart in replay mode.
     int GetErrorPos() const;
+    /// A measure of reading progress that rises with every consumed token and that a
+    /// repeated look-ahead leaves unchanged, so a reader can tell whether a failed
+    /// attempt consumed anything: the index of the next token while replaying, and
+    /// otherwise twice the text offset reached, less one while a token is looked ahead.
+    std::size_t GetReadPosition() const;
 
     /// The next token, whitespace and comments included, without consuming it.
     /// False at the end of input and on an error.

@@ -6,6 +6,7 @@
 
 #include "runtime/kelInterpreterEnvironment.h"
 #include "runtime/kelInterpreterValue.h"
+#include "tree/kelAccessOperatorNode.h"
 #include "tree/kelImplException.h"
 
 namespace {
@@ -68,14 +69,33 @@ bool kelBlockNode::Execute(int mode, kelInterpreterValue& result, kelInterpreter
     try {
         ok = ExecuteStatementList(m_Statements, result, env);
     } catch (kelImplException&) {
-        // A jump leaves the block: its item goes; a run-time error keeps it for the report.
-        if (ownItem)
+        // A jump leaves the block: its objects are destroyed and its item goes; a
+        // run-time error keeps both for the report.
+        if (ownItem) {
+            DestroyLocalObjects(env);
             env.PopCallStackItem();
+        }
         throw;
     }
-    if (ownItem)
+    if (ownItem) {
+        DestroyLocalObjects(env);
         env.PopCallStackItem();
+    }
     return ok;
+}
+
+void kelBlockNode::DestroyLocalObjects(kelInterpreterEnvironment& env) const
+{
+    const kelHandle<kelCallStackItem> item = env.GetActCallStackItem();
+    if (!item.GetPtr())
+        return;
+    const kelCallStackItem::VariableList& variables = item->GetVariables();
+    for (kelCallStackItem::VariableList::const_reverse_iterator it = variables.rbegin(); it != variables.rend();
+         ++it) {
+        kelInterpreterValue* value = it->GetValuePtr();
+        if (value && value->IsObject() && !value->IsReference())
+            CallObjectDestructor(*value, env);
+    }
 }
 
 bool kelBlockNode::GenerateCppCode(std::string& out)

@@ -27,7 +27,9 @@ public:
 
     /// Refuses the l-value modes; runs the statements in value mode, each into a value
     /// of its own whose copy (never a reference) becomes `result`; false when a
-    /// statement yields nothing. An empty block leaves `result` untouched.
+    /// statement yields nothing. An empty block leaves `result` untouched. The objects
+    /// declared in the block are destroyed when it ends and when a jump leaves it, not
+    /// after a run-time error.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
     /// Replaces `out` with the braced statements, each followed by ";\n"; stops after
     /// the first statement without a translation and then answers false.
@@ -42,6 +44,10 @@ public:
     const NodeList& GetNodeList() const { return m_Statements; }
     /// True when any statement needs a call-stack item of the block's own.
     bool StatementsNeedStackItem() const;
+    /// Runs the destructors of the objects held by the variables of the top call-stack
+    /// item (the block's own), from the last declared to the first; references and
+    /// pointers are not touched.
+    void DestroyLocalObjects(kelInterpreterEnvironment& env) const;
 
 private:
     NodeList m_Statements;

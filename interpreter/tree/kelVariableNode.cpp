@@ -136,9 +136,16 @@ std::string kelVariableNode::GetInfo() const
 bool kelVariableNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     kelInterpreterValue* value = env.FindValueForVariable(m_strName);
-    // A name that is no variable on any call-stack item is an error.
-    if (!value)
-        env.RaiseError(RTE_VARIABLE_NOT_FOUND, kelRuntimeErrors::VariableNotFound(m_strName));
+    if (!value) {
+        // A function name used as an expression yields the function (the earliest
+        // defined overload). There is no stored value to refer to, so every mode
+        // receives a value.
+        kelHandle<kelFunctionDeclarationNode> function = env.GetFunction(m_strName);
+        if (!function.GetPtr())
+            env.RaiseError(RTE_VARIABLE_NOT_FOUND, kelRuntimeErrors::VariableNotFound(m_strName));
+        result = kelInterpreterValue(function);
+        return true;
+    }
 
     // A const variable is offered as an l-value only where one is required.
     if (mode == EXECUTE_LVALUE || (mode == EXECUTE_LVALUE_IF_POSSIBLE && !value->IsConst()))

@@ -48,7 +48,8 @@ public:
     /// The variable name.
     std::string GetInfo() const override;
     /// A copy in mode 0 (and in mode 2 for a const variable), a reference otherwise;
-    /// raises 5001 when no call-stack item holds the name.
+    /// a name that no call-stack item holds yields the function of that name as a
+    /// value, and raises 5001 when there is none.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
     /// Appends the name.
     bool GenerateCppCode(std::string& out) override;

@@ -1,0 +1,210 @@
+// Facade: running, checking and translating scripts, and the error position report.
+#include "facade/kelScriptInterpreter.h"
+
+#include <algorithm>
+#include <ctime>
+#include <exception>
+#include <iostream>
+
+#include "runtime/kelRuntimeError.h"
+#include "runtime/kelRuntimeException.h"
+#include "tree/kelBlockNode.h"
+#include "tree/kelImplException.h"
+#include "tree/kelInterpreterNode.h"
+
+namespace {
+
+// Every live facade in order of construction. The current interpreter is the last
+// one, so a destroyed facade never stays current, however facades nest.
+std::vector<kelScriptInterpreter*>& LiveInterpreters()
+{
+    static std::vector<kelScriptInterpreter*> interpreters;
+    return interpreters;
+}
+
+unsigned long TicksToMilliseconds(std::clock_t ticks)
+{
+    return static_cast<unsigned long>(static_cast<double>(ticks) * 1000.0 / CLOCKS_PER_SEC);
+}
+
+void ReportRuntimeException(const std::string& message)
+{
+    std::cerr << std::endl << "Runtime exception: " << message << std::endl << std::endl;
+}
+
+} // namespace
+
+kelScriptInterpreter* g_pCurrentInterpreter = nullptr;
+
+kelScriptInterpreter* GetCurrentInterpreter()
+{
+    return g_pCurrentInterpreter;
+}
+
+kelScriptInterpreter::kelScriptInterpreter(bool debugMode)
+    : m_Parser(&m_Tokenizer), m_bLastExecutionResult(false), m_bDebugMode(debugMode)
+{
+    InitTokenizer();
+    LiveInterpreters().push_back(this);
+    g_pCurrentInterpreter = this;
+}
+
+kelScriptInterpreter::~kelScriptInterpreter()
+{
+    std::vector<kelScriptInterpreter*>& live = LiveInterpreters();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    g_pCurrentInterpreter = live.empty() ? nullptr : live.back();
+}
+
+void kelScriptInterpreter::InitTokenizer()
+{
+    FillTokenContainer(m_Tokenizer);
+    m_Tokenizer.SortTokenContainer();
+}
+
+bool kelScriptInterpreter::Run(const std::string& script, kelInterpreterValue& result, unsigned long* executionTime,
+                               unsigned long* parseTime, const std::vector<kelToken>& tokens)
+{
+    const bool replay = !tokens.empty();
+    if (replay) {
+        m_Tokenizer.SetParsedTokens(&tokens);
+    } else {
+        m_Tokenizer.SetText(script);
+    }
+    m_Tokenizer.InitProcessing();
+
+    const std::clock_t t0 = std::clock();
+    const bool parsed = m_Parser.Parse();
+    if (replay)
+        m_Tokenizer.SetParsedTokens(nullptr);
+    if (!parsed) {
+        ShowErrorPosition();
+        return false;
+    }
+    const std::clock_t t1 = std::clock();
+    kelInterpreterNode* program = m_Parser.GetProgramNode();
+    if (!program)
+        return false;
+
+    m_Environment.RemoveAllFunctions();
+    const int depth = m_Environment.GetCallStackSize();
+    m_Environment.PushCallStackItem("__main()", false);
+    m_Environment.SetDebugMode(m_bDebugMode);
+
+    const std::clock_t t2 = std::clock();
+    m_bLastExecutionResult = ExecuteProgram(program, result);
+    const std::clock_t t3 = std::clock();
+    while (m_Environment.GetCallStackSize() > depth)
+        m_Environment.PopCallStackItem();
+
+    if (executionTime)
+        *executionTime = TicksToMilliseconds(t3 - t2);
+    if (parseTime)
+        *parseTime = TicksToMilliseconds(t1 - t0);
+    return m_bLastExecutionResult;
+}
+
+// Executes the program block. A run-time error ends the run as failed. A `return`
+// outside any function ends the run with the returned value as its result; a
+// `break` or `continue` outside any loop is reported as the run-time error it
+// would be inside a function. No other exception may leave the library.
+bool kelScriptInterpreter::ExecuteProgram(kelInterpreterNode* program, kelInterpreterValue& result)
+{
+    try {
+        try {
+            return program->Execute(EXECUTE_VALUE, result, m_Environment);
+        } catch (const kelReturnException& jump) {
+            result = jump.GetValue();
+            return true;
+        } catch (const kelImplException&) {
+            m_Environment.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
+        }
+    } catch (const kelRuntimeException& error) {
+        ReportRuntimeException(error.GetInfoString());
+    } catch (const std::exception& error) {
+        ReportRuntimeException(error.what());
+    } catch (...) {
+        ReportRuntimeException("unexpected exception");
+    }
+    return false;
+}
+
+bool kelScriptInterpreter::ParseOnly(const std::string& script)
+{
+    m_Tokenizer.SetText(script);
+    m_Tokenizer.InitProcessing();
+    return m_Parser.Parse();
+}
+
+kelInterpreterNode* kelScriptInterpreter::GetProgramNodeForScript(const std::string& script)
+{
+    m_Tokenizer.SetText(script);
+    m_Tokenizer.InitProcessing();
+    if (!m_Parser.Parse())
+        return nullptr;
+    return m_Parser.GetProgramNode();
+}
+
+bool kelScriptInterpreter::GenerateCppCode(const std::string& script, std::string& out)
+{
+    kelInterpreterNode* program = GetProgramNodeForScript(script);
+    if (!program) {
+        ShowErrorPosition();
+        return false;
+    }
+    return program->GenerateCppCode(out);
+}
+
+bool kelScriptInterpreter::GetAllNodes(const std::string& className, std::list<kelHandle<kelInterpreterNode>>& nodes)
+{
+    nodes.clear();
+    kelInterpreterNode* program = m_Parser.GetProgramNode();
+    if (!program || program->GetClassName() != "BlockNode")
+        return false;
+    for (const kelHandle<kelInterpreterNode>& statement : static_cast<kelBlockNode*>(program)->GetNodeList())
+        if (statement->GetClassName() == className)
+            nodes.push_back(statement);
+    return true;
+}
+
+bool kelScriptInterpreter::GetAllFunctionPrototypes(std::list<kelHandle<kelInterpreterNode>>& nodes)
+{
+    return GetAllNodes("FunctionDeclarationNode", nodes);
+}
+
+bool kelScriptInterpreter::GetAllClassPrototypes(std::list<kelHandle<kelInterpreterNode>>& nodes)
+{
+    return GetAllNodes("ClassDeclarationNode", nodes);
+}
+
+bool kelScriptInterpreter::DumpParser(std::ostream& out)
+{
+    kelInterpreterNode* program = m_Parser.GetProgramNode();
+    if (!program)
+        return false;
+    return program->Dump(out, "");
+}
+
+int kelScriptInterpreter::GetErrorCode() const
+{
+    if (!m_bLastExecutionResult)
+        return 10000;
+    if (m_Tokenizer.IsError())
+        return m_Tokenizer.GetErrorCode();
+    if (m_Parser.IsError())
+        return m_Parser.GetErrorCode();
+    return 0;
+}
+
+void kelScriptInterpreter::ShowErrorPosition()
+{
+    if (m_Parser.IsError())
+        std::cout << std::endl << "ERROR in Parser: code = " << m_Parser.GetErrorCode() << std::endl;
+    const int position = m_Tokenizer.GetErrorPos();
+    std::cout << std::endl << "ERROR:" << std::endl;
+    std::cout << "Error Code: " << m_Tokenizer.GetErrorCode() << std::endl;
+    std::cout << "Error Pos.: " << position << std::endl;
+    std::cout << "Script until Error:  " << m_Tokenizer.GetText().substr(0, static_cast<std::size_t>(position))
+              << std::endl;
+    std::cout << std::endl;
+}

@@ -1,0 +1,634 @@
+// Syntax: the parser's core (entry points, error reporting, token helpers, the
+// statement dispatcher and the block reader) and the readers of the statements that
+// begin with a keyword.
+#include "syntax/kelParser.h"
+
+#include <cstddef>
+#include <iostream>
+#include <string>
+
+#include "tree/kelBlockNode.h"
+#include "tree/kelIfNode.h"
+
+namespace {
+
+// Parser error codes set by the core and the statement readers.
+const int kErrKeywordCannotStartStatement = 1004;
+const int kErrJumpWithoutTerminator = 1005;
+const int kErrReturnAtEndOfInput = 1006;
+const int kErrWhile = 2001;
+const int kErrDo = 2002;
+const int kErrFor = 2003;
+const int kErrIf = 2004;
+const int kErrBlock = 2007;
+const int kErrLabelWithoutColon = 2016;
+const int kErrSwitch = 2020;
+const int kErrCaseExpression = 2022;
+const int kErrSecondDefault = 2023;
+
+// Ids of the keywords that the dispatchers tell apart.
+const int kIdWhile = 30;
+const int kIdDo = 31;
+const int kIdFor = 32;
+const int kIdIf = 33;
+const int kIdElse = 34;
+const int kIdReturn = 35;
+const int kIdBreak = 36;
+const int kIdContinue = 37;
+const int kIdClass = 38;
+const int kIdStruct = 39;
+const int kIdThis = 40;
+const int kIdTypedef = 41;
+const int kIdConst = 44;
+const int kIdVirtual = 45;
+const int kIdExtern = 49;
+const int kIdStatic = 50;
+const int kIdSwitch = 125;
+const int kIdCase = 126;
+const int kIdDefault = 127;
+const int kIdTemplate = 133;
+
+const std::string kBlockOpen = "{";
+const std::string kBlockClose = "}";
+const std::string kParenOpen = "(";
+const std::string kParenClose = ")";
+const std::string kTerminator = ";";
+const std::string kColon = ":";
+const std::string kTilde = "~";
+const std::string kExternLinkage = "C";
+
+bool IsKeyword(const kelToken& token, int id)
+{
+    return token.IsKeyword() && token.GetId() == id;
+}
+
+// Holds one level of the parser's nesting count for as long as a reader runs, so
+// that every way out of the reader, an exception included, gives the level back.
+class NestingLevel
+{
+public:
+    explicit NestingLevel(int& depth) : m_nDepth(depth) { ++m_nDepth; }
+    ~NestingLevel() { --m_nDepth; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+private:
+    int& m_nDepth;
+};
+
+} // namespace
+
+kelParser::kelParser(kelTokenizer* const tokenizer)
+    : m_pTokenizer(tokenizer), m_pProgramNode(nullptr), m_bError(false), m_nErrorCode(0), m_nNestingDepth(0)
+{
+}
+
+kelParser::~kelParser()
+{
+    // The tree goes before the registries, which only point into it.
+    SetProgramNode(nullptr);
+}
+
+// program := block
+bool kelParser::Parse()
+{
+    Init();
+    m_pTokenizer->InitProcessing();
+    kelInterpreterNode* block = nullptr;
+    // A parse that recorded any error fails, even when the block itself was closed:
+    // a statement that failed directly in front of a "}" is missing from the block.
+    if (ParseBlock(block, true) && !m_bError)
+    {
+        SetProgramNode(block);
+        return true;
+    }
+    delete block;
+    // The classes of the failed parse are gone with its nodes.
+    ClearUserTypes();
+    return false;
+}
+
+// prototype := declaration
+bool kelParser::ParseFunction()
+{
+    Init();
+    m_pTokenizer->InitProcessing();
+    kelInterpreterNode* declaration = nullptr;
+    if (!ParseVarDeclarationOrFunction(declaration, false, false, nullptr, false))
+    {
+        ClearUserTypes();
+        return false;
+    }
+    if (m_bError)
+    {
+        delete declaration;
+        ClearUserTypes();
+        return false;
+    }
+    SetProgramNode(declaration);
+    return true;
+}
+
+void kelParser::Init()
+{
+    m_bError = false;
+    m_nErrorCode = 0;
+    m_nNestingDepth = 0;
+    // The registered classes belong to the earlier tree, which the new parse replaces
+    // (and deletes when it succeeds); the typedef registry holds no pointers and stays.
+    ClearUserTypes();
+}
+
+void kelParser::SetError(int code)
+{
+    m_bError = true;
+    m_nErrorCode = code;
+    HandleError();
+}
+
+void kelParser::HandleError()
+{
+    std::cout << "Parser-Error occured !!!" << std::endl;
+    std::cout << "  ErrorNo  = " << m_nErrorCode << std::endl;
+    std::cout << "  ErrorPos = " << m_pTokenizer->GetErrorPos() << std::endl;
+}
+
+void kelParser::SetProgramNode(kelInterpreterNode* node)
+{
+    delete m_pProgramNode;
+    m_pProgramNode = node;
+}
+
+bool kelParser::PeekRealToken(kelToken& token)
+{
+    return m_pTokenizer->PeekRealToken(token, true);
+}
+
+bool kelParser::ReadToken()
+{
+    // Consumes the next real token: after a PeekRealToken that is the token peeked,
+    // and without one no whitespace or comment is taken in its place.
+    kelToken consumed;
+    return m_pTokenizer->GetRealToken(consumed, true);
+}
+
+bool kelParser::ParseForStringToken(const std::string& text)
+{
+    kelToken token;
+    if (!PeekRealToken(token) || token.GetString() != text)
+        return false;
+    return ReadToken();
+}
+
+// statement := keyword-statement | declaration | expression ";" | block | ";"
+bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* className)
+{
+    out = nullptr;
+    // After a recorded error the parse can no longer succeed; beginning no further
+    // statement lets it unwind at once and keeps later statements from looking up
+    // classes whose nodes a failed construct has already freed.
+    if (m_pTokenizer->IsError() || m_bError)
+        return false;
+
+    const NestingLevel level(m_nNestingDepth);
+    if (m_nNestingDepth > m_nMaxNestingDepth)
+    {
+        SetError(kErrBlock);
+        return false;
+    }
+
+    kelToken token;
+    if (!PeekRealToken(token))
+        return false;
+
+    bool parsed = false;
+    if (token.IsKeyword() && token.GetId() != kIdStatic && token.GetId() != kIdExtern)
+    {
+        parsed = ParseKeyword(token, out, className);
+    }
+    else if (IsUserType(token.GetString()) || IsTemplateType(token.GetString()) ||
+             IsTypedefType(token.GetString()) || IsKeyword(token, kIdStatic) || IsKeyword(token, kIdExtern) ||
+             (className != nullptr && token.GetString() == *className) ||
+             (className != nullptr && token.IsOperator() && token.GetString() == kTilde))
+    {
+        if (IsKeyword(token, kIdStatic) || IsKeyword(token, kIdExtern))
+        {
+            const bool isExtern = IsKeyword(token, kIdExtern);
+            ReadToken();
+            if (!PeekRealToken(token))
+                token = kelToken();
+            if (isExtern && token.IsString() && token.GetString() == kExternLinkage)
+            {
+                ReadToken();
+                if (!PeekRealToken(token))
+                    token = kelToken();
+            }
+        }
+        bool isDestructor = false;
+        if (className != nullptr && token.IsOperator() && token.GetString() == kTilde)
+        {
+            ReadToken();
+            isDestructor = true;
+        }
+        parsed = ParseVarDeclarationOrFunction(out, false, false, className, isDestructor);
+    }
+    else if (token.IsIdentifier() || token.IsConstant() || token.IsOperator())
+    {
+        parsed = ParseExpression(out, false, false, false);
+    }
+    else if (token.IsSpecialChar())
+    {
+        if (token.GetString() == kBlockOpen)
+        {
+            parsed = ParseBlock(out, true);
+        }
+        else if (token.GetString() == kTerminator)
+        {
+            ReadToken();
+            out = new kelEmptyNode();
+            return true;
+        }
+        else if (token.GetString() == kParenOpen)
+        {
+            parsed = ParseExpression(out, false, false, false);
+        }
+        else
+        {
+            // "}", ")", "]", ":" and the preprocessor characters begin no statement;
+            // "}" is how a block, a class body and a case label find their end.
+            return false;
+        }
+    }
+
+    if (!parsed)
+    {
+        out = nullptr;
+        return false;
+    }
+    if (m_pTokenizer->IsError())
+    {
+        delete out;
+        out = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// block := "{" { statement } "}" | ";" (the ";" only where braces are optional)
+bool kelParser::ParseBlock(kelInterpreterNode*& out, bool bracesRequired)
+{
+    out = nullptr;
+    if (!ParseForStringToken(kBlockOpen))
+    {
+        if (!bracesRequired && ParseForStringToken(kTerminator))
+            return true;
+        if (!m_bError)
+            SetError(kErrBlock);
+        return false;
+    }
+
+    kelBlockNode::NodeList statements;
+    if (!ParseStatementList(statements))
+        return false;
+    if (!ParseForStringToken(kBlockClose))
+    {
+        if (!m_bError)
+            SetError(kErrBlock);
+        return false;
+    }
+    out = new kelBlockNode(statements);
+    return true;
+}
+
+// The statement loop of blocks and case labels. A statement that fails without
+// consuming a token marks the normal end of the list (a "}", `case`, `default` or
+// anything else the caller then checks for); one that fails after consuming tokens,
+// or one that succeeds without consuming any, leaves the list unfinished and fails it.
+bool kelParser::ParseStatementList(std::list<kelHandle<kelInterpreterNode>>& statements)
+{
+    for (;;)
+    {
+        // The look-ahead is taken first, so that the position compared below counts
+        // only what the statement consumes, not the whitespace in front of it.
+        kelToken next;
+        PeekRealToken(next);
+        const std::size_t before = m_pTokenizer->GetReadPosition();
+        kelInterpreterNode* statement = nullptr;
+        const bool parsed = ParseStatement(statement, nullptr);
+        const bool consumed = m_pTokenizer->GetReadPosition() != before;
+        if (parsed && consumed)
+        {
+            statements.push_back(kelHandle<kelInterpreterNode>(statement));
+            continue;
+        }
+        if (parsed)
+            delete statement;
+        else if (!consumed)
+            return true;
+        if (!m_bError)
+            SetError(kErrBlock);
+        return false;
+    }
+}
+
+// keyword-statement := typedef | while | do | for | if | switch | return | break ";"
+//                    | continue ";" | class | struct | const declaration
+//                    | virtual declaration | this expression | template | type declaration
+bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, const std::string* className)
+{
+    out = nullptr;
+    switch (token.IsKeyword() ? token.GetId() : -1)
+    {
+    case kIdTypedef:
+        return ParseTypedef(out);
+    case kIdWhile:
+        return ParseWhile(out);
+    case kIdDo:
+        return ParseDo(out);
+    case kIdFor:
+        return ParseFor(out);
+    case kIdIf:
+        return ParseIf(out);
+    case kIdSwitch:
+        return ParseSwitch(out);
+    case kIdReturn:
+    {
+        // return := "return" [ expression ] ";"
+        ReadToken();
+        kelToken next;
+        if (!PeekRealToken(next))
+        {
+            SetError(kErrReturnAtEndOfInput);
+            return false;
+        }
+        if (next.IsStatementTerminator())
+        {
+            ReadToken();
+            out = new kelReturnNode(nullptr);
+            return true;
+        }
+        kelInterpreterNode* expression = nullptr;
+        if (!ParseExpression(expression, false, false, false))
+        {
+            SetError(kErrKeywordCannotStartStatement);
+            return false;
+        }
+        out = new kelReturnNode(expression);
+        return true;
+    }
+    case kIdBreak:
+    case kIdContinue:
+        ReadToken();
+        if (!ParseForStringToken(kTerminator))
+        {
+            SetError(kErrJumpWithoutTerminator);
+            return false;
+        }
+        if (token.GetId() == kIdBreak)
+            out = new kelBreakNode();
+        else
+            out = new kelContinueNode();
+        return true;
+    case kIdClass:
+    case kIdStruct:
+    {
+        ReadToken();
+        std::string declaredName;
+        return ParseClass(token.GetId() == kIdStruct, out, declaredName);
+    }
+    case kIdConst:
+        ReadToken();
+        return ParseVarDeclarationOrFunction(out, true, false, nullptr, false);
+    case kIdVirtual:
+    {
+        ReadToken();
+        kelToken next;
+        bool isDestructor = false;
+        if (PeekRealToken(next) && next.IsOperator() && next.GetString() == kTilde)
+        {
+            ReadToken();
+            isDestructor = true;
+        }
+        return ParseVarDeclarationOrFunction(out, false, true, className, isDestructor);
+    }
+    case kIdThis:
+        return ParseExpression(out, false, false, false);
+    case kIdTemplate:
+        return ParseTemplate(out);
+    case kIdCase:
+    case kIdDefault:
+        // The silent end of the statements of a case label.
+        return false;
+    default:
+        break;
+    }
+    if (token.IsKeyword() && IsTokenValidType(token))
+        return ParseVarDeclarationOrFunction(out, false, false, nullptr, false);
+    SetError(kErrKeywordCannotStartStatement);
+    return false;
+}
+
+// if := "if" "(" expression ")" statement [ "else" statement ]
+bool kelParser::ParseIf(kelInterpreterNode*& out)
+{
+    out = nullptr;
+    ReadToken();
+    kelInterpreterNode* condition = nullptr;
+    if (!ParseForStringToken(kParenOpen) || !ParseExpression(condition, false, false, false))
+    {
+        SetError(kErrIf);
+        return false;
+    }
+    kelInterpreterNode* thenBranch = nullptr;
+    if (!ParseForStringToken(kParenClose) || !ParseStatement(thenBranch, nullptr))
+    {
+        delete condition;
+        SetError(kErrIf);
+        return false;
+    }
+    kelInterpreterNode* elseBranch = nullptr;
+    kelToken next;
+    if (PeekRealToken(next) && IsKeyword(next, kIdElse))
+    {
+        ReadToken();
+        if (!ParseStatement(elseBranch, nullptr))
+        {
+            delete condition;
+            delete thenBranch;
+            SetError(kErrIf);
+            return false;
+        }
+    }
+    out = new kelIfNode(condition, thenBranch, elseBranch);
+    return true;
+}
+
+// while := "while" "(" expression ")" statement
+bool kelParser::ParseWhile(kelInterpreterNode*& out)
+{
+    out = nullptr;
+    ReadToken();
+    kelInterpreterNode* condition = nullptr;
+    if (!ParseForStringToken(kParenOpen) || !ParseExpression(condition, false, true, false))
+    {
+        SetError(kErrWhile);
+        return false;
+    }
+    kelInterpreterNode* body = nullptr;
+    if (!ParseForStringToken(kParenClose) || !ParseStatement(body, nullptr))
+    {
+        delete condition;
+        SetError(kErrWhile);
+        return false;
+    }
+    out = new kelWhileNode(condition, body);
+    return true;
+}
+
+// do := "do" block "while" "(" expression ")" ";"
+bool kelParser::ParseDo(kelInterpreterNode*& out)
+{
+    out = nullptr;
+    ReadToken();
+    kelInterpreterNode* body = nullptr;
+    if (!ParseBlock(body, true))
+    {
+        SetError(kErrDo);
+        return false;
+    }
+    kelToken next;
+    kelInterpreterNode* condition = nullptr;
+    if (!PeekRealToken(next) || !IsKeyword(next, kIdWhile) || !ReadToken() || !ParseForStringToken(kParenOpen) ||
+        !ParseExpression(condition, false, true, false))
+    {
+        delete body;
+        SetError(kErrDo);
+        return false;
+    }
+    if (!ParseForStringToken(kParenClose) || !ParseForStringToken(kTerminator))
+    {
+        delete body;
+        delete condition;
+        SetError(kErrDo);
+        return false;
+    }
+    out = new kelDoNode(condition, body);
+    return true;
+}
+
+// for := "for" "(" expression ";" expression ";" expression ")" statement
+bool kelParser::ParseFor(kelInterpreterNode*& out)
+{
+    out = nullptr;
+    ReadToken();
+    kelInterpreterNode* init = nullptr;
+    if (!ParseForStringToken(kParenOpen) || !ParseExpression(init, false, false, false))
+    {
+        SetError(kErrFor);
+        return false;
+    }
+    kelInterpreterNode* condition = nullptr;
+    if (!ParseExpression(condition, false, false, false))
+    {
+        delete init;
+        SetError(kErrFor);
+        return false;
+    }
+    kelInterpreterNode* step = nullptr;
+    kelInterpreterNode* body = nullptr;
+    if (!ParseExpression(step, false, true, false))
+    {
+        delete init;
+        delete condition;
+        SetError(kErrFor);
+        return false;
+    }
+    if (!ParseForStringToken(kParenClose) || !ParseStatement(body, nullptr))
+    {
+        delete init;
+        delete condition;
+        delete step;
+        SetError(kErrFor);
+        return false;
+    }
+    out = new kelForNode(init, condition, step, body);
+    return true;
+}
+
+// switch := "switch" "(" expression ")" "{" { label } "}"
+bool kelParser::ParseSwitch(kelInterpreterNode*& out)
+{
+    out = nullptr;
+    ReadToken();
+    kelInterpreterNode* expression = nullptr;
+    if (!ParseForStringToken(kParenOpen) || !ParseExpression(expression, false, true, false))
+    {
+        SetError(kErrSwitch);
+        return false;
+    }
+    if (!ParseForStringToken(kParenClose) || !ParseForStringToken(kBlockOpen))
+    {
+        delete expression;
+        SetError(kErrSwitch);
+        return false;
+    }
+
+    kelSwitchNode::NodeList labels;
+    bool haveDefault = false;
+    kelInterpreterNode* label = nullptr;
+    bool isDefault = false;
+    while (ParseCaseOrDefaultForSwitch(label, isDefault))
+    {
+        if (isDefault && haveDefault)
+        {
+            delete label;
+            delete expression;
+            SetError(kErrSecondDefault);
+            return false;
+        }
+        haveDefault = haveDefault || isDefault;
+        labels.push_back(kelHandle<kelInterpreterNode>(label));
+    }
+
+    if (!ParseForStringToken(kBlockClose))
+    {
+        delete expression;
+        SetError(kErrSwitch);
+        return false;
+    }
+    out = new kelSwitchNode(expression, labels);
+    return true;
+}
+
+// label := ( "case" expression | "default" ) ":" { statement }
+bool kelParser::ParseCaseOrDefaultForSwitch(kelInterpreterNode*& out, bool& isDefault)
+{
+    out = nullptr;
+    kelToken token;
+    if (!PeekRealToken(token) || !(IsKeyword(token, kIdCase) || IsKeyword(token, kIdDefault)))
+        return false;
+    isDefault = IsKeyword(token, kIdDefault);
+    ReadToken();
+
+    kelInterpreterNode* expression = nullptr;
+    if (!isDefault && !ParseExpression(expression, false, false, false))
+    {
+        SetError(kErrCaseExpression);
+        return false;
+    }
+    if (!ParseForStringToken(kColon))
+    {
+        delete expression;
+        SetError(kErrLabelWithoutColon);
+        return false;
+    }
+
+    kelCaseLabelNode::NodeList statements;
+    if (!ParseStatementList(statements))
+    {
+        delete expression;
+        return false;
+    }
+    out = new kelCaseLabelNode(expression, statements);
+    return true;
+}

@@ -1,0 +1,433 @@
+// Syntax: declaration parsing. Everything that begins with a type: variables with
+// several declarators, array sizes and initialisers, objects with constructor
+// arguments, function-pointer variables, and functions, methods, constructors and
+// destructors with their parameter and initialiser lists.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/kelInterpreterEnvironment.h"
+#include "runtime/kelInterpreterValue.h"
+#include "runtime/kelRuntimeException.h"
+#include "syntax/kelParser.h"
+#include "tree/kelFunctionCallNode.h"
+#include "tree/kelFunctionDeclarationNode.h"
+#include "tree/kelVariableDeclarationNode.h"
+
+namespace {
+
+// Token ids of the language's token set that the declaration reader tests.
+constexpr int kIdStar = 102;
+constexpr int kIdAssign = 105;
+constexpr int kIdComma = 115;
+constexpr int kIdColon = 227;
+constexpr int kIdClass = 38;
+constexpr int kIdStruct = 39;
+constexpr int kIdConst = 44;
+
+// Array-size markers of a variable declaration.
+constexpr int kNoArray = -1;
+constexpr int kSizeAtRunTime = -2;
+
+constexpr int kErrorBadFollower = 1003;
+constexpr int kErrorDeclarationExpression = 1007;
+constexpr int kErrorMissingName = 1008;
+constexpr int kErrorEndOfInput = 1009;
+constexpr int kErrorReferenceFunction = 1010;
+constexpr int kErrorReferenceWithoutInit = 1011;
+constexpr int kErrorMissingArrayStop = 1012;
+constexpr int kErrorArrayInitializer = 1017;
+constexpr int kErrorInitList = 1025;
+constexpr int kErrorNoDeclaredName = 2005;
+constexpr int kErrorFunction = 2006;
+constexpr int kErrorParameter = 2008;
+constexpr int kErrorObjectArguments = 2011;
+constexpr int kErrorDestructorParameters = 2012;
+constexpr int kErrorParameterType = 2017;
+constexpr int kErrorFunctionPointer = 2018;
+constexpr int kErrorFunctionInitList = 2019;
+
+bool IsOperatorToken(const kelToken& token, int id)
+{
+    return token.IsOperator() && token.GetId() == id;
+}
+
+bool IsKeywordToken(const kelToken& token, int id)
+{
+    return token.IsKeyword() && token.GetId() == id;
+}
+
+// A size written in brackets is computed at once, with no script context, in a
+// silent environment of its own: constant arithmetic gives a fixed size and frees
+// the expression. Whatever needs the script's state throws there; the size is then
+// -2 and the expression stays, to be computed when the declaration executes.
+int EvaluateArraySize(std::unique_ptr<kelInterpreterNode>& sizeExpression)
+{
+    int size = 0;
+    try {
+        kelInterpreterEnvironment env;
+        env.SetSilentMode(true);
+        kelInterpreterValue value;
+        if (sizeExpression && sizeExpression->Execute(EXECUTE_VALUE, value, env))
+            size = static_cast<int>(value.GetInt());
+    } catch (const kelRuntimeException&) {
+        return kSizeAtRunTime;
+    } catch (...) {
+        return kSizeAtRunTime;
+    }
+    sizeExpression.reset();
+    return size;
+}
+
+// A lone void parameter declares no parameter at all: f(void) is f().
+bool HasParameters(const std::vector<kelHandle<kelVariableDeclarationNode>>& parameters)
+{
+    if (parameters.size() != 1)
+        return !parameters.empty();
+    return parameters.front()->GetType() != kelInterpreterType(TYPE_VOID);
+}
+
+} // namespace
+
+// declaration := type [ "<" { ( identifier | keyword ) [ "," ] } ">" ]
+//                ( "(" "*" identifier ")" parameters
+//                | name "(" arguments ")" ";"
+//                | name parameters [ "const" ] [ ":" init-list ] ( block | ";" )
+//                | declarator { "," declarator } ";" )
+bool kelParser::ParseVarDeclarationOrFunction(kelInterpreterNode*& out, bool isConst, bool isVirtual,
+                                               const std::string* className, bool isDestructor)
+{
+    out = nullptr;
+    std::list<std::string> templateArgs;
+    kelInterpreterType type;
+    if (!ReadTypeToken(isConst, className, templateArgs, type))
+        return false;
+
+    kelToken token;
+    if (ParseForStringToken("<")) {
+        while (PeekRealToken(token) && (token.IsIdentifier() || token.IsKeyword())) {
+            ReadToken();
+            templateArgs.push_back(token.GetString());
+            ParseForStringToken(",");
+        }
+        if (!ParseForStringToken(">"))
+            return false;
+    }
+
+    const std::string typeText = type.GetTypeString();
+    const bool parenthesisFollows = PeekRealToken(token) && token.IsParenthisOpen();
+    const bool isConstructor =
+        !isDestructor && className != nullptr && typeText == *className && parenthesisFollows;
+    if (!isConstructor && !isDestructor && parenthesisFollows)
+        return ParseFunctionPointerDeclarator(out, templateArgs);
+
+    std::string name;
+    if (isConstructor) {
+        name = typeText;
+    } else if (isDestructor) {
+        name = "~" + typeText;
+    } else {
+        if (!PeekRealToken(token) || !token.IsIdentifier()) {
+            SetError(kErrorNoDeclaredName);
+            return false;
+        }
+        ReadToken();
+        name = token.GetString();
+    }
+
+    if (!PeekRealToken(token)) {
+        SetError(kErrorEndOfInput);
+        return false;
+    }
+    if (token.IsParenthisOpen()) {
+        if (type.IsReference()) {
+            SetError(kErrorReferenceFunction);
+            return false;
+        }
+        // An object with constructor arguments, Foo f(1, 2);, differs from a function
+        // prototype, Foo f(int a);, only by what stands behind the "(". Constructors
+        // and destructors are always functions.
+        if (type.GetType() == TYPE_OBJECT && !isConstructor && !isDestructor) {
+            kelTokenizerState* state = m_pTokenizer->SaveState();
+            ReadToken();
+            kelToken first;
+            const bool isObject = PeekRealToken(first) && !IsTokenValidType(first) && !first.IsParenthisClose() &&
+                                  !IsKeywordToken(first, kIdConst);
+            m_pTokenizer->RestoreState(state);
+            if (isObject) {
+                std::list<kelHandle<kelInterpreterNode>> arguments;
+                if (!ParseArgumentList(arguments) || !ParseForStringToken(";")) {
+                    SetError(kErrorObjectArguments);
+                    return false;
+                }
+                out = new kelVariableDeclarationNode(name, type, kNoArray, nullptr, nullptr,
+                                                     CreateFunctionCallNode(typeText, arguments), templateArgs);
+                return true;
+            }
+        }
+        return ParseFunctionDeclarationRest(out, name, type, isVirtual, isDestructor);
+    }
+    // A destructor is nothing but a function; a "~Foo" variable cannot be declared.
+    if (isDestructor || (!token.IsStatementTerminator() && !token.IsOperator())) {
+        SetError(kErrorBadFollower);
+        return false;
+    }
+    return ParseDeclarators(out, name, type, templateArgs);
+}
+
+// function-pointer := "(" "*" identifier ")" parameters
+bool kelParser::ParseFunctionPointerDeclarator(kelInterpreterNode*& out, const std::list<std::string>& templateArgs)
+{
+    out = nullptr;
+    kelToken token;
+    ReadToken();
+    if (!PeekRealToken(token) || !IsOperatorToken(token, kIdStar)) {
+        SetError(kErrorFunctionPointer);
+        return false;
+    }
+    ReadToken();
+    if (!PeekRealToken(token) || !token.IsIdentifier()) {
+        SetError(kErrorFunctionPointer);
+        return false;
+    }
+    ReadToken();
+    const std::string name = token.GetString();
+    if (!PeekRealToken(token) || !token.IsParenthisClose()) {
+        SetError(kErrorFunctionPointer);
+        return false;
+    }
+    ReadToken();
+    std::vector<kelHandle<kelVariableDeclarationNode>> parameters;
+    if (!ParseArgumentDeclarationList(parameters)) {
+        ParseForStringToken(";");
+        SetError(kErrorFunctionPointer);
+        return false;
+    }
+    out = new kelVariableDeclarationNode(name, kelInterpreterType(TYPE_FUNCTION), kNoArray, nullptr, nullptr,
+                                         nullptr, templateArgs);
+    return true;
+}
+
+// function-rest := parameters [ "const" ] [ ":" init-list ] ( block | ";" )
+bool kelParser::ParseFunctionDeclarationRest(kelInterpreterNode*& out, const std::string& name,
+                                             const kelInterpreterType& returnType, bool isVirtual, bool isDestructor)
+{
+    out = nullptr;
+    std::vector<kelHandle<kelVariableDeclarationNode>> parameters;
+    if (!ParseArgumentDeclarationList(parameters)) {
+        SetError(kErrorFunction);
+        return false;
+    }
+    kelToken token;
+    bool isConstFunction = false;
+    if (PeekRealToken(token) && IsKeywordToken(token, kIdConst)) {
+        ReadToken();
+        isConstFunction = true;
+    }
+    std::list<kelHandle<kelInterpreterNode>> initList;
+    if (PeekRealToken(token) && token.IsSpecialChar() && token.GetId() == kIdColon) {
+        ReadToken();
+        if (!ParseConstructorInitList(name, initList)) {
+            SetError(kErrorFunctionInitList);
+            return false;
+        }
+    }
+    kelInterpreterNode* body = nullptr;
+    if (!ParseBlock(body, false)) {
+        SetError(kErrorFunction);
+        return false;
+    }
+    if (isDestructor && HasParameters(parameters)) {
+        delete body;
+        SetError(kErrorDestructorParameters);
+        return false;
+    }
+    out = new kelInterpreterFunctionDeclarationNode(name, isConstFunction, isVirtual, returnType, parameters, body,
+                                                    initList);
+    return true;
+}
+
+// declarator := name { "[" expression "]" } [ "=" expression ]
+// Every declarator has the type read once for the statement, marks included.
+bool kelParser::ParseDeclarators(kelInterpreterNode*& out, const std::string& firstName,
+                                 const kelInterpreterType& type, const std::list<std::string>& templateArgs)
+{
+    out = nullptr;
+    const std::string typeText = type.GetTypeString();
+    std::unique_ptr<kelVariableDeclarationNode> first;
+    kelVariableDeclarationNode* last = nullptr;
+    std::string name = firstName;
+    kelToken token;
+    for (;;) {
+        int arraySize = kNoArray;
+        bool hasBrackets = false;
+        std::unique_ptr<kelInterpreterNode> sizeExpression;
+        while (PeekRealToken(token) && token.IsArrayOperator()) {
+            ReadToken();
+            hasBrackets = true;
+            kelInterpreterNode* expression = nullptr;
+            if (!ParseExpression(expression, true, true, false)) {
+                SetError(kErrorDeclarationExpression);
+                return false;
+            }
+            sizeExpression.reset(expression);
+            if (!PeekRealToken(token) || !token.IsArrayStop()) {
+                SetError(kErrorMissingArrayStop);
+                return false;
+            }
+            ReadToken();
+            arraySize = EvaluateArraySize(sizeExpression);
+        }
+
+        std::unique_ptr<kelInterpreterNode> initializer;
+        if (PeekRealToken(token) && IsOperatorToken(token, kIdAssign)) {
+            if (hasBrackets) {
+                SetError(kErrorArrayInitializer);
+                return false;
+            }
+            ReadToken();
+            kelInterpreterNode* expression = nullptr;
+            if (!ParseExpression(expression, true, true, false)) {
+                SetError(kErrorDeclarationExpression);
+                return false;
+            }
+            initializer.reset(expression);
+        }
+        if (type.IsReference() && !initializer) {
+            SetError(kErrorReferenceWithoutInit);
+            return false;
+        }
+
+        kelInterpreterNode* constructorCall = nullptr;
+        if (type.GetType() == TYPE_OBJECT)
+            constructorCall = new kelFunctionCallNode(typeText, std::list<kelHandle<kelInterpreterNode>>(), nullptr);
+        auto* node = new kelVariableDeclarationNode(name, type, arraySize, sizeExpression.release(),
+                                                    initializer.release(), constructorCall, templateArgs);
+        if (last == nullptr)
+            first.reset(node);
+        else
+            last->SetNextDeclaration(node);
+        last = node;
+
+        if (!PeekRealToken(token)) {
+            SetError(kErrorEndOfInput);
+            return false;
+        }
+        if (token.IsStatementTerminator()) {
+            ReadToken();
+            out = first.release();
+            return true;
+        }
+        if (!IsOperatorToken(token, kIdComma)) {
+            SetError(kErrorBadFollower);
+            return false;
+        }
+        ReadToken();
+        if (!PeekRealToken(token) || !token.IsIdentifier()) {
+            SetError(kErrorMissingName);
+            return false;
+        }
+        ReadToken();
+        name = token.GetString();
+        if (!PeekRealToken(token)) {
+            SetError(kErrorEndOfInput);
+            return false;
+        }
+    }
+}
+
+// parameters := "(" { [ "const" ] [ "struct" | "class" ] type [ identifier ] [ "," ] } ")"
+bool kelParser::ParseArgumentDeclarationList(std::vector<kelHandle<kelVariableDeclarationNode>>& parameters)
+{
+    if (!ParseForStringToken("("))
+        return false;
+    kelToken token;
+    bool isConst = false;
+    int count = 0;
+    for (;;) {
+        if (!PeekRealToken(token))
+            return false;
+        if (token.IsParenthisClose()) {
+            ReadToken();
+            return true;
+        }
+        if (IsKeywordToken(token, kIdConst)) {
+            ReadToken();
+            isConst = true;
+            continue;
+        }
+        if (IsKeywordToken(token, kIdStruct) || IsKeywordToken(token, kIdClass)) {
+            ReadToken();
+            continue;
+        }
+        if (!IsTokenValidType(token)) {
+            SetError(kErrorParameterType);
+            return false;
+        }
+        ++count;
+        std::list<std::string> templateArgs;
+        kelInterpreterType type;
+        if (!ReadTypeToken(isConst, nullptr, templateArgs, type))
+            return false;
+        if (!PeekRealToken(token) ||
+            !(token.IsIdentifier() || IsOperatorToken(token, kIdComma) || token.IsParenthisClose())) {
+            SetError(kErrorParameter);
+            return false;
+        }
+        std::string name;
+        if (token.IsIdentifier()) {
+            ReadToken();
+            name = token.GetString();
+        } else {
+            name = "___par_" + std::to_string(count);
+        }
+        parameters.push_back(kelHandle<kelVariableDeclarationNode>(
+            new kelVariableDeclarationNode(name, type, kNoArray, nullptr, nullptr, nullptr, std::list<std::string>())));
+        isConst = false;
+        if (PeekRealToken(token) && IsOperatorToken(token, kIdComma))
+            ReadToken();
+    }
+}
+
+// init-list := [ identifier "(" [ expression { "," expression } ] ")" { "," init-list } ]
+bool kelParser::ParseConstructorInitList(const std::string&,
+                                         std::list<kelHandle<kelInterpreterNode>>& entries)
+{
+    kelToken token;
+    for (;;) {
+        if (!PeekRealToken(token) || !token.IsIdentifier())
+            return true;
+        ReadToken();
+        const std::string entryName = token.GetString();
+        if (!PeekRealToken(token) || !token.IsParenthisOpen()) {
+            SetError(kErrorInitList);
+            return false;
+        }
+        ReadToken();
+        std::list<kelHandle<kelInterpreterNode>> arguments;
+        while (PeekRealToken(token)) {
+            if (token.IsParenthisClose()) {
+                ReadToken();
+                break;
+            }
+            kelInterpreterNode* argument = nullptr;
+            if (!ParseExpression(argument, true, true, false)) {
+                SetError(kErrorInitList);
+                return false;
+            }
+            arguments.push_back(kelHandle<kelInterpreterNode>(argument));
+            if (PeekRealToken(token)) {
+                if (IsOperatorToken(token, kIdComma))
+                    ReadToken();
+                else if (!token.IsParenthisClose()) {
+                    SetError(kErrorInitList);
+                    return false;
+                }
+            }
+        }
+        entries.push_back(kelHandle<kelInterpreterNode>(new kelFunctionCallNode(entryName, arguments, nullptr)));
+        if (!PeekRealToken(token) || !IsOperatorToken(token, kIdComma))
+            return true;
+        ReadToken();
+    }
+}

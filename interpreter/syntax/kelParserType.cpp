@@ -1,0 +1,359 @@
+// Syntax: the parser's type vocabulary. Reads written types (a type word with typedef
+// substitution, template arguments, pointer stars and a reference mark), maps type
+// words to value kinds, parses the typedef statement and keeps the typedef and
+// user-type registries that decide whether a name is a type.
+#include <cstddef>
+#include <vector>
+
+#include "runtime/kelDebug.h"
+#include "syntax/kelParser.h"
+#include "tree/kelBlockNode.h"
+#include "tree/kelClassDeclarationNode.h"
+
+namespace {
+
+// Token ids of the language's token set that the type reader tests.
+constexpr int kIdStar = 102;
+constexpr int kIdAmpersand = 116;
+constexpr int kIdUnsigned = 20;
+constexpr int kIdFirstTypeWord = 10;
+constexpr int kIdLastTypeWord = 23;
+constexpr int kIdClass = 38;
+constexpr int kIdStruct = 39;
+constexpr int kIdConst = 44;
+constexpr int kIdExtern = 49;
+constexpr int kIdStatic = 50;
+
+constexpr int kErrorTypedef = 2000;
+constexpr int kErrorTemplateBrackets = 2026;
+
+bool IsOperatorToken(const kelToken& token, int id)
+{
+    return token.IsOperator() && token.GetId() == id;
+}
+
+bool IsKeywordToken(const kelToken& token, int id)
+{
+    return token.IsKeyword() && token.GetId() == id;
+}
+
+// The position of the first registry entry for `alias`, or the registry's size.
+std::size_t FindTypedef(const std::vector<kelTypedefItem>& typedefs, const std::string& alias)
+{
+    std::size_t index = 0;
+    while (index < typedefs.size() && typedefs[index].GetAlias() != alias)
+        ++index;
+    return index;
+}
+
+// The word a substituted type continues with: its own type word (the class name of an
+// object, the parameter name of a placeholder), without marks and without "const ",
+// whose flag travels separately. An unknown kind keeps its stored name, so that an
+// alias of an alias goes on substituting.
+std::string SubstitutedWord(const kelInterpreterType& type)
+{
+    if (type.GetType() == TYPE_UNKNOWN)
+        return type.GetName();
+    kelInterpreterType plain(type);
+    plain.SetConst(false);
+    return plain.GetRealTypeString();
+}
+
+// Replaces `word` by what its typedef stands for until it is no alias any more,
+// collecting pointer levels, the reference mark and the const mark on the way. Every
+// alias is applied at most once, so an alias that leads back to itself (typedef S* S;)
+// ends the chain at the repeated word instead of looping.
+void SubstituteTypedefs(const std::vector<kelTypedefItem>& typedefs, std::string& word, int& pointerLevel,
+                        bool& isReference, bool& isConst)
+{
+    std::size_t index = FindTypedef(typedefs, word);
+    if (index == typedefs.size())
+        return;
+    std::vector<bool> applied(typedefs.size(), false);
+    while (index < typedefs.size() && !applied[index]) {
+        applied[index] = true;
+        const kelInterpreterType& substitute = typedefs[index].GetType();
+        word = SubstitutedWord(substitute);
+        pointerLevel += substitute.GetPointerLevel();
+        isReference = isReference || substitute.IsReference();
+        isConst = isConst || substitute.IsConst();
+        index = FindTypedef(typedefs, word);
+    }
+}
+
+} // namespace
+
+kelTypedefItem::kelTypedefItem(const kelInterpreterType& type, const std::string& alias)
+    : m_Type(type), m_strAlias(alias)
+{
+}
+
+std::string GetQualifiedMethodName(const std::string& className, const std::string& methodName)
+{
+    if (className.empty())
+        return methodName;
+    return className + GetMethodSeparatorStrg() + methodName;
+}
+
+// type := word [ "<" { ( identifier | keyword ) [ "," ] } ">" ] { "*" } [ "&" ]
+kelInterpreterType kelParser::ReadAndSubstitueTypeToken(bool isConst, const std::string* className,
+                                                        std::list<std::string>& templateArgs)
+{
+    kelInterpreterType type;
+    ReadTypeToken(isConst, className, templateArgs, type);
+    return type;
+}
+
+bool kelParser::ReadTypeToken(bool isConst, const std::string* className, std::list<std::string>& templateArgs,
+                              kelInterpreterType& type)
+{
+    type = kelInterpreterType();
+    kelToken token;
+    if (!PeekRealToken(token))
+        return true;
+    ReadToken();
+
+    std::string word = token.GetString();
+    int pointerLevel = 0;
+    bool isReference = false;
+    SubstituteTypedefs(m_Typedefs, word, pointerLevel, isReference, isConst);
+
+    if (PeekRealToken(token) && token.GetString() == "<") {
+        ReadToken();
+        while (PeekRealToken(token) && (token.IsIdentifier() || token.IsKeyword())) {
+            ReadToken();
+            templateArgs.push_back(token.GetString());
+            ParseForStringToken(",");
+        }
+        if (!ParseForStringToken(">")) {
+            SetError(kErrorTemplateBrackets);
+            return false;
+        }
+    }
+
+    int writtenLevel = 0;
+    bool writtenReference = false;
+    GetRefAndPointerLevel(writtenLevel, writtenReference);
+    type = kelInterpreterType(GetTypeFromString(word, className), pointerLevel + writtenLevel,
+                              isReference || writtenReference, word, isConst);
+    return true;
+}
+
+// marks := { "*" } [ "&" ]
+void kelParser::GetRefAndPointerLevel(int& pointerLevel, bool& isReference)
+{
+    kelToken token;
+    pointerLevel = 0;
+    while (PeekRealToken(token) && IsOperatorToken(token, kIdStar)) {
+        ReadToken();
+        ++pointerLevel;
+    }
+    isReference = false;
+    if (PeekRealToken(token) && IsOperatorToken(token, kIdAmpersand)) {
+        ReadToken();
+        isReference = true;
+    }
+}
+
+InterpreterValueType kelParser::GetTypeFromString(const std::string& typeWord, const std::string* className) const
+{
+    struct WordKind
+    {
+        const char* word;
+        InterpreterValueType kind;
+    };
+    static const WordKind kWords[] = {
+        {"void", TYPE_VOID},          {"bool", TYPE_BOOL},          {"string", TYPE_STRING},
+        {"char", TYPE_CHAR},          {"unsigned char", TYPE_CHAR}, {"unsigned long", TYPE_INT},
+        {"unsigned short", TYPE_INT}, {"unsigned int", TYPE_INT},   {"long", TYPE_INT},
+        {"short", TYPE_INT},          {"int", TYPE_INT},            {"float", TYPE_DOUBLE},
+        {"double", TYPE_DOUBLE},      {"function", TYPE_FUNCTION},
+    };
+
+    if (IsUserType(typeWord) || (className != nullptr && *className == typeWord))
+        return TYPE_OBJECT;
+    if (IsTemplateType(typeWord))
+        return TYPE_TEMPLATE;
+    for (const WordKind& entry : kWords) {
+        if (typeWord == entry.word)
+            return entry.kind;
+    }
+    return TYPE_UNKNOWN;
+}
+
+// typedef := "typedef" [ "const" ] ( type-word marks alias
+//                                  | type-word marks "(" [ "*" ] alias ")" parameters
+//                                  | ( "class" | "struct" ) class alias ) ";"
+bool kelParser::ParseTypedef(kelInterpreterNode*& out)
+{
+    out = nullptr;
+    kelToken token;
+    PeekRealToken(token);
+    ReadToken();
+
+    bool isConst = false;
+    if (PeekRealToken(token) && IsKeywordToken(token, kIdConst)) {
+        ReadToken();
+        isConst = true;
+    }
+
+    kelToken typeToken;
+    if (!PeekRealToken(typeToken)) {
+        SetError(kErrorTypedef);
+        return false;
+    }
+
+    // An alias must be a plain name: a built-in type word, a keyword, a constant or
+    // a separator can never be used as a type afterwards.
+    auto readAlias = [this](std::string& alias) {
+        kelToken aliasToken;
+        if (!PeekRealToken(aliasToken) || !aliasToken.IsIdentifier() || IsBuildInType(aliasToken))
+            return false;
+        ReadToken();
+        alias = aliasToken.GetString();
+        return true;
+    };
+
+    if (IsKeywordToken(typeToken, kIdClass) || IsKeywordToken(typeToken, kIdStruct)) {
+        ReadToken();
+        kelInterpreterNode* classNode = nullptr;
+        std::string className;
+        if (!ParseClass(typeToken.GetId() == kIdStruct, classNode, className))
+            return false;
+        std::string alias;
+        const kelInterpreterType type(TYPE_OBJECT, 0, false, className, false);
+        if (readAlias(alias) && ParseForStringToken(";") && RegisterTypedefItem(type, alias)) {
+            out = new kelTypedefNode(type, alias, classNode);
+            return true;
+        }
+        // The class is registered as a user type by now; keep its node alive for as
+        // long as the registry may refer to it.
+        m_OrphanClasses.push_back(kelHandle<kelInterpreterNode>(classNode));
+        SetError(kErrorTypedef);
+        return false;
+    }
+
+    if (!IsTokenValidType(typeToken)) {
+        SetError(kErrorTypedef);
+        return false;
+    }
+    ReadToken();
+    int pointerLevel = 0;
+    bool isReference = false;
+    GetRefAndPointerLevel(pointerLevel, isReference);
+
+    kelToken next;
+    if (PeekRealToken(next) && next.IsParenthisOpen()) {
+        ReadToken();
+        if (PeekRealToken(next) && IsOperatorToken(next, kIdStar))
+            ReadToken();
+        std::string alias;
+        std::vector<kelHandle<kelVariableDeclarationNode>> parameters;
+        const kelInterpreterType type(TYPE_FUNCTION, 0, false, "", false);
+        if (readAlias(alias) && ParseForStringToken(")") && ParseArgumentDeclarationList(parameters) &&
+            ParseForStringToken(";") && RegisterTypedefItem(type, alias)) {
+            out = new kelTypedefNode(type, alias, nullptr);
+            return true;
+        }
+        SetError(kErrorTypedef);
+        return false;
+    }
+
+    // The alias stands for the final type: a typedef of a typedef and a const
+    // typedef resolve here, so every registry entry holds a type of a real kind.
+    std::string word = typeToken.GetString();
+    int aliasLevel = 0;
+    bool aliasReference = false;
+    SubstituteTypedefs(m_Typedefs, word, aliasLevel, aliasReference, isConst);
+    const kelInterpreterType type(GetTypeFromString(word, nullptr), aliasLevel + pointerLevel,
+                                  aliasReference || isReference, word, isConst);
+    std::string alias;
+    if (readAlias(alias) && ParseForStringToken(";") && RegisterTypedefItem(type, alias)) {
+        out = new kelTypedefNode(type, alias, nullptr);
+        return true;
+    }
+    SetError(kErrorTypedef);
+    return false;
+}
+
+bool kelParser::RegisterTypedefItem(const kelInterpreterType& type, const std::string& alias)
+{
+    if (IsTypedefType(alias))
+        return false;
+    if (type.GetType() == TYPE_OBJECT && type.GetPointerLevel() <= 0 && type.GetTypeString() == alias)
+        return true;
+    m_Typedefs.emplace_back(type, alias);
+    return true;
+}
+
+bool kelParser::IsTypedefType(const std::string& name) const
+{
+    return FindTypedef(m_Typedefs, name) != m_Typedefs.size();
+}
+
+bool kelParser::GetTypedefSubstitution(const std::string& name, kelInterpreterType& type) const
+{
+    const std::size_t index = FindTypedef(m_Typedefs, name);
+    if (index == m_Typedefs.size())
+        return false;
+    type = m_Typedefs[index].GetType();
+    return true;
+}
+
+bool kelParser::RegisterUserType(const kelClassDeclarationNode* node)
+{
+    m_UserTypes.push_back(node);
+    return true;
+}
+
+bool kelParser::IsUserType(const std::string& name) const
+{
+    for (const kelClassDeclarationNode* node : m_UserTypes) {
+        if (node->GetName() == name)
+            return true;
+    }
+    return false;
+}
+
+bool kelParser::IsUserTypeDefined(const std::string& name) const
+{
+    for (const kelClassDeclarationNode* node : m_UserTypes) {
+        if (node->GetName() == name && node->GetClassBlock() != nullptr)
+            return true;
+    }
+    return false;
+}
+
+bool kelParser::IsTemplateType(const std::string& name) const
+{
+    for (const std::string& parameter : m_TemplateParameters) {
+        if (parameter == name)
+            return true;
+    }
+    return false;
+}
+
+bool kelParser::IsBuildInType(const kelToken& token) const
+{
+    const int id = token.GetId();
+    return id >= kIdFirstTypeWord && id <= kIdLastTypeWord && id != kIdUnsigned;
+}
+
+bool kelParser::IsTokenValidType(const kelToken& token) const
+{
+    if (IsBuildInType(token))
+        return true;
+    const std::string& text = token.GetString();
+    return IsUserType(text) || IsTemplateType(text) || IsTypedefType(text);
+}
+
+bool kelParser::IsVariableScopeModifier(const kelToken& token)
+{
+    return IsKeywordToken(token, kIdStatic) || IsKeywordToken(token, kIdExtern);
+}
+
+void kelParser::ClearUserTypes()
+{
+    m_UserTypes.clear();
+    m_OrphanClasses.clear();
+}

@@ -1,0 +1,643 @@
+// Syntax tree: the operators that reach into storage rather than compute: member
+// access with "." and "->", element access, dereference and address-of, `new` and
+// `delete`, and the script operators `typeof`, `__exists`, `_*exists` and `__dbghalt`.
+#include "tree/kelAccessOperatorNode.h"
+
+#include <charconv>
+#include <iostream>
+#include <list>
+#include <memory>
+#include <new>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "runtime/kelCallStackItem.h"
+#include "runtime/kelInterpreterEnvironment.h"
+#include "runtime/kelInterpreterValue.h"
+#include "runtime/kelRuntimeError.h"
+#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelFunctionCallNode.h"
+#include "tree/kelImplException.h"
+#include "tree/kelVariableNode.h"
+
+namespace {
+
+typedef kelInterpreterValue Value;
+
+// The values made by `new` and not yet deleted. `delete` frees nothing else, so a
+// pointer taken with "&" from a variable, or a second pointer to a value already
+// deleted, can never free storage that is not its own to free. The set is made once
+// and never destroyed: values a script did not delete stay reachable through it until
+// the process ends, instead of being torn down in the middle of static destruction.
+std::unordered_set<const Value*>& NewValueRegistry()
+{
+    static std::unordered_set<const Value*>* registry = new std::unordered_set<const Value*>();
+    return *registry;
+}
+
+// A value made by `new`; only such values may be deleted.
+Value* MakeNewValue(const kelInterpreterType& type)
+{
+    Value* value = new Value(type);
+    NewValueRegistry().insert(value);
+    return value;
+}
+
+// Frees a value made by `new`. Other pointers to it then read as null: the value
+// layer knows which pointer targets are alive.
+void ReleaseNewValue(Value* value)
+{
+    NewValueRegistry().erase(value);
+    delete value;
+}
+
+// Holds a value made by `new` until the expression hands it out, so that a run-time
+// error during its construction or initialisation leaves nothing behind.
+class NewValueGuard
+{
+public:
+    explicit NewValueGuard(const kelInterpreterType& type) : m_pValue(MakeNewValue(type)) {}
+    ~NewValueGuard()
+    {
+        if (m_pValue)
+            ReleaseNewValue(m_pValue);
+    }
+    NewValueGuard(const NewValueGuard&) = delete;
+    NewValueGuard& operator=(const NewValueGuard&) = delete;
+
+    Value* Get() const { return m_pValue; }
+    Value* Release()
+    {
+        Value* value = m_pValue;
+        m_pValue = nullptr;
+        return value;
+    }
+
+private:
+    Value* m_pValue;
+};
+
+// The value a result designates: the final target of a chain of references, or the
+// value itself; null for a reference without target.
+Value* StoredValue(Value& value)
+{
+    Value* stored = &value;
+    // References to references are rare; the bound only guards against a cycle.
+    for (int hops = 0; stored && stored->IsReference() && hops < 64; ++hops)
+        stored = stored->GetAddress();
+    return (stored && !stored->IsReference()) ? stored : nullptr;
+}
+
+// Evaluates the left side of a member or element access: as an l-value where it has
+// one, so that the access reaches the stored object, otherwise as a value. The
+// l-value attempt of every node runs nothing before it refuses.
+bool EvaluateContainer(kelInterpreterNode* left, Value& container, kelInterpreterEnvironment& env)
+{
+    if (left->Execute(EXECUTE_LVALUE_IF_POSSIBLE, container, env))
+        return true;
+    return left->Execute(EXECUTE_VALUE, container, env);
+}
+
+// True when the container is a value of the evaluation alone (the result of a call,
+// say): nothing else shares its item, so references into it would outlive it.
+bool IsTemporaryContainer(const Value& container, const kelHandle<kelCallStackItem>& item)
+{
+    return !container.IsReference() && item.GetShareCount() <= 1;
+}
+
+// Gives `result` a copy of `source`'s value. A reference left in `result` is dropped
+// first instead of being written through.
+void AssignCopy(Value& result, const Value& source)
+{
+    if (result.IsReference()) {
+        Value spent(std::move(result));
+    }
+    result = source.CopyValue();
+}
+
+// Runs `body` with `item` pushed on the call stack. A jump (`return`, `break`,
+// `continue`) passing through pops it again; a run-time error leaves it for the
+// error report, like every frame.
+template <class Body>
+bool WithPushedItem(const kelHandle<kelCallStackItem>& item, kelInterpreterEnvironment& env, Body body)
+{
+    env.PushCallStackItem(item);
+    bool ok;
+    try {
+        ok = body();
+    } catch (const kelImplException&) {
+        env.PopCallStackItem();
+        throw;
+    }
+    env.PopCallStackItem();
+    return ok;
+}
+
+// Releases a value that `delete` took out of the registry when it goes out of scope,
+// also when the value's destructor raises a run-time error. The pointer is nulled
+// first, for it may be stored inside the value itself; a destructor that pointed it
+// elsewhere keeps its choice.
+class DeletedValue
+{
+public:
+    DeletedValue(Value* target, Value* pointer) : m_pTarget(target), m_pPointer(pointer) {}
+    ~DeletedValue()
+    {
+        if (m_pPointer && m_pPointer->GetDereference() == m_pTarget)
+            *m_pPointer = Value(m_pPointer->GetInterpreterTypeRef(), nullptr);
+        ReleaseNewValue(m_pTarget);
+    }
+    DeletedValue(const DeletedValue&) = delete;
+    DeletedValue& operator=(const DeletedValue&) = delete;
+
+private:
+    Value* m_pTarget;
+    Value* m_pPointer;
+};
+
+// A constructor call whose argument values were evaluated before the object's item
+// was pushed; the object construction executes it like the call itself. It lives only
+// for the one construction and never enters a tree.
+class PreparedCallNode : public kelInterpreterNode
+{
+public:
+    PreparedCallNode(kelFunctionCallNode& call, std::list<Value> arguments)
+        : kelInterpreterNode("PreparedCallNode"), m_Call(call), m_Arguments(std::move(arguments))
+    {
+    }
+
+    std::string GetInfo() const override { return m_Call.GetInfo(); }
+    bool Execute(int mode, Value& result, kelInterpreterEnvironment& env) override
+    {
+        return m_Call.ExecuteWithArguments(mode, m_Arguments, result, env);
+    }
+
+private:
+    kelFunctionCallNode& m_Call;
+    std::list<Value> m_Arguments;
+};
+
+bool IsPlainObject(const Value* value)
+{
+    return value && value->IsObject() && !value->IsReference();
+}
+
+// Runs the member of an object reached by "." or "->". A container that ends with
+// the evaluation hands out no references into itself (see IsTemporaryContainer).
+bool ExecuteMember(int mode, const Value& object, Value& result, kelInterpreterNode* member,
+                          kelInterpreterEnvironment& env)
+{
+    const kelHandle<kelCallStackItem>* item = object.GetObjectCallStackItem();
+    if (item && mode != EXECUTE_VALUE && IsTemporaryContainer(object, *item)) {
+        if (mode == EXECUTE_LVALUE)
+            env.RaiseError(RTE_CONST_NO_LVALUE, kelRuntimeErrors::ConstNoLValue());
+        mode = EXECUTE_VALUE;
+    }
+    return ExecuteInObjectScope(mode, object, result, member, env);
+}
+
+} // namespace
+
+// --- shared helpers ----------------------------------------------------------
+
+bool ExecuteInObjectScope(int mode, const kelInterpreterValue& object, kelInterpreterValue& result,
+                          kelInterpreterNode* member, kelInterpreterEnvironment& env)
+{
+    const kelHandle<kelCallStackItem>* itemHandle = object.GetObjectCallStackItem();
+    if (!member || !itemHandle || !itemHandle->GetPtr())
+        return false;
+    // A share of the item, so that the object survives its own reassignment or
+    // deletion by the member that runs inside it.
+    const kelHandle<kelCallStackItem> item(*itemHandle);
+
+    kelFunctionCallNode* call = dynamic_cast<kelFunctionCallNode*>(member);
+    if (call && mode != EXECUTE_LVALUE) {
+        // The arguments belong to the caller: with a.set(x) and both a local and a
+        // member x, the argument is the local. A call has no l-value, so in the mode
+        // "l-value if possible" it yields its value at once instead of refusing and
+        // having the whole access, object expression included, evaluated again.
+        std::list<kelInterpreterValue> arguments = EvaluateCallArguments(env, call->GetArguments());
+        return WithPushedItem(item, env, [&]() {
+            return call->ExecuteWithArguments(EXECUTE_VALUE, arguments, result, env);
+        });
+    }
+    return WithPushedItem(item, env, [&]() { return member->Execute(mode, result, env); });
+}
+
+bool CallObjectDestructor(kelInterpreterValue& object, kelInterpreterEnvironment& env)
+{
+    const kelHandle<kelCallStackItem>* itemHandle = object.GetObjectCallStackItem();
+    if (!itemHandle || !itemHandle->GetPtr())
+        return false;
+    const kelHandle<kelCallStackItem> item(*itemHandle);
+    const kelHandle<kelClassDeclarationNode> classDecl = env.GetClass(item->GetUserName());
+    if (!classDecl.GetPtr())
+        return false;
+    return WithPushedItem(item, env, [&]() { return classDecl->CallDestructors(env); });
+}
+
+bool IsValueMadeByNew(const kelInterpreterValue* value)
+{
+    return value && NewValueRegistry().count(value) != 0;
+}
+
+std::size_t GetNumberOfValuesMadeByNew()
+{
+    return NewValueRegistry().size();
+}
+
+// --- kelObjectElementNode ----------------------------------------------------
+
+kelObjectElementNode::kelObjectElementNode(kelInterpreterNode* left, kelInterpreterNode* right)
+    : kelOperatorNode(".", 0, left, right)
+{
+}
+
+bool kelObjectElementNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    kelInterpreterNode* left = GetLeftNode();
+    kelInterpreterNode* right = GetRightNode();
+    if (!left || !right)
+        return false;
+    if (env.IsDebugMode())
+        std::cout << "element-op l=" << left->GetClassName() << " " << left->GetInfo() << " r="
+                  << right->GetClassName() << " " << right->GetInfo() << std::endl;
+    Value object;
+    if (!EvaluateContainer(left, object, env))
+        return false;
+    if (!IsPlainObject(StoredValue(object)))
+        env.RaiseError(RTE_NO_OBJECT, kelRuntimeErrors::NoObject());
+    return ExecuteMember(mode, object, result, right, env);
+}
+
+// --- kelPointerDereferenceOperatorNode ---------------------------------------
+
+kelPointerDereferenceOperatorNode::kelPointerDereferenceOperatorNode(kelInterpreterNode* left,
+                                                                     kelInterpreterNode* right)
+    : kelOperatorNode("->", 0, left, right)
+{
+}
+
+bool kelPointerDereferenceOperatorNode::Execute(int mode, kelInterpreterValue& result,
+                                                kelInterpreterEnvironment& env)
+{
+    kelInterpreterNode* left = GetLeftNode();
+    kelInterpreterNode* right = GetRightNode();
+    if (!left || !right)
+        return false;
+    Value pointer;
+    if (!left->Execute(EXECUTE_VALUE, pointer, env))
+        return false;
+    if (pointer.GetPointerLevel() < 1)
+        env.RaiseError(RTE_NO_OBJECT_POINTER, kelRuntimeErrors::NoObjectPointer());
+    const Value* target = pointer.GetDereference();
+    if (!target)
+        env.RaiseError(RTE_NULL_DEREFERENCE, kelRuntimeErrors::NullDereference());
+    if (!IsPlainObject(target))
+        env.RaiseError(RTE_NO_OBJECT_POINTER, kelRuntimeErrors::NoObjectPointer());
+    // The pointee is stored elsewhere and outlives this access.
+    return ExecuteInObjectScope(mode, *target, result, right, env);
+}
+
+// --- kelArrayElementNode -----------------------------------------------------
+
+kelArrayElementNode::kelArrayElementNode(kelInterpreterNode* left, kelInterpreterNode* right,
+                                         const std::string& operatorText)
+    : kelOperatorNode(operatorText, 0, left, right)
+{
+}
+
+bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    kelInterpreterNode* left = GetLeftNode();
+    kelInterpreterNode* right = GetRightNode();
+    if (!left || !right)
+        return false;
+    Value container;
+    if (!EvaluateContainer(left, container, env))
+        return false;
+    const Value* stored = StoredValue(container);
+    if (!stored || !(stored->IsArray() || stored->IsObject()))
+        env.RaiseError(RTE_NO_ARRAY_OBJECT, kelRuntimeErrors::NoArrayObject());
+    const kelHandle<kelCallStackItem>* itemHandle = stored->GetObjectCallStackItem();
+    if (!itemHandle || !itemHandle->GetPtr())
+        env.RaiseError(RTE_NO_ARRAY_OBJECT, kelRuntimeErrors::NoArrayObject());
+    const bool temporary = IsTemporaryContainer(container, *itemHandle);
+    // A share of the item keeps the elements alive while the index runs, even if the
+    // index expression assigns a new array to the variable.
+    const kelHandle<kelCallStackItem> item(*itemHandle);
+
+    Value index;
+    if (!right->Execute(EXECUTE_VALUE, index, env))
+        env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
+    // Element names are decimal texts; short enough to need no heap storage.
+    char digits[16];
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof digits, static_cast<int>(index.GetInt()));
+    const std::string key(digits, written.ptr);
+
+    // A negative index or one past the last element names no element.
+    Value* element = item->FindValue(key);
+    if (!element)
+        env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
+
+    if (mode == EXECUTE_LVALUE || mode == EXECUTE_LVALUE_IF_POSSIBLE) {
+        if (!temporary) {
+            result.SetRef(element, element->GetInterpreterTypeRef());
+            return true;
+        }
+        if (mode == EXECUTE_LVALUE)
+            env.RaiseError(RTE_CONST_NO_LVALUE, kelRuntimeErrors::ConstNoLValue());
+    }
+    AssignCopy(result, *element);
+    return true;
+}
+
+bool kelArrayElementNode::GenerateCppCode(std::string& out)
+{
+    kelInterpreterNode* left = GetLeftNode();
+    kelInterpreterNode* right = GetRightNode();
+    std::string array;
+    std::string index;
+    if (!left || !right || !left->GenerateCppCode(array) || !right->GenerateCppCode(index))
+        return false;
+    out += array;
+    out += '[';
+    out += index;
+    out += ']';
+    return true;
+}
+
+// --- kelTypeofOperatorNode ---------------------------------------------------
+
+kelTypeofOperatorNode::kelTypeofOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
+    : kelOperatorNode("typeof", 0, left, right)
+{
+}
+
+bool kelTypeofOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    kelInterpreterNode* operand = GetRightNode();
+    Value value;
+    if (!operand || !operand->Execute(EXECUTE_VALUE, value, env))
+        return false;
+    result = Value(value.GetTypeString());
+    return true;
+}
+
+// --- kelExistsOperatorNode ---------------------------------------------------
+
+kelExistsOperatorNode::kelExistsOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
+    : kelOperatorNode("__exists", 0, left, right)
+{
+}
+
+bool kelExistsOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    const kelInterpreterNode* operand = GetRightNode();
+    if (!operand || operand->GetClassName() != "VariableNode")
+        return false;
+    result = Value(env.FindValueForVariable(operand->GetInfo()) != nullptr);
+    return true;
+}
+
+// --- kelDereferenceExistsOperatorNode ----------------------------------------
+
+kelDereferenceExistsOperatorNode::kelDereferenceExistsOperatorNode(kelInterpreterNode* left,
+                                                                   kelInterpreterNode* right)
+    : kelOperatorNode("_*exists", 0, left, right)
+{
+}
+
+bool kelDereferenceExistsOperatorNode::Execute(int mode, kelInterpreterValue& result,
+                                               kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    kelInterpreterNode* operand = GetRightNode();
+    Value name;
+    if (!operand || !operand->Execute(EXECUTE_VALUE, name, env))
+        return false;
+    result = Value(env.FindValueForVariable(name.GetString()) != nullptr);
+    return true;
+}
+
+// --- kelDereferenceOperatorNode ----------------------------------------------
+
+kelDereferenceOperatorNode::kelDereferenceOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
+    : kelOperatorNode("*", 1, left, right)
+{
+}
+
+bool kelDereferenceOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    kelInterpreterNode* operand = GetRightNode();
+    if (!operand)
+        return false;
+    // The pointer is wanted as a value in every mode: its copy designates the same
+    // pointee, and an operand without an l-value (a call returning a pointer) must
+    // neither refuse nor run twice.
+    Value pointer;
+    if (!operand->Execute(EXECUTE_VALUE, pointer, env))
+        return false;
+    if (pointer.IsFunction()) {
+        result = Value(pointer.GetFunction());
+        return true;
+    }
+    Value* target = pointer.GetDereference();
+    if (!target)
+        env.RaiseError(RTE_NULL_DEREFERENCE, kelRuntimeErrors::NullDereference());
+    if (mode == EXECUTE_LVALUE || mode == EXECUTE_LVALUE_IF_POSSIBLE)
+        result.SetRef(target, target->GetInterpreterTypeRef());
+    else
+        AssignCopy(result, *target);
+    return true;
+}
+
+// --- kelAddressOperatorNode --------------------------------------------------
+
+kelAddressOperatorNode::kelAddressOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
+    : kelOperatorNode("&", 1, left, right)
+{
+}
+
+bool kelAddressOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    kelInterpreterNode* operand = GetRightNode();
+    if (!operand)
+        return false;
+    Value lvalue;
+    if (!operand->Execute(EXECUTE_LVALUE, lvalue, env))
+        return false;
+    if (lvalue.IsFunction()) {
+        result = Value(lvalue.GetFunction());
+        return true;
+    }
+    // An operand that yields a value but no reference (an assignment expression, say)
+    // designates storage that ends with this evaluation; no pointer to it is handed out.
+    if (!lvalue.IsReference())
+        env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::NoLValue());
+    // A plain pointer, not a reference: conversions follow references, and a pointer
+    // must arrive in a pointer variable as the address it is.
+    result = Value(lvalue.GetInterpreterTypeRef().GetPointerType(), StoredValue(lvalue));
+    return true;
+}
+
+// --- kelNewOperatorNode ------------------------------------------------------
+
+kelNewOperatorNode::kelNewOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
+    : kelOperatorNode("new", 1, left, right), m_pInitializer(nullptr)
+{
+}
+
+kelNewOperatorNode::~kelNewOperatorNode()
+{
+    delete m_pInitializer;
+}
+
+const std::list<std::string>& kelNewOperatorNode::GetAllTemplateTypes() const
+{
+    return m_TemplateArguments;
+}
+
+void kelNewOperatorNode::SetNewType(kelInterpreterType type)
+{
+    m_Type = type;
+}
+
+void kelNewOperatorNode::SetInitializer(kelInterpreterNode* initializer)
+{
+    if (initializer == m_pInitializer)
+        return;
+    delete m_pInitializer;
+    m_pInitializer = initializer;
+}
+
+void kelNewOperatorNode::SetTemplateArguments(const std::list<std::string>& templateArguments)
+{
+    m_TemplateArguments = templateArguments;
+}
+
+bool kelNewOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    kelInterpreterType type(m_Type);
+    const bool placeholder = m_Type.GetType() == TYPE_TEMPLATE;
+    if (placeholder)
+        env.CheckForTemplateType(type);
+
+    NewValueGuard value(type);
+    value.Get()->SetCreator(this);
+    if (!m_Type.IsReference()) {
+        if (m_Type.IsObject()) {
+            ConstructNewObject(m_Type.GetTypeString(), *value.Get(), env);
+        } else {
+            // A placeholder that stands for a class is built with its default
+            // constructor, like any object; a written argument is then assigned.
+            if (placeholder && type.IsObject()) {
+                const std::unique_ptr<kelFunctionCallNode> defaultConstructor(
+                    CreateFunctionCallNode(type.GetName(), kelFunctionCallNode::NodeList()));
+                ConstructObject(type.GetName(), *value.Get(), defaultConstructor.get(), env);
+            }
+            if (m_pInitializer) {
+                Value initial;
+                if (m_pInitializer->Execute(EXECUTE_VALUE, initial, env) && !value.Get()->CastAndAssign(initial))
+                    env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
+            }
+        }
+    }
+    // The pointer has the type of what was made, so that `new T` assigns to a `T*`
+    // whose placeholder has been resolved the same way.
+    result = Value(type.GetPointerType(), value.Release());
+    return true;
+}
+
+// Constructs the object a `new` made. A constructor call's arguments are evaluated
+// here, in the scope of the `new` expression, before the object's item is pushed:
+// with new C(x), a local x and a member x of C, the argument is the local.
+void kelNewOperatorNode::ConstructNewObject(const std::string& className, kelInterpreterValue& object,
+                                            kelInterpreterEnvironment& env)
+{
+    kelFunctionCallNode* call = dynamic_cast<kelFunctionCallNode*>(m_pInitializer);
+    if (!call) {
+        ConstructObject(className, object, m_pInitializer, env);
+        return;
+    }
+    PreparedCallNode prepared(*call, EvaluateCallArguments(env, call->GetArguments()));
+    ConstructObject(className, object, &prepared, env);
+}
+
+// --- kelDeleteOperatorNode ---------------------------------------------------
+
+kelDeleteOperatorNode::kelDeleteOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
+    : kelOperatorNode("delete", 1, left, right)
+{
+}
+
+bool kelDeleteOperatorNode::Execute(int mode, kelInterpreterValue&, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    kelInterpreterNode* operand = GetRightNode();
+    if (!operand)
+        return false;
+    Value pointer;
+    if (!operand->Execute(EXECUTE_LVALUE, pointer, env))
+        env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::LValueForDelete());
+    if (pointer.GetPointerLevel() <= 0)
+        env.RaiseError(RTE_NO_POINTER_FOR_DELETE, kelRuntimeErrors::NoPointerForDelete());
+    Value* target = pointer.GetDereference();
+    if (!target) {
+        // A pointer whose value is already gone may not be deleted again; a null
+        // pointer only gets the warning.
+        if (static_cast<void*>(pointer) != nullptr)
+            env.RaiseError(RTE_NO_POINTER_FOR_DELETE, kelRuntimeErrors::NoPointerForDelete());
+        pointer.DeletePointer();
+        return true;
+    }
+    // Only a value made by `new` and not yet deleted may be freed; a variable's own
+    // storage, or a value already deleted through another pointer, may not.
+    if (NewValueRegistry().erase(target) == 0)
+        env.RaiseError(RTE_NO_POINTER_FOR_DELETE, kelRuntimeErrors::NoPointerForDelete());
+    // From here on the value is this node's: a destructor that deletes it again is
+    // refused by the registry, and a run-time error inside it still releases it.
+    const DeletedValue deleted(target, StoredValue(pointer));
+    if (IsPlainObject(target))
+        CallObjectDestructor(*target, env);
+    return true;
+}
+
+bool kelDeleteOperatorNode::GenerateCppCode(std::string& out)
+{
+    kelInterpreterNode* operand = GetRightNode();
+    std::string text;
+    if (!operand || !operand->GenerateCppCode(text))
+        return false;
+    out += "delete ";
+    out += text;
+    return true;
+}
+
+// --- kelDebugHaltNode --------------------------------------------------------
+
+kelDebugHaltNode::kelDebugHaltNode(kelInterpreterNode* left, kelInterpreterNode* right)
+    : kelOperatorNode("__dbghalt", 1, left, right)
+{
+}
+
+bool kelDebugHaltNode::Execute(int, kelInterpreterValue&, kelInterpreterEnvironment& env)
+{
+    if (kelInterpreterNode* operand = GetRightNode()) {
+        Value request;
+        if (operand->Execute(EXECUTE_VALUE, request, env) && request.GetString() == "fcn")
+            env.DumpAllFunctions(std::cerr);
+    }
+    std::cerr << kelRuntimeErrors::UserBreakpoint() << std::endl;
+    env.RaiseError(RTE_USER_BREAKPOINT, kelRuntimeErrors::UserBreakpoint());
+}

@@ -1,0 +1,201 @@
+// Syntax tree: the operators that reach into storage rather than compute: member
+// access with "." and "->", element access, dereference and address-of, `new` and
+// `delete`, and the script operators `typeof`, `__exists`, `_*exists` and `__dbghalt`.
+#ifndef TARVO_KELACCESSOPERATORNODE_H
+#define TARVO_KELACCESSOPERATORNODE_H
+
+#include <cstddef>
+#include <list>
+#include <string>
+
+#include "dllexport.h"
+#include "runtime/kelCreatorInterface.h"
+#include "runtime/kelInterpreterType.h"
+#include "tree/kelOperatorNode.h"
+
+class kelInterpreterEnvironment;
+class kelInterpreterValue;
+
+/// "." (level 0): the member on the right evaluated inside the object on the left.
+/// The object's own call-stack item is pushed while the member runs, so member names,
+/// methods and `this` resolve through the ordinary lookups.
+class TARVO_API kelObjectElementNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of the object (left) and the member (right).
+    explicit kelObjectElementNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Runs the member with the caller's mode; raises 5010 when the left side is no
+    /// object. An object that ends with the evaluation offers its members as values
+    /// only (mode 1 raises 5022).
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// "->" (level 0): the member on the right evaluated inside the object a pointer designates.
+class TARVO_API kelPointerDereferenceOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of the pointer (left) and the member (right).
+    explicit kelPointerDereferenceOperatorNode(kelInterpreterNode* left = nullptr,
+                                               kelInterpreterNode* right = nullptr);
+    /// Runs the member with the caller's mode; raises 5020 for a non-pointer or a
+    /// pointer to a non-object and 5017 for a null pointer.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// Element access (level 0): the element of an array, or the member of an object
+/// whose name is the decimal index. The parser's name[index] form is written "]".
+class TARVO_API kelArrayElementNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of the array (left) and the index (right).
+    explicit kelArrayElementNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr,
+                                 const std::string& operatorText = "[");
+    /// A reference to the element in the l-value modes, a copy in mode 0; raises 5011
+    /// when the left side is neither array nor object and 5013 for a missing index.
+    /// An array that ends with the evaluation offers its elements as values only.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// Appends array + "[" + index + "]"; false when a side has no text.
+    bool GenerateCppCode(std::string& out) override;
+};
+
+/// `typeof` (level 0): the type text of its operand's value as a string.
+class TARVO_API kelTypeofOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of the children; the operand is the right one.
+    explicit kelTypeofOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Refuses the l-value modes; stores the operand value's type text.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// `__exists` (level 0): whether a variable of the bare name written as operand exists.
+class TARVO_API kelExistsOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of the children; the operand is the right one.
+    explicit kelExistsOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Refuses the l-value modes; false without error unless the operand is a bare
+    /// variable name, which is looked up but never executed.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// `_*exists` (level 0): whether a variable exists whose name is the operand's string value.
+class TARVO_API kelDereferenceExistsOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of the children; the operand is the right one.
+    explicit kelDereferenceExistsOperatorNode(kelInterpreterNode* left = nullptr,
+                                              kelInterpreterNode* right = nullptr);
+    /// Refuses the l-value modes; stores the bool answer.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// Unary "*" (level 1): the value a pointer points at.
+class TARVO_API kelDereferenceOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of the children; the operand is the right one.
+    explicit kelDereferenceOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// A reference to the pointee in the l-value modes, a copy in mode 0; a function
+    /// value yields itself; raises 5017 for a null or non-pointer operand.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// Unary "&" (level 1): a pointer to the stored value its operand designates.
+class TARVO_API kelAddressOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of the children; the operand is the right one.
+    explicit kelAddressOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Stores a pointer value (one pointer level more than the operand's type, no
+    /// reference mark) to the operand's stored value, in every mode; a function value
+    /// yields itself. False when the operand yields nothing; raises 5004 when it yields
+    /// a value that is stored nowhere.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// `new` (level 1): a value created on the heap, owned by nobody until a `delete`.
+/// It is the creator of the objects it makes, so their classes find the template
+/// arguments written after the type.
+class TARVO_API kelNewOperatorNode : public kelOperatorNode, public kelCreatorInterface
+{
+public:
+    /// Takes ownership of the children (the parser passes none).
+    explicit kelNewOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Deletes the initialiser.
+    ~kelNewOperatorNode() override;
+
+    /// Refuses the l-value modes; stores a pointer to the new value.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// The template arguments written after the type.
+    const std::list<std::string>& GetAllTemplateTypes() const override;
+
+    /// Stores the type to create as written (a class name or template placeholder included).
+    void SetNewType(kelInterpreterType type);
+    /// The type to create as written.
+    const kelInterpreterType& GetNewType() const { return m_Type; }
+    /// Takes ownership of the initialiser: the constructor call for a class, otherwise
+    /// the first written argument; a previous initialiser is deleted.
+    void SetInitializer(kelInterpreterNode* initializer);
+    /// The initialiser, or null.
+    kelInterpreterNode* GetInitializer() const { return m_pInitializer; }
+    /// Stores the template argument names written after the type.
+    void SetTemplateArguments(const std::list<std::string>& templateArguments);
+
+private:
+    void ConstructNewObject(const std::string& className, kelInterpreterValue& object,
+                            kelInterpreterEnvironment& env);
+
+    kelNewOperatorNode(const kelNewOperatorNode&) = delete;
+    kelNewOperatorNode& operator=(const kelNewOperatorNode&) = delete;
+
+    kelInterpreterType m_Type;
+    kelInterpreterNode* m_pInitializer;
+    std::list<std::string> m_TemplateArguments;
+};
+
+/// `delete` (level 1): destroys a value made by `new` and leaves the pointer null.
+class TARVO_API kelDeleteOperatorNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of the children; the operand is the right one.
+    explicit kelDeleteOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Refuses the l-value modes; raises 5004 when the operand has no l-value and
+    /// 5018 when it is no pointer or does not point at a value made by `new`.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// Appends "delete " + the operand's text; false when it has none.
+    bool GenerateCppCode(std::string& out) override;
+};
+
+/// `__dbghalt` (level 1): a script breakpoint. It always ends the run with error 5025,
+/// after listing the function table when its operand is the string "fcn".
+class TARVO_API kelDebugHaltNode : public kelOperatorNode
+{
+public:
+    /// Takes ownership of the children; the optional operand is the right one.
+    explicit kelDebugHaltNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
+    /// Writes "user breakpoint" to standard error and raises 5025, whatever the mode.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+};
+
+/// Executes `member` with `mode` and `result` while a share of the object's call-stack
+/// item is pushed, and pops it again (also when a jump passes). A call node's
+/// arguments are evaluated in the caller's scope before the push, and in the mode
+/// "l-value if possible" a call yields its value. Answers the member's flag (false for
+/// a value that has no item).
+TARVO_API bool ExecuteInObjectScope(int mode, const kelInterpreterValue& object, kelInterpreterValue& result,
+                                    kelInterpreterNode* member, kelInterpreterEnvironment& env);
+
+/// Runs the destructors of the object's class with its item pushed. Answers false
+/// when the value has no item or its class is not registered (nothing runs then),
+/// otherwise the destructors' answer.
+TARVO_API bool CallObjectDestructor(kelInterpreterValue& object, kelInterpreterEnvironment& env);
+
+/// Whether `value` was made by `new` and not yet deleted: the one kind of value that
+/// `delete` may free.
+TARVO_API bool IsValueMadeByNew(const kelInterpreterValue* value);
+
+/// The number of values made by `new` and not yet deleted.
+TARVO_API std::size_t GetNumberOfValuesMadeByNew();
+
+#endif

@@ -1,0 +1,370 @@
+// Syntax tree: class and struct declarations, their bodies and template classes,
+// and the construction and destruction of script objects.
+#include "tree/kelClassDeclarationNode.h"
+
+#include "runtime/kelCallStackItem.h"
+#include "runtime/kelDebug.h"
+#include "runtime/kelInterpreterEnvironment.h"
+#include "runtime/kelInterpreterValue.h"
+#include "runtime/kelRuntimeError.h"
+#include "tree/kelFunctionCallNode.h"
+
+namespace {
+
+const char* const g_strConstPrefix = "const ";
+const std::size_t g_nConstPrefixLength = 6;
+const char* const g_strBaseItemPrefix = "BaseClass";
+
+// Base classes and member objects nest at most this deep. A finite class hierarchy
+// never comes near it, and it keeps filling and destroying well inside the native stack.
+const int g_nMaxNestingDepth = 256;
+
+bool HasConstPrefix(const std::string& typeText)
+{
+    return typeText.compare(0, g_nConstPrefixLength, g_strConstPrefix) == 0;
+}
+
+// Executes each declaration in value mode into one shared value until one answers
+// false; the answer of the last one executed, true for none.
+bool ExecuteDeclarations(const kelClassBlockNode::NodeList& declarations, kelInterpreterEnvironment& env)
+{
+    kelInterpreterValue value;
+    bool ok = true;
+    for (kelClassBlockNode::NodeList::const_iterator it = declarations.begin(); ok && it != declarations.end();
+         ++it)
+        ok = (*it)->Execute(EXECUTE_VALUE, value, env);
+    return ok;
+}
+
+} // namespace
+
+// One class of a chain of classes being filled or destroyed, innermost first. The
+// links live on the native stack of the operations that made them.
+struct kelClassDeclarationNode::ClassChain
+{
+    const kelClassDeclarationNode* pClass;
+    const ClassChain* pParent;
+    int nDepth;
+
+    bool Contains(const kelClassDeclarationNode* cls) const
+    {
+        for (const ClassChain* link = this; link; link = link->pParent)
+            if (link->pClass == cls)
+                return true;
+        return false;
+    }
+};
+
+// Makes a link the innermost fill for its lifetime and restores the previous one,
+// also when an error unwinds the fill. A null link opens an empty chain: objects
+// made by a constructor body are no members of the object being built, so they
+// may well be of the same class.
+class kelClassDeclarationNode::FillScope
+{
+public:
+    explicit FillScope(const ClassChain* link) : m_pSaved(m_pFillChain) { m_pFillChain = link; }
+    ~FillScope() { m_pFillChain = m_pSaved; }
+    FillScope(const FillScope&) = delete;
+    FillScope& operator=(const FillScope&) = delete;
+
+private:
+    const ClassChain* m_pSaved;
+};
+
+const kelClassDeclarationNode::ClassChain* kelClassDeclarationNode::m_pFillChain = nullptr;
+
+// --- kelClassBlockNode -------------------------------------------------------
+
+kelClassBlockNode::kelClassBlockNode(const NodeList& methods, const NodeList& members, const NodeList& constructors,
+                                     kelHandle<kelInterpreterNode> destructor)
+    : kelInterpreterNode("ClassBlockNode"),
+      m_Methods(methods),
+      m_Members(members),
+      m_Constructors(constructors),
+      m_Destructor(destructor)
+{
+}
+
+kelClassBlockNode::~kelClassBlockNode() = default;
+
+bool kelClassBlockNode::Execute(int, kelInterpreterValue&, kelInterpreterEnvironment&)
+{
+    return true;
+}
+
+bool kelClassBlockNode::GenerateCppCode(std::string&)
+{
+    return false;
+}
+
+bool kelClassBlockNode::Dump(std::ostream& out, const std::string& indent) const
+{
+    out << indent << "Node=" << GetClassName() << std::endl;
+    const std::string inner = indent + "  ";
+    for (const kelHandle<kelInterpreterNode>& member : m_Members)
+        member->Dump(out, inner);
+    for (const kelHandle<kelInterpreterNode>& constructor : m_Constructors)
+        constructor->Dump(out, inner);
+    if (m_Destructor.GetPtr())
+        m_Destructor->Dump(out, inner);
+    for (const kelHandle<kelInterpreterNode>& method : m_Methods)
+        method->Dump(out, inner);
+    out << indent << "ClassBlock done." << std::endl;
+    return true;
+}
+
+bool kelClassBlockNode::ExecuteMemberDeclarations(kelInterpreterEnvironment& env)
+{
+    return ExecuteDeclarations(m_Members, env);
+}
+
+bool kelClassBlockNode::ExecuteMethods(kelInterpreterEnvironment& env)
+{
+    return ExecuteDeclarations(m_Methods, env);
+}
+
+bool kelClassBlockNode::ExecuteConstructors(kelInterpreterEnvironment& env)
+{
+    kelInterpreterValue value;
+    bool ok = true;
+    for (NodeList::const_iterator it = m_Constructors.begin(); ok && it != m_Constructors.end(); ++it)
+        ok = (*it)->Execute(EXECUTE_VALUE, value, env);
+    if (m_Destructor.GetPtr() && !m_Destructor->Execute(EXECUTE_VALUE, value, env))
+        ok = false;
+    return ok;
+}
+
+bool kelClassBlockNode::RemoveMethods(kelInterpreterEnvironment&)
+{
+    return true;
+}
+
+bool kelClassBlockNode::RemoveConstructors(kelInterpreterEnvironment&)
+{
+    return true;
+}
+
+// --- kelClassDeclarationNode -------------------------------------------------
+
+kelClassDeclarationNode::kelClassDeclarationNode(const std::string& name, kelClassBlockNode* block,
+                                                 const std::list<std::string>& baseNames,
+                                                 kelTemplateNode* templateNode)
+    : kelInterpreterNode("ClassDeclarationNode"),
+      m_strName(name),
+      m_pClassBlock(block),
+      m_BaseNames(baseNames),
+      m_pEnvironment(nullptr),
+      m_pTemplateNode(templateNode),
+      m_pDestructorCall(nullptr)
+{
+    for (const std::string& base : m_BaseNames)
+        m_BaseItemNames.push_back(g_strBaseItemPrefix + GetMethodSeparatorStrg() + base);
+}
+
+kelClassDeclarationNode::~kelClassDeclarationNode()
+{
+    if (m_pEnvironment) {
+        m_pEnvironment->RemoveClass(kelHandle<kelClassDeclarationNode>(this, false));
+        if (m_pClassBlock) {
+            m_pClassBlock->RemoveMethods(*m_pEnvironment);
+            m_pClassBlock->RemoveConstructors(*m_pEnvironment);
+        }
+    }
+    delete m_pDestructorCall;
+    delete m_pClassBlock;
+}
+
+std::string kelClassDeclarationNode::GetInfo() const
+{
+    return "name=" + m_strName;
+}
+
+bool kelClassDeclarationNode::Execute(int mode, kelInterpreterValue&, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    m_pEnvironment = &env;
+    if (!m_pClassBlock)
+        return true;
+    const bool added = env.AddClass(kelHandle<kelClassDeclarationNode>(this, false));
+    const bool methods = m_pClassBlock->ExecuteMethods(env);
+    const bool constructors = m_pClassBlock->ExecuteConstructors(env);
+    return added && methods && constructors;
+}
+
+bool kelClassDeclarationNode::GenerateCppCode(std::string&)
+{
+    return false;
+}
+
+bool kelClassDeclarationNode::Dump(std::ostream& out, const std::string& indent) const
+{
+    out << indent << "Node=" << GetClassName() << " [" << m_strName << "] : " << std::endl;
+    if (m_pClassBlock)
+        m_pClassBlock->Dump(out, indent + "  ");
+    return true;
+}
+
+kelInterpreterType kelClassDeclarationNode::ResolveTemplateType(const std::string& name,
+                                                                const std::list<std::string>& templateArgs,
+                                                                const kelInterpreterEnvironment& env,
+                                                                int depth) const
+{
+    if (!m_pTemplateNode)
+        return kelInterpreterType();
+    return m_pTemplateNode->ResolveTemplateType(name, templateArgs, env, depth);
+}
+
+bool kelClassDeclarationNode::CreateObjectMembers(kelInterpreterEnvironment& env)
+{
+    // A class met again inside its own fill derives from itself or contains an
+    // object of itself: the object could never be completed.
+    const int depth = m_pFillChain ? m_pFillChain->nDepth + 1 : 0;
+    if (depth > g_nMaxNestingDepth || (m_pFillChain && m_pFillChain->Contains(this)))
+        env.RaiseError(RTE_CLASS_NOT_FOUND, kelRuntimeErrors::ClassNotFound(m_strName));
+    const kelHandle<kelCallStackItem> object = env.GetActCallStackItem();
+    if (!object.GetPtr())
+        env.RaiseError(RTE_NO_OBJECT, kelRuntimeErrors::NoObject());
+
+    const ClassChain link = {this, m_pFillChain, depth};
+    FillScope scope(&link);
+    std::list<std::string>::const_iterator itemName = m_BaseItemNames.begin();
+    for (const std::string& base : m_BaseNames) {
+        const kelHandle<kelClassDeclarationNode> baseClass = env.GetClass(base);
+        if (!baseClass.GetPtr())
+            env.RaiseError(RTE_CLASS_NOT_FOUND, kelRuntimeErrors::ClassNotFound(base));
+        const kelHandle<kelCallStackItem> baseItem(new kelCallStackItem(*itemName++, false));
+        env.PushCallStackItem(baseItem);
+        baseClass->CreateObjectMembers(env);
+        env.PopCallStackItem();
+        object->AddBaseObject(baseItem);
+    }
+    return m_pClassBlock ? m_pClassBlock->ExecuteMemberDeclarations(env) : true;
+}
+
+bool kelClassDeclarationNode::CallDestructors(kelInterpreterEnvironment& env)
+{
+    const ClassChain link = {this, nullptr, 0};
+    const bool ok = RunOwnDestructor(env);
+    RunBaseDestructors(env, link);
+    return ok;
+}
+
+bool kelClassDeclarationNode::RunOwnDestructor(kelInterpreterEnvironment& env)
+{
+    if (!m_pDestructorCall)
+        m_pDestructorCall = new kelFunctionCallNode("~" + m_strName, std::list<kelHandle<kelInterpreterNode>>(),
+                                                    nullptr);
+    kelInterpreterValue value;
+    return m_pDestructorCall->Execute(EXECUTE_VALUE, value, env);
+}
+
+// Destruction mirrors construction: the bases in reverse declaration order, each
+// destroyed completely (its own destructor, then its bases) before the next.
+void kelClassDeclarationNode::RunBaseDestructors(kelInterpreterEnvironment& env, const ClassChain& chain)
+{
+    if (chain.nDepth >= g_nMaxNestingDepth)
+        return;
+    for (std::list<std::string>::const_reverse_iterator it = m_BaseNames.rbegin(); it != m_BaseNames.rend(); ++it) {
+        const kelHandle<kelClassDeclarationNode> baseClass = env.GetClass(*it);
+        if (!baseClass.GetPtr() || chain.Contains(baseClass.GetPtr()))
+            continue;
+        const ClassChain link = {baseClass.GetPtr(), &chain, chain.nDepth + 1};
+        baseClass->RunOwnDestructor(env);
+        baseClass->RunBaseDestructors(env, link);
+    }
+}
+
+bool kelClassDeclarationNode::ConstructObject(kelInterpreterValue& object, kelInterpreterNode* constructorCall,
+                                              kelInterpreterEnvironment& env)
+{
+    kelHandle<kelCallStackItem>* item = object.GetObjectCallStackItem();
+    if (!item || !item->GetPtr())
+        env.RaiseError(RTE_NO_OBJECT, kelRuntimeErrors::NoObject());
+    (*item)->SetUserName(m_strName);
+    env.PushCallStackItem(*item);
+    CreateObjectMembers(env);
+    if (!constructorCall)
+        env.RaiseError(RTE_CONSTRUCTOR_NOT_FOUND, kelRuntimeErrors::ConstructorNotFound(m_strName));
+    bool ok = false;
+    {
+        FillScope constructorBody(nullptr);
+        kelInterpreterValue value;
+        ok = constructorCall->Execute(EXECUTE_VALUE, value, env);
+    }
+    env.PopCallStackItem();
+    return ok;
+}
+
+// --- kelTemplateNode ---------------------------------------------------------
+
+kelTemplateNode::kelTemplateNode(const std::list<std::string>& names, kelClassDeclarationNode* classDecl)
+    : kelInterpreterNode("TemplateNode"), m_Names(names), m_pClassDecl(classDecl)
+{
+    if (m_pClassDecl)
+        m_pClassDecl->SetTemplateNode(this);
+}
+
+kelTemplateNode::~kelTemplateNode()
+{
+    delete m_pClassDecl;
+}
+
+bool kelTemplateNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (m_pClassDecl)
+        m_pClassDecl->Execute(mode, result, env);
+    return true;
+}
+
+bool kelTemplateNode::Dump(std::ostream& out, const std::string& indent) const
+{
+    out << indent << "Node=" << GetClassName() << " <";
+    bool first = true;
+    for (const std::string& name : m_Names) {
+        if (!first)
+            out << ",";
+        out << name;
+        first = false;
+    }
+    out << ">" << std::endl;
+    if (m_pClassDecl)
+        m_pClassDecl->Dump(out, indent + "  ");
+    return true;
+}
+
+kelInterpreterType kelTemplateNode::ResolveTemplateType(const std::string& name,
+                                                        const std::list<std::string>& templateArgs,
+                                                        const kelInterpreterEnvironment& env, int depth) const
+{
+    if (m_Names.size() != templateArgs.size())
+        return kelInterpreterType();
+    std::list<std::string>::const_iterator argument = templateArgs.begin();
+    for (const std::string& parameter : m_Names) {
+        if (parameter == name)
+            return env.ResolveTypeFromString(*argument, depth + 1);
+        ++argument;
+    }
+    return kelInterpreterType();
+}
+
+// --- free functions ----------------------------------------------------------
+
+kelHandle<kelClassDeclarationNode> FindClassForTypeText(const std::string& typeText,
+                                                        const kelInterpreterEnvironment& env)
+{
+    if (HasConstPrefix(typeText))
+        return env.GetClass(typeText.substr(g_nConstPrefixLength));
+    return env.GetClass(typeText);
+}
+
+bool ConstructObject(const std::string& className, kelInterpreterValue& object, kelInterpreterNode* constructorCall,
+                     kelInterpreterEnvironment& env)
+{
+    const kelHandle<kelClassDeclarationNode> cls = FindClassForTypeText(className, env);
+    if (!cls.GetPtr())
+        env.RaiseError(RTE_CLASS_NOT_FOUND, kelRuntimeErrors::ClassNotFound(
+                                                HasConstPrefix(className) ? className.substr(g_nConstPrefixLength)
+                                                                          : className));
+    return cls->ConstructObject(object, constructorCall, env);
+}

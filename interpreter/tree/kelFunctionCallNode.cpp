@@ -1,0 +1,547 @@
+// Syntax tree: the function call node: choosing the function, binding the
+// arguments in a new frame, running constructors with their initialiser lists and
+// base classes, and receiving the returned value.
+#include "tree/kelFunctionCallNode.h"
+
+#include <charconv>
+#include <cstdint>
+#include <utility>
+
+#include "runtime/kelCallStackItem.h"
+#include "runtime/kelDebug.h"
+#include "runtime/kelInterpreterEnvironment.h"
+#include "runtime/kelInterpreterType.h"
+#include "runtime/kelInterpreterValue.h"
+#include "runtime/kelRuntimeError.h"
+#include "syntax/kelParser.h"
+#include "tree/kelAccessOperatorNode.h"
+#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelFunctionDeclarationNode.h"
+#include "tree/kelImplException.h"
+#include "tree/kelVariableDeclarationNode.h"
+#include "tree/kelVariableNode.h"
+
+namespace {
+
+typedef kelInterpreterValue Value;
+
+// Script calls nest native frames of the executing thread, so deep or endless
+// script recursion is bounded before it can overflow the native stack: by the
+// number of nested calls and by the native stack they have used. Measured per
+// nested call of a small body (an if and a return), 1.5 KB in a plain build and
+// 5.5 KB under AddressSanitizer; of a body nested in a loop, blocks and an if,
+// 5 KB and 16 KB. The count alone keeps small bodies inside an 8 MB stack; the
+// stack budget keeps larger ones there too and leaves room for the code beneath
+// the first call and for the statements of the deepest one.
+const int g_nMaxCallDepth = 1000;
+const std::uintptr_t g_nStackBudget = 6u * 1024u * 1024u;
+int g_nCallDepth = 0;
+// The native stack position of the outermost running call.
+std::uintptr_t g_nStackBase = 0;
+
+// The current position on the native stack, as a number.
+std::uintptr_t StackPosition()
+{
+#if defined(__GNUC__) || defined(__clang__)
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+#else
+    volatile char marker = 0;
+    return reinterpret_cast<std::uintptr_t>(&marker);
+#endif
+}
+
+// Whether one more call may start: within the nesting count and the stack budget.
+bool MayNestAnotherCall()
+{
+    const std::uintptr_t position = StackPosition();
+    if (g_nCallDepth == 0) {
+        g_nStackBase = position;
+        return true;
+    }
+    const std::uintptr_t used = g_nStackBase > position ? g_nStackBase - position : position - g_nStackBase;
+    return g_nCallDepth < g_nMaxCallDepth && used <= g_nStackBudget;
+}
+
+// Counts one running call for as long as it runs, however it is left.
+class CallDepthGuard
+{
+public:
+    CallDepthGuard() { ++g_nCallDepth; }
+    ~CallDepthGuard() { --g_nCallDepth; }
+    CallDepthGuard(const CallDepthGuard&) = delete;
+    CallDepthGuard& operator=(const CallDepthGuard&) = delete;
+};
+
+const std::string& EmptyString()
+{
+    static const std::string empty;
+    return empty;
+}
+
+// The plain void type: what a function without a result declares.
+const kelInterpreterType& PlainVoidType()
+{
+    static const kelInterpreterType voidType(TYPE_VOID);
+    return voidType;
+}
+
+// The value a reference designates, or the value itself; null for a reference to nothing.
+const Value* StoredValue(Value& value)
+{
+    return value.IsReference() ? value.GetAddress() : &value;
+}
+
+// The registered method `className` + "#" + `method`, the first of its overloads,
+// or null. The key is built in one buffer kept for the process: the method search
+// runs no script code, so nothing can reenter it while the key is in use.
+const kelFunctionDeclarationNode* FindMethod(const kelInterpreterEnvironment& env, const std::string& className,
+                                             const std::string& method)
+{
+    static std::string key;
+    key.assign(className);
+    key += GetMethodSeparatorStrg();
+    key += method;
+    // The table keeps its own share, so the pointer outlives the handle copy.
+    return env.GetFunction(key).GetPtr();
+}
+
+// The method search behind FindMethodClass. It answers a pointer to the name of
+// the class found (the caller's scope or search class, or a base name stored in a
+// class declaration, all of which outlive the search), so no name is copied. A
+// class can be reached through at most as many levels of bases as there are
+// registered classes, so a deeper search is a cycle among the bases and ends.
+const std::string* FindMethodClassIn(const kelInterpreterEnvironment& env, const std::string& scopeClass,
+                                     const std::string& searchClass, const std::string& method, bool nested,
+                                     bool virtualPass, int depth, int maxDepth)
+{
+    if (depth > maxDepth)
+        return nullptr;
+    const std::string& start =
+        (!virtualPass && !nested && !scopeClass.empty() && scopeClass != searchClass) ? scopeClass : searchClass;
+    const kelHandle<kelClassDeclarationNode> classDecl = env.GetClass(start);
+    if (!classDecl.GetPtr())
+        return nullptr;
+
+    // A method found first as non-virtual binds statically: search again without
+    // the virtual pass, which starts from the class whose method is running.
+    if (const kelFunctionDeclarationNode* own = FindMethod(env, start, method)) {
+        if (virtualPass && !own->IsVirtual())
+            return FindMethodClassIn(env, scopeClass, searchClass, method, nested, false, depth, maxDepth);
+        return &start;
+    }
+    const std::list<std::string>& bases = classDecl->GetBaseClassNames();
+    for (const std::string& base : bases) {
+        if (const kelFunctionDeclarationNode* inherited = FindMethod(env, base, method)) {
+            if (virtualPass && !inherited->IsVirtual())
+                return FindMethodClassIn(env, scopeClass, searchClass, method, nested, false, depth, maxDepth);
+            return &base;
+        }
+    }
+    for (const std::string& base : bases) {
+        const std::string* found =
+            FindMethodClassIn(env, scopeClass, base, method, true, virtualPass, depth + 1, maxDepth);
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
+const std::string* FindMethodClassFrom(const kelInterpreterEnvironment& env, const std::string& scopeClass,
+                                       const std::string& searchClass, const std::string& method)
+{
+    return FindMethodClassIn(env, scopeClass, searchClass, method, false, true, 0,
+                             static_cast<int>(env.GetClassTable().size()));
+}
+
+// The nearest object item that no frame hides, as the environment's
+// GetLatestVisibleObjectOnStack(0) finds it, but answered as a pointer to the
+// stack's own handle: every call asks, and most find none, where an empty handle
+// would cost an allocation. The item stays on the stack, beneath the frames the
+// call pushes, until the call is over.
+const kelHandle<kelCallStackItem>* FindVisibleObject(const kelInterpreterEnvironment& env)
+{
+    const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
+    for (kelInterpreterEnvironment::CallStack::const_reverse_iterator it = stack.rbegin(); it != stack.rend(); ++it) {
+        const kelCallStackItem* item = it->GetPtr();
+        if (!item)
+            continue;
+        if (item->IsObject())
+            return &*it;
+        if (item->HidesObject())
+            break;
+    }
+    return nullptr;
+}
+
+// Executes one argument node once, in `mode`, into a new last element of `values`;
+// a node that yields nothing contributes int 0.
+void AppendArgument(kelInterpreterNode* node, int mode, std::list<Value>& values, kelInterpreterEnvironment& env)
+{
+    values.emplace_back();
+    if (node && node->Execute(mode, values.back(), env))
+        return;
+    values.pop_back();
+    values.emplace_back(0);
+}
+
+} // namespace
+
+// --- kelFunctionCallNode -------------------------------------------------------
+
+kelFunctionCallNode::kelFunctionCallNode(const std::string& name, const NodeList& args,
+                                         kelInterpreterNode* functionExpression)
+    : kelInterpreterNode("FunctionCallNode"),
+      m_strName(name),
+      m_strManglingCache("!"),
+      m_Arguments(args),
+      m_pFunctionExpression(functionExpression),
+      m_bFrameNameValid(false),
+      m_bArgumentModesValid(false)
+{
+}
+
+kelFunctionCallNode::~kelFunctionCallNode()
+{
+    delete m_pFunctionExpression;
+}
+
+std::string kelFunctionCallNode::GetInfo() const
+{
+    return "call=" + m_strName + "()";
+}
+
+int kelFunctionCallNode::GetCallDepth()
+{
+    return g_nCallDepth;
+}
+
+int kelFunctionCallNode::GetMaxCallDepth()
+{
+    return g_nMaxCallDepth;
+}
+
+bool kelFunctionCallNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    std::list<Value> arguments;
+    // An object item on top was pushed for this call by the code that constructs
+    // the object or reaches its member; the arguments belong to the code beneath
+    // it, so they are evaluated with the item taken off (and put back also when
+    // an argument raises an error, so the report shows the stack as it was).
+    const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
+    if (!m_Arguments.empty() && !stack.empty() && stack.back().GetPtr() && stack.back()->IsObject()) {
+        const kelHandle<kelCallStackItem> top = stack.back();
+        env.PopCallStackItem();
+        try {
+            EvaluateArguments(arguments, env);
+        } catch (...) {
+            env.PushCallStackItem(top);
+            throw;
+        }
+        env.PushCallStackItem(top);
+    } else {
+        EvaluateArguments(arguments, env);
+    }
+    return Call(arguments, result, env);
+}
+
+bool kelFunctionCallNode::ExecuteWithArguments(int mode, std::list<kelInterpreterValue>& arguments,
+                                               kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    return Call(arguments, result, env);
+}
+
+void kelFunctionCallNode::EvaluateArguments(std::list<kelInterpreterValue>& values, kelInterpreterEnvironment& env)
+{
+    // The argument nodes never change, so their modes are decided once per node.
+    if (!m_bArgumentModesValid) {
+        m_ArgumentModes.clear();
+        m_ArgumentModes.reserve(m_Arguments.size());
+        for (const kelHandle<kelInterpreterNode>& argument : m_Arguments)
+            m_ArgumentModes.push_back(GetCallArgumentMode(argument.GetPtr()));
+        m_bArgumentModesValid = true;
+    }
+    std::vector<int>::const_iterator mode = m_ArgumentModes.begin();
+    for (const kelHandle<kelInterpreterNode>& argument : m_Arguments)
+        AppendArgument(argument.GetPtr(), *mode++, values, env);
+}
+
+const std::string& kelFunctionCallNode::GetQualifiedName(const std::string& className)
+{
+    // The class of a call site rarely changes, so the names are built only when it does.
+    if (!m_bFrameNameValid || className != m_strFrameClass) {
+        m_strFrameClass = className;
+        m_strQualifiedName = GetQualifiedMethodName(className, m_strName);
+        m_strFrameName = GetCallFramePrefixStrg() + m_strQualifiedName + "()";
+        m_bFrameNameValid = true;
+    }
+    return m_strQualifiedName;
+}
+
+bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
+                               kelInterpreterEnvironment& env)
+{
+    // The object the call is made in, if any: the top item when it is an object,
+    // otherwise the nearest object that no frame hides.
+    const kelHandle<kelCallStackItem>* object = FindVisibleObject(env);
+    const std::string* className = &EmptyString();
+    std::string scopeClass;
+    if (object) {
+        const std::string& userName = (*object)->GetUserName();
+        if (userName == m_strName) {
+            className = &userName;
+        } else {
+            scopeClass = env.GetLatestClassScopeForLatestObject();
+            if (const std::string* found = FindMethodClassFrom(env, scopeClass, userName, m_strName))
+                className = found;
+        }
+    }
+    const bool isMethodCall = !className->empty();
+
+    // A function expression runs script code that may reach this node again with
+    // another class and rebuild the cached names, so such a call keeps its own copy.
+    std::string ownQualifiedName;
+    const std::string* qualifiedName = &GetQualifiedName(*className);
+    if (m_pFunctionExpression) {
+        ownQualifiedName = *qualifiedName;
+        qualifiedName = &ownQualifiedName;
+    }
+
+    if (!MayNestAnotherCall())
+        env.RaiseError(RTE_CALL_DEPTH_EXCEEDED, kelRuntimeErrors::CallDepthExceeded(*qualifiedName));
+    const CallDepthGuard depthGuard;
+
+    env.PushCallStackItem(m_strFrameName, !isMethodCall);
+    bool yielded = true;
+    const kelHandle<kelFunctionDeclarationNode> function = FindFunction(arguments, *qualifiedName, yielded, env);
+    if (!yielded) {
+        env.PopCallStackItem();
+        return false;
+    }
+
+    if (!function.GetPtr())
+        env.RaiseError(RTE_FUNCTION_NOT_FOUND,
+                       kelRuntimeErrors::FunctionNotFound(
+                           *qualifiedName, m_strManglingCache == "!" ? EmptyString() : m_strManglingCache));
+    if (function->IsMethod() && !isMethodCall)
+        env.RaiseError(RTE_METHOD_WITHOUT_THIS, kelRuntimeErrors::MethodWithoutThis(*qualifiedName));
+    if (function->GetArgumentsList().size() != arguments.size())
+        env.RaiseError(RTE_BAD_ARGUMENT_COUNT, kelRuntimeErrors::BadArgumentCount(*qualifiedName));
+
+    BindArguments(*function, arguments, *env.GetCallStack().back(), *qualifiedName, env);
+    result.SetType(function->GetReturnType());
+
+    bool success = false;
+    try {
+        if (isMethodCall && *className == m_strName)
+            RunConstructorInit(*function, *className, *object, env);
+        success = function->DoExecuteFcnBlock(result, env);
+    } catch (const kelReturnException& returned) {
+        result = returned.GetValue();
+        const kelInterpreterType& returnedType = returned.GetValue().GetInterpreterTypeRef();
+        if (function->GetReturnType() == PlainVoidType() && returnedType != PlainVoidType())
+            env.RaiseError(RTE_RETURN_NOT_ALLOWED, kelRuntimeErrors::ReturnNotAllowed(function->GetName()));
+        success = true;
+    } catch (const kelImplException&) {
+        env.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
+    }
+    env.PopCallStackItem();
+    return success;
+}
+
+kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::list<kelInterpreterValue>& arguments,
+                                                                        const std::string& qualifiedName, bool& yielded,
+                                                                        kelInterpreterEnvironment& env)
+{
+    if (m_pFunctionExpression) {
+        Value callee;
+        yielded = m_pFunctionExpression->Execute(EXECUTE_VALUE, callee, env) && callee.IsFunction();
+        return callee.GetFunction();
+    }
+
+    // A single definition is taken without comparing keys; overloads are told
+    // apart by the key of this call's first execution.
+    const int candidates = env.GetNoOfFunctions(qualifiedName);
+    if (candidates == 1)
+        return env.GetFunction(qualifiedName);
+    if (candidates > 1) {
+        if (m_strManglingCache == "!")
+            BuildArgumentMangling(arguments, m_strManglingCache);
+        kelHandle<kelFunctionDeclarationNode> overload =
+            env.GetFunctionForManglingName(qualifiedName, m_strManglingCache);
+        if (overload.GetPtr())
+            return overload;
+    }
+
+    // A variable of the called name may hold a function value.
+    if (Value* variable = env.FindValueForVariable(m_strName)) {
+        const Value* stored = StoredValue(*variable);
+        if (stored && stored->IsFunction())
+            return stored->GetFunction();
+    }
+    return kelHandle<kelFunctionDeclarationNode>();
+}
+
+void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& function,
+                                        std::list<kelInterpreterValue>& arguments, kelCallStackItem& frame,
+                                        const std::string& qualifiedName, kelInterpreterEnvironment& env)
+{
+    const std::vector<kelHandle<kelVariableDeclarationNode>>& parameters = function.GetArgumentsList();
+    std::list<Value>::iterator argument = arguments.begin();
+    int position = 0;
+    for (const kelHandle<kelVariableDeclarationNode>& parameter : parameters) {
+        Value& given = *argument++;
+        const kelInterpreterType& declared = parameter->GetType();
+        kelHandle<Value> bound;
+        if (declared.IsReference()) {
+            if (!given.IsReference())
+                env.RaiseError(RTE_LVALUE_REQUIRED,
+                               kelRuntimeErrors::LValueForParameterInFunction(parameter->GetName(), qualifiedName));
+            if (given.GetInterpreterTypeRef() != declared)
+                env.RaiseError(RTE_LVALUE_REQUIRED,
+                               kelRuntimeErrors::BadReferenceForParameter(parameter->GetName(), qualifiedName));
+            // A copy of a reference refers to the same target.
+            bound = new Value(std::move(given));
+        } else {
+            kelInterpreterType type(declared);
+            env.CheckForTemplateType(type);
+            bound = new Value(type);
+            if (const Value* source = StoredValue(given))
+                bound->CastAndAssign(*source);
+            else
+                bound->CastAndAssign(Value());
+        }
+        // The parameter is const exactly when it is declared so, whatever the
+        // constness of the value it was given.
+        bound->GetInterpreterTypeRef().SetConst(declared.IsConst());
+
+        char digits[16];
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, ++position);
+        frame.AddNewVariable(parameter->GetName(), bound, std::string(digits, written.ptr));
+    }
+}
+
+void kelFunctionCallNode::RunConstructorInit(const kelFunctionDeclarationNode& function, const std::string& className,
+                                             const kelHandle<kelCallStackItem>& object, kelInterpreterEnvironment& env)
+{
+    const kelHandle<kelClassDeclarationNode> classDecl = env.GetClass(className);
+    std::list<std::string> bases;
+    if (classDecl.GetPtr())
+        bases = classDecl->GetBaseClassNames();
+
+    // Each entry's arguments are evaluated in the constructor's frame, where the
+    // parameters come before the members; the entry itself runs in the object.
+    const NodeList initList = function.GetInitList();
+    for (const kelHandle<kelInterpreterNode>& entry : initList) {
+        kelFunctionCallNode* call = dynamic_cast<kelFunctionCallNode*>(entry.GetPtr());
+        Value ignored;
+        bool ok;
+        if (call) {
+            bases.remove(call->GetName());
+            std::list<Value> arguments;
+            call->EvaluateArguments(arguments, env);
+            env.PushCallStackItem(object);
+            ok = call->Call(arguments, ignored, env);
+        } else {
+            env.PushCallStackItem(object);
+            ok = entry.GetPtr() && entry->Execute(EXECUTE_VALUE, ignored, env);
+        }
+        if (!ok)
+            env.RaiseError(RTE_CONSTRUCTOR_INIT, kelRuntimeErrors::ConstructorInit());
+        env.PopCallStackItem();
+    }
+
+    // The bases that the list did not name get their default constructors, run as
+    // methods of the object, in declaration order.
+    for (const std::string& base : bases) {
+        env.PushCallStackItem(base + GetMethodSeparatorStrg() + base, false);
+        kelFunctionCallNode baseConstructor(base, NodeList(), nullptr);
+        Value ignored;
+        if (!baseConstructor.Execute(EXECUTE_VALUE, ignored, env))
+            env.RaiseError(RTE_CONSTRUCTOR_INIT, kelRuntimeErrors::ConstructorInitForBase(base));
+        env.PopCallStackItem();
+    }
+}
+
+bool kelFunctionCallNode::GenerateCppCode(std::string& out)
+{
+    out += m_strName;
+    out += "(";
+    bool first = true;
+    for (const kelHandle<kelInterpreterNode>& argument : m_Arguments) {
+        if (!first)
+            out += ",";
+        first = false;
+        std::string text;
+        if (argument.GetPtr())
+            argument->GenerateCppCode(text);
+        out += text;
+    }
+    out += ")";
+    return true;
+}
+
+bool kelFunctionCallNode::Dump(std::ostream& out, const std::string& indent) const
+{
+    out << indent << "Node=" << GetClassName() << " " << m_strName << "(...)" << std::endl;
+    return true;
+}
+
+// --- free functions ------------------------------------------------------------
+
+kelFunctionCallNode* CreateFunctionCallNode(const std::string& name,
+                                            const std::list<kelHandle<kelInterpreterNode>>& args)
+{
+    return new kelFunctionCallNode(name, args, nullptr);
+}
+
+int GetCallArgumentMode(const kelInterpreterNode* node)
+{
+    while (const kelParenthisNode* parenthesis = dynamic_cast<const kelParenthisNode*>(node))
+        node = parenthesis->GetInnerNode();
+    if (!node)
+        return EXECUTE_VALUE;
+    // These kinds offer an l-value where there is one and fall back to their value
+    // by themselves, without refusing after they ran code.
+    if (dynamic_cast<const kelVariableNode*>(node) || dynamic_cast<const kelArrayElementNode*>(node) ||
+        dynamic_cast<const kelObjectElementNode*>(node) ||
+        dynamic_cast<const kelPointerDereferenceOperatorNode*>(node) ||
+        dynamic_cast<const kelDereferenceOperatorNode*>(node))
+        return EXECUTE_LVALUE_IF_POSSIBLE;
+    return EXECUTE_VALUE;
+}
+
+std::list<kelInterpreterValue> EvaluateCallArguments(kelInterpreterEnvironment& env,
+                                                     const std::list<kelHandle<kelInterpreterNode>>& args)
+{
+    std::list<Value> values;
+    for (const kelHandle<kelInterpreterNode>& argument : args)
+        AppendArgument(argument.GetPtr(), GetCallArgumentMode(argument.GetPtr()), values, env);
+    return values;
+}
+
+bool BuildArgumentMangling(const std::list<kelInterpreterValue>& args, std::string& key)
+{
+    key.clear();
+    for (const Value& value : args) {
+        key += "%";
+        key += value.GetInterpreterTypeRef().GetManglingString();
+    }
+    if (key.empty()) {
+        key = "%";
+        key += PlainVoidType().GetManglingString();
+    }
+    return true;
+}
+
+std::string FindMethodClass(const kelInterpreterEnvironment& env, const std::string& scopeClass,
+                            const std::string& searchClass, const std::string& methodName, bool nested,
+                            bool virtualPass)
+{
+    const std::string* found = FindMethodClassIn(env, scopeClass, searchClass, methodName, nested, virtualPass, 0,
+                                                 static_cast<int>(env.GetClassTable().size()));
+    return found ? *found : std::string();
+}

@@ -1,0 +1,135 @@
+// Syntax tree: the function call node, which runs free functions, overloads,
+// methods with static or virtual binding, calls through function values, native
+// functions, constructors with their initialiser lists and base classes, and
+// destructors.
+#ifndef TARVO_KELFUNCTIONCALLNODE_H
+#define TARVO_KELFUNCTIONCALLNODE_H
+
+#include <list>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dllexport.h"
+#include "runtime/kelHandle.h"
+#include "tree/kelInterpreterNode.h"
+
+class kelCallStackItem;
+class kelFunctionDeclarationNode;
+class kelInterpreterEnvironment;
+class kelInterpreterValue;
+
+/// One call. It chooses the function (by name, by overload key or through a
+/// function value), pushes a frame "?" + qualified name + "()", binds the argument
+/// values as the frame's variables, runs the function, receives its `return` and
+/// pops the frame. Arguments are always evaluated in the caller's scope: callers
+/// that must push an object's item before the call runs (member access) evaluate
+/// them first and hand them in through `ExecuteWithArguments`, and a call executed
+/// right on top of an object item (a constructor call) evaluates them beneath it.
+class TARVO_API kelFunctionCallNode : public kelInterpreterNode
+{
+public:
+    typedef std::list<kelHandle<kelInterpreterNode>> NodeList;
+
+    /// Shares the argument handles and takes ownership of `functionExpression`
+    /// (null for a call by name). The overload key cache starts as "!".
+    kelFunctionCallNode(const std::string& name, const NodeList& args, kelInterpreterNode* functionExpression);
+    /// Releases the arguments and deletes the function expression.
+    ~kelFunctionCallNode() override;
+    // The node owns its function expression, which a copy must not share.
+    kelFunctionCallNode(const kelFunctionCallNode&) = delete;
+    kelFunctionCallNode& operator=(const kelFunctionCallNode&) = delete;
+
+    /// "call=" + called name + "()".
+    std::string GetInfo() const override;
+    /// Evaluates the arguments in the caller's scope (beneath an object item on top),
+    /// then runs the call as `ExecuteWithArguments`. Refuses the l-value modes before
+    /// anything runs.
+    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// The called name, "(", the arguments' texts joined by ",", ")"; always true.
+    bool GenerateCppCode(std::string& out) override;
+    /// One line: indent + "Node=FunctionCallNode " + called name + "(...)".
+    bool Dump(std::ostream& out, const std::string& indent) const override;
+
+    /// Runs the call with argument values that the caller has already evaluated
+    /// (one per argument node, as `EvaluateCallArguments` makes them). The object
+    /// context is taken from the call stack as it is now, so a caller may push an
+    /// object's item in between. Mode 1 raises 5022 and mode 2 answers false, both
+    /// before anything runs. The values may be moved from.
+    bool ExecuteWithArguments(int mode, std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
+                              kelInterpreterEnvironment& env);
+
+    /// Appends the values of this call's arguments, evaluated in the current scope as
+    /// `EvaluateCallArguments` does, with the mode of each argument node decided once
+    /// per node: the cheaper way for callers of `ExecuteWithArguments`.
+    void EvaluateArguments(std::list<kelInterpreterValue>& values, kelInterpreterEnvironment& env);
+
+    /// The called name as written (methods without their class part).
+    const std::string& GetName() const { return m_strName; }
+    /// The argument nodes in written order.
+    const NodeList& GetArguments() const { return m_Arguments; }
+    /// The function expression, or null for a call by name.
+    kelInterpreterNode* GetFunctionExpression() const { return m_pFunctionExpression; }
+    /// The overload key cache: "!" until a call of an overloaded name computed it.
+    const std::string& GetManglingCache() const { return m_strManglingCache; }
+
+    /// The number of script calls running right now, nested in one another.
+    static int GetCallDepth();
+    /// The most calls that may run nested in one another; one more raises 5027, as
+    /// does a call when the calls it is nested in have used up their native stack budget.
+    static int GetMaxCallDepth();
+
+private:
+    const std::string& GetQualifiedName(const std::string& className);
+    bool Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    kelHandle<kelFunctionDeclarationNode> FindFunction(std::list<kelInterpreterValue>& arguments,
+                                                       const std::string& qualifiedName, bool& yielded,
+                                                       kelInterpreterEnvironment& env);
+    void BindArguments(const kelFunctionDeclarationNode& function, std::list<kelInterpreterValue>& arguments,
+                       kelCallStackItem& frame, const std::string& qualifiedName, kelInterpreterEnvironment& env);
+    void RunConstructorInit(const kelFunctionDeclarationNode& function, const std::string& className,
+                            const kelHandle<kelCallStackItem>& object, kelInterpreterEnvironment& env);
+
+    std::string m_strName;
+    std::string m_strManglingCache;
+    NodeList m_Arguments;
+    kelInterpreterNode* m_pFunctionExpression;
+
+    // The frame name and qualified name last built, and the class they were built for.
+    bool m_bFrameNameValid;
+    std::string m_strFrameClass;
+    std::string m_strQualifiedName;
+    std::string m_strFrameName;
+    // The execute mode of each argument node, decided on first use.
+    bool m_bArgumentModesValid;
+    std::vector<int> m_ArgumentModes;
+};
+
+/// A new call node named `name` with the given arguments and no function expression.
+TARVO_API kelFunctionCallNode* CreateFunctionCallNode(const std::string& name,
+                                                      const std::list<kelHandle<kelInterpreterNode>>& args);
+
+/// The mode in which a call argument is evaluated: `EXECUTE_LVALUE_IF_POSSIBLE`
+/// for a node that designates a stored value by its kind alone (a variable, a
+/// parenthesised one, an element, a member reached by "." or "->", a dereference),
+/// `EXECUTE_VALUE` for everything else, so that no argument needs a second run.
+TARVO_API int GetCallArgumentMode(const kelInterpreterNode* node);
+
+/// One value per argument node, in order: the node executed once in the mode that
+/// `GetCallArgumentMode` gives it; a node that yields nothing gives int 0.
+TARVO_API std::list<kelInterpreterValue> EvaluateCallArguments(kelInterpreterEnvironment& env,
+                                                               const std::list<kelHandle<kelInterpreterNode>>& args);
+
+/// The call-side overload key: "%" + the mangling text of each value's own type,
+/// or "%void" for no values. Always true.
+TARVO_API bool BuildArgumentMangling(const std::list<kelInterpreterValue>& args, std::string& key);
+
+/// The class whose method `methodName` a call on an object of `searchClass` runs,
+/// from code running in the scope of `scopeClass`: a method found first as
+/// virtual binds to the object's hierarchy, one found first as non-virtual is
+/// searched again from the scope class. "" when no class has the method.
+TARVO_API std::string FindMethodClass(const kelInterpreterEnvironment& env, const std::string& scopeClass,
+                                      const std::string& searchClass, const std::string& methodName, bool nested,
+                                      bool virtualPass);
+
+#endif

@@ -1,0 +1,363 @@
+// Syntax tree: variable declarations (locals, globals, class members and parameters).
+#include "tree/kelVariableDeclarationNode.h"
+
+#include <utility>
+
+#include "runtime/kelCallStackItem.h"
+#include "runtime/kelHandle.h"
+#include "runtime/kelInterpreterEnvironment.h"
+#include "runtime/kelInterpreterValue.h"
+#include "runtime/kelRuntimeError.h"
+#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelFunctionCallNode.h"
+
+namespace {
+
+// The most elements one array declaration may create. A size computed from script
+// data can be anything; beyond this bound the declaration is an error instead of an
+// allocation that exhausts the process.
+const long kMaxArrayElements = 10000000;
+
+// Makes `value` a fresh void value. Moving the content out also drops a reference
+// without writing through it, which assignment would do.
+void ResetValue(kelInterpreterValue& value)
+{
+    kelInterpreterValue spent(std::move(value));
+}
+
+} // namespace
+
+kelVariableDeclarationNode::kelVariableDeclarationNode(const std::string& name, kelInterpreterType type,
+                                                       int arraySize, kelInterpreterNode* sizeExpression,
+                                                       kelInterpreterNode* initializer,
+                                                       kelInterpreterNode* constructorCall,
+                                                       const std::list<std::string>& templateArgs)
+    : kelInterpreterNode("VariableDeclarationNode"),
+      m_strName(name),
+      m_Type(type),
+      m_nArraySize(arraySize),
+      m_eClassScope(SCOPE_NONE),
+      m_pSizeExpression(sizeExpression),
+      m_pInitializer(initializer),
+      m_pConstructorCall(constructorCall),
+      m_pNextDeclaration(nullptr),
+      m_TemplateArgs(templateArgs)
+{
+}
+
+kelVariableDeclarationNode::kelVariableDeclarationNode(const kelVariableDeclarationNode& other)
+    : kelInterpreterNode(other),
+      kelCreatorInterface(other),
+      m_strName(other.m_strName),
+      m_Type(other.m_Type),
+      m_nArraySize(other.m_nArraySize),
+      m_eClassScope(other.m_eClassScope),
+      m_pSizeExpression(nullptr),
+      m_pInitializer(nullptr),
+      m_pConstructorCall(nullptr),
+      m_pNextDeclaration(nullptr),
+      m_TemplateArgs(other.m_TemplateArgs)
+{
+}
+
+kelVariableDeclarationNode& kelVariableDeclarationNode::operator=(const kelVariableDeclarationNode& other)
+{
+    if (&other == this)
+        return *this;
+    kelInterpreterNode::operator=(other);
+    DeleteChildren();
+    m_strName = other.m_strName;
+    m_Type = other.m_Type;
+    m_nArraySize = other.m_nArraySize;
+    m_eClassScope = other.m_eClassScope;
+    m_TemplateArgs = other.m_TemplateArgs;
+    return *this;
+}
+
+kelVariableDeclarationNode::~kelVariableDeclarationNode()
+{
+    DeleteChildren();
+}
+
+// Deletes the owned nodes. The chain of further declarators is taken apart in a loop,
+// so a statement with very many declarators cannot exhaust the stack.
+void kelVariableDeclarationNode::DeleteChildren()
+{
+    delete m_pSizeExpression;
+    delete m_pInitializer;
+    delete m_pConstructorCall;
+    m_pSizeExpression = nullptr;
+    m_pInitializer = nullptr;
+    m_pConstructorCall = nullptr;
+    for (kelFunctionCallNode* call : m_ClassConstructorCalls)
+        delete call;
+    m_ClassConstructorCalls.clear();
+
+    kelVariableDeclarationNode* next = m_pNextDeclaration;
+    m_pNextDeclaration = nullptr;
+    while (next) {
+        kelVariableDeclarationNode* following = next->m_pNextDeclaration;
+        next->m_pNextDeclaration = nullptr;
+        delete next;
+        next = following;
+    }
+}
+
+std::string kelVariableDeclarationNode::GetManglingTypeName() const
+{
+    return m_Type.GetManglingString();
+}
+
+void kelVariableDeclarationNode::SetNextDeclaration(kelVariableDeclarationNode* next)
+{
+    if (next == m_pNextDeclaration || next == this)
+        return;
+    kelVariableDeclarationNode* old = m_pNextDeclaration;
+    m_pNextDeclaration = next;
+    delete old;
+}
+
+bool kelVariableDeclarationNode::IsValidMemberDeclaration() const
+{
+    for (const kelVariableDeclarationNode* node = this; node; node = node->m_pNextDeclaration) {
+        if (node->m_pInitializer)
+            return false;
+    }
+    return true;
+}
+
+const std::list<std::string>& kelVariableDeclarationNode::GetAllTemplateTypes() const
+{
+    return m_TemplateArgs;
+}
+
+std::string kelVariableDeclarationNode::GetInfo() const
+{
+    return "name=" + m_strName;
+}
+
+bool kelVariableDeclarationNode::NeedStackItem() const
+{
+    return true;
+}
+
+bool kelVariableDeclarationNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    Declare(result, env);
+    // The further declarators of the statement, in a loop rather than by recursion;
+    // only the first declarator's value is left in `result`.
+    if (m_pNextDeclaration) {
+        kelInterpreterValue value;
+        for (kelVariableDeclarationNode* node = m_pNextDeclaration; node; node = node->m_pNextDeclaration) {
+            ResetValue(value);
+            node->Declare(value, env);
+        }
+    }
+    return true;
+}
+
+// Creates this one declarator's variable in the top call-stack item; every failure
+// raises its run-time error.
+void kelVariableDeclarationNode::Declare(kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    // The declared type, with a template parameter replaced by what it stands for in
+    // the current object's scope; the copy is made only for a template parameter.
+    const bool fromTemplate = m_Type.GetType() == TYPE_TEMPLATE;
+    kelInterpreterType resolved;
+    const kelInterpreterType* declared = &m_Type;
+    if (fromTemplate) {
+        resolved = m_Type;
+        env.CheckForTemplateType(resolved);
+        declared = &resolved;
+    }
+
+    ResetValue(result);
+    bool ok;
+    if (declared->IsReference()) {
+        ok = DeclareReference(result, env);
+    } else {
+        if (IsArray()) {
+            // The array value itself is never a pointer, whatever its elements are,
+            // so that it always has an item for its elements.
+            result.SetType(kelInterpreterType(TYPE_ARRAY, 0, false, declared->GetName(), declared->IsConst()));
+        } else {
+            result.SetType(*declared);
+        }
+        if (m_pInitializer) {
+            kelInterpreterValue value;
+            if (!m_pInitializer->Execute(EXECUTE_VALUE, value, env))
+                env.RaiseError(RTE_EXPRESSION_BEFORE_DECLARATION,
+                               kelRuntimeErrors::ExpressionBeforeDeclaration(m_strName));
+            if (!result.CastAndAssign(value))
+                env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
+            // The assignment takes the initializer's const flag along; the variable
+            // is const exactly when it was declared so.
+            result.GetInterpreterTypeRef().SetConst(declared->IsConst());
+        } else {
+            // Only a new object has this declaration as its creator; an object taken
+            // from an initializer keeps its own.
+            result.SetCreator(this);
+        }
+        ok = env.AddNewVariable(m_strName, kelHandle<kelInterpreterValue>(new kelInterpreterValue(result)));
+
+        if (IsArray()) {
+            CreateArrayElements(*declared, result, env);
+        } else if (declared->IsObject() && !m_pInitializer) {
+            // An object given by an initializer already exists; only a new one is
+            // constructed. The construction runs also when the name was taken.
+            const bool constructed = ConstructClassObject(*declared, fromTemplate, result, env);
+            ok = ok && constructed;
+        }
+    }
+
+    if (!ok)
+        env.RaiseError(RTE_VARIABLE_EXISTS, kelRuntimeErrors::VariableExists(m_strName));
+}
+
+// A reference binds to what a reference parameter binds to: a stored, non-const
+// value that the initializer designates. The initializer runs once, into the still
+// void `result`, in the mode that offers its l-value when it has one, so a literal
+// or a computed value is refused with an error naming the variable instead of
+// failing inside the initializer.
+bool kelVariableDeclarationNode::DeclareReference(kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!m_pInitializer || !m_pInitializer->Execute(EXECUTE_LVALUE_IF_POSSIBLE, result, env) ||
+        !result.IsReference() || !result.GetAddress())
+        env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::LValueForParameter(m_strName));
+    return env.AddNewVariable(m_strName, kelHandle<kelInterpreterValue>(new kelInterpreterValue(result)));
+}
+
+// Constructs a class object. The class is named by the type's bare class name, so a
+// const object is built like any other object of its class. The constructor call is
+// the one written with the declaration when it names that class; otherwise (a call
+// written as "const A", or a template parameter standing for a class, which has no
+// written call) a call of the class's constructor with the written arguments is made
+// and kept.
+bool kelVariableDeclarationNode::ConstructClassObject(const kelInterpreterType& type, bool fromTemplate,
+                                                      kelInterpreterValue& object, kelInterpreterEnvironment& env)
+{
+    const std::string& className = type.GetName();
+    kelInterpreterNode* call = m_pConstructorCall;
+    bool renamed = false;
+    if (call && call->GetClassName() == "FunctionCallNode")
+        renamed = static_cast<const kelFunctionCallNode*>(call)->GetName() != className;
+    if (renamed || (!call && fromTemplate))
+        call = GetClassConstructorCall(className);
+    return ConstructObject(className, object, call, env);
+}
+
+// The kept constructor call of `className`, made on first use with the arguments
+// of the written call, if there is one.
+kelInterpreterNode* kelVariableDeclarationNode::GetClassConstructorCall(const std::string& className)
+{
+    for (kelFunctionCallNode* call : m_ClassConstructorCalls) {
+        if (call->GetName() == className)
+            return call;
+    }
+    kelFunctionCallNode::NodeList arguments;
+    if (m_pConstructorCall && m_pConstructorCall->GetClassName() == "FunctionCallNode")
+        arguments = static_cast<const kelFunctionCallNode*>(m_pConstructorCall)->GetArguments();
+    kelFunctionCallNode* call = CreateFunctionCallNode(className, arguments);
+    m_ClassConstructorCalls.push_back(call);
+    return call;
+}
+
+// Fills the array's item with the elements "0", "1", ...; elements of class type
+// are not constructed.
+void kelVariableDeclarationNode::CreateArrayElements(const kelInterpreterType& elementType,
+                                                     kelInterpreterValue& array, kelInterpreterEnvironment& env)
+{
+    const int size = m_nArraySize == -2 ? ComputeArraySize(env) : m_nArraySize;
+    if (size > kMaxArrayElements)
+        env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
+    kelHandle<kelCallStackItem>* item = array.GetObjectCallStackItem();
+    if (!item || !item->GetPtr())
+        return;
+    kelCallStackItem& elements = **item;
+    for (int index = 0; index < size; ++index)
+        elements.AddNewVariable(std::to_string(index),
+                                kelHandle<kelInterpreterValue>(new kelInterpreterValue(elementType)));
+}
+
+// Computes a run-time array size on the first execution and keeps it. A size
+// expression that yields nothing or a negative number gives an empty array; a size
+// beyond the bound is an error and is not kept.
+int kelVariableDeclarationNode::ComputeArraySize(kelInterpreterEnvironment& env)
+{
+    long size = 0;
+    if (m_pSizeExpression) {
+        kelInterpreterValue value;
+        if (m_pSizeExpression->Execute(EXECUTE_VALUE, value, env))
+            size = value.GetInt();
+    }
+    if (size < 0)
+        size = 0;
+    if (size > kMaxArrayElements)
+        env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
+    m_nArraySize = static_cast<int>(size);
+    return m_nArraySize;
+}
+
+bool kelVariableDeclarationNode::GenerateCppCode(std::string& out)
+{
+    return GenerateCppCode(true, out);
+}
+
+bool kelVariableDeclarationNode::GenerateCppCode(bool withType, std::string& out)
+{
+    if (!GenerateOwnCppCode(withType, out))
+        return false;
+    if (!m_pNextDeclaration)
+        return true;
+    // The further declarators are written into one string that is appended only
+    // when all of them have a translation.
+    std::string rest;
+    std::string text;
+    for (kelVariableDeclarationNode* node = m_pNextDeclaration; node; node = node->m_pNextDeclaration) {
+        text.clear();
+        if (!node->GenerateOwnCppCode(false, text))
+            return false;
+        rest += ',';
+        rest += text;
+    }
+    out += rest;
+    return true;
+}
+
+// This declarator's C++ text without the further declarators.
+bool kelVariableDeclarationNode::GenerateOwnCppCode(bool withType, std::string& out)
+{
+    if (withType)
+        m_Type.GenerateCppCode(out);
+    out += m_strName;
+    if (m_pInitializer) {
+        std::string text;
+        if (!m_pInitializer->GenerateCppCode(text))
+            return false;
+        out += " = ";
+        out += text;
+    }
+    return true;
+}
+
+bool kelVariableDeclarationNode::Dump(std::ostream& out, const std::string& indent) const
+{
+    // Each further declarator is indented two spaces deeper than the one before it.
+    std::string lineIndent = indent;
+    for (const kelVariableDeclarationNode* node = this; node; node = node->m_pNextDeclaration) {
+        out << lineIndent << "Node=" << node->GetClassName() << " " << node->m_Type.GetTypeString() << " "
+            << node->m_strName;
+        if (node->m_nArraySize > 0)
+            out << "[" << node->m_nArraySize << "]";
+        lineIndent += "  ";
+        if (node->m_pInitializer) {
+            out << " = " << std::endl;
+            node->m_pInitializer->Dump(out, lineIndent);
+        } else {
+            out << std::endl;
+        }
+    }
+    return true;
+}

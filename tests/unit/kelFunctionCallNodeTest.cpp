@@ -1,0 +1,805 @@
+// Unit tests of the function call node: choosing the function by name, by overload
+// key and through function values, binding parameters, return values, errors,
+// methods with static and virtual binding, constructors with initialiser lists and
+// base classes, argument evaluation, the call-depth bound, C++ text and dump.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <list>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/kelCallStackItem.h"
+#include "runtime/kelInterpreterEnvironment.h"
+#include "runtime/kelInterpreterValue.h"
+#include "runtime/kelRuntimeError.h"
+#include "runtime/kelRuntimeException.h"
+#include "tree/kelAccessOperatorNode.h"
+#include "tree/kelBlockNode.h"
+#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassScope.h"
+#include "tree/kelFunctionCallNode.h"
+#include "tree/kelFunctionDeclarationNode.h"
+#include "tree/kelIfNode.h"
+#include "tree/kelImplException.h"
+#include "tree/kelOperatorNode.h"
+#include "tree/kelVariableDeclarationNode.h"
+#include "tree/kelVariableNode.h"
+
+namespace {
+
+typedef kelInterpreterValue V;
+typedef std::list<kelHandle<kelInterpreterNode>> NodeList;
+typedef std::vector<kelHandle<kelVariableDeclarationNode>> Params;
+
+const kelInterpreterType kInt(TYPE_INT);
+const kelInterpreterType kDouble(TYPE_DOUBLE);
+const kelInterpreterType kString(TYPE_STRING);
+const kelInterpreterType kVoid(TYPE_VOID);
+const kelInterpreterType kIntRef(TYPE_INT, 0, true);
+const kelInterpreterType kConstIntRef(TYPE_INT, 0, true, "", true);
+const kelInterpreterType kConstInt(TYPE_INT, 0, false, "", true);
+
+// A node whose execution is given by the test: function bodies that look at their
+// frame, arguments that count their executions.
+class TestNode : public kelInterpreterNode
+{
+public:
+    typedef std::function<bool(int, V&, kelInterpreterEnvironment&)> Action;
+
+    explicit TestNode(Action action, const std::string& cpp = "")
+        : kelInterpreterNode("TestNode"), m_Action(std::move(action)), m_strCpp(cpp)
+    {
+    }
+    bool Execute(int mode, V& result, kelInterpreterEnvironment& env) override { return m_Action(mode, result, env); }
+    bool GenerateCppCode(std::string& out) override
+    {
+        out += m_strCpp;
+        return false;
+    }
+
+private:
+    Action m_Action;
+    std::string m_strCpp;
+};
+
+kelInterpreterNode* Const(const V& value)
+{
+    return new kelConstantNode(value);
+}
+
+kelInterpreterNode* Var(const std::string& name)
+{
+    return new kelVariableNode(name);
+}
+
+kelInterpreterNode* Return(kelInterpreterNode* expression)
+{
+    return new kelReturnNode(expression);
+}
+
+kelInterpreterNode* Block(std::initializer_list<kelInterpreterNode*> statements)
+{
+    NodeList list;
+    for (kelInterpreterNode* statement : statements)
+        list.push_back(kelHandle<kelInterpreterNode>(statement));
+    return new kelBlockNode(list);
+}
+
+NodeList Args(std::initializer_list<kelInterpreterNode*> nodes)
+{
+    NodeList list;
+    for (kelInterpreterNode* node : nodes)
+        list.push_back(kelHandle<kelInterpreterNode>(node));
+    return list;
+}
+
+kelFunctionCallNode* CallOf(const std::string& name, std::initializer_list<kelInterpreterNode*> args = {})
+{
+    return CreateFunctionCallNode(name, Args(args));
+}
+
+kelHandle<kelVariableDeclarationNode> Param(const std::string& name, const kelInterpreterType& type)
+{
+    return kelHandle<kelVariableDeclarationNode>(
+        new kelVariableDeclarationNode(name, type, -1, nullptr, nullptr, nullptr, std::list<std::string>()));
+}
+
+// A body that appends `word` to `log` and completes.
+kelInterpreterNode* Note(std::string& log, const std::string& word)
+{
+    return new TestNode([&log, word](int, V&, kelInterpreterEnvironment&) {
+        log += word;
+        return true;
+    });
+}
+
+// The environment of a running script with "__main()" pushed, and the parsed tree
+// that the tests build by hand; the tree goes before the environment.
+class FunctionCallTest : public ::testing::Test
+{
+protected:
+    FunctionCallTest()
+    {
+        env.SetSilentMode(true);
+        env.PushCallStackItem("__main()", false);
+    }
+
+    kelInterpreterFunctionDeclarationNode* MakeFunction(const std::string& name, const kelInterpreterType& ret,
+                                                        const Params& params, kelInterpreterNode* body,
+                                                        bool isVirtual = false,
+                                                        const NodeList& initList = NodeList())
+    {
+        return new kelInterpreterFunctionDeclarationNode(name, false, isVirtual, ret, params, body, initList);
+    }
+
+    // Builds a function and executes its declaration, which registers it.
+    kelInterpreterFunctionDeclarationNode* Define(const std::string& name, const kelInterpreterType& ret,
+                                                  const Params& params, kelInterpreterNode* body)
+    {
+        kelInterpreterFunctionDeclarationNode* function = MakeFunction(name, ret, params, body);
+        tree.emplace_back(function);
+        V ignored;
+        EXPECT_TRUE(function->Execute(EXECUTE_VALUE, ignored, env));
+        return function;
+    }
+
+    // A method, constructor or destructor of `className`, still to be put in a class block.
+    kelHandle<kelInterpreterNode> Method(const std::string& className, const std::string& name,
+                                         const kelInterpreterType& ret, const Params& params,
+                                         kelInterpreterNode* body, bool isVirtual = false,
+                                         const NodeList& initList = NodeList())
+    {
+        kelInterpreterFunctionDeclarationNode* method = MakeFunction(name, ret, params, body, isVirtual, initList);
+        method->SetNewMethodName(className + "#" + name, SCOPE_PUBLIC);
+        return kelHandle<kelInterpreterNode>(method);
+    }
+
+    // Declares and registers a class with a default constructor (unless `constructors`
+    // gives its own), the given methods and member variables.
+    void DefineClass(const std::string& name, const std::list<std::string>& bases, const NodeList& methods,
+                     NodeList constructors = NodeList(), const NodeList& members = NodeList())
+    {
+        if (constructors.empty())
+            constructors.push_back(Method(name, name, kVoid, Params(), Block({})));
+        kelHandle<kelInterpreterNode> destructor = Method(name, "~" + name, kVoid, Params(), Block({}));
+        kelClassDeclarationNode* decl =
+            new kelClassDeclarationNode(name, new kelClassBlockNode(methods, members, constructors, destructor), bases);
+        tree.emplace_back(decl);
+        V ignored;
+        EXPECT_TRUE(decl->Execute(EXECUTE_VALUE, ignored, env));
+    }
+
+    // A constructed object of `className`, built with the constructor call `constructor`.
+    V MakeObject(const std::string& className, kelFunctionCallNode* constructor)
+    {
+        std::unique_ptr<kelFunctionCallNode> call(constructor);
+        V object(kelInterpreterType(TYPE_OBJECT, 0, false, className));
+        EXPECT_TRUE(ConstructObject(className, object, call.get(), env));
+        return object;
+    }
+
+    void AddVariable(const std::string& name, const V& value)
+    {
+        ASSERT_TRUE(env.AddNewVariable(name, kelHandle<V>(new V(value))));
+    }
+
+    // Executes `node` in mode 0; the node is deleted afterwards.
+    V Run(kelInterpreterNode* node, bool expected = true)
+    {
+        std::unique_ptr<kelInterpreterNode> owned(node);
+        V result;
+        EXPECT_EQ(expected, node->Execute(EXECUTE_VALUE, result, env));
+        return result;
+    }
+
+    // Executes `node` in mode 0 and expects the run-time error `code` with `message`.
+    void ExpectError(kelInterpreterNode* node, int code, const std::string& message)
+    {
+        std::unique_ptr<kelInterpreterNode> owned(node);
+        V result;
+        EXPECT_THROW(node->Execute(EXECUTE_VALUE, result, env), kelRuntimeException);
+        EXPECT_EQ(code, env.GetLastErrorCode());
+        EXPECT_EQ(message, env.GetLastErrorMsg());
+    }
+
+    kelInterpreterEnvironment env;
+    std::vector<std::unique_ptr<kelInterpreterNode>> tree;
+};
+
+// --- free functions and overloads ------------------------------------------------
+
+TEST_F(FunctionCallTest, RunsAFunctionInItsOwnFrameAndPopsIt)
+{
+    Define("add", kInt, {Param("a", kInt), Param("b", kInt)},
+           Block({Return(new kelAddOperatorNode(Var("a"), Var("b")))}));
+    const int depth = env.GetCallStackSize();
+    V result = Run(CallOf("add", {Const(V(2)), Const(V(3))}));
+    EXPECT_EQ(TYPE_INT, result.GetType());
+    EXPECT_EQ(5, result.GetInt());
+    EXPECT_EQ(depth, env.GetCallStackSize());
+    EXPECT_EQ(0, kelFunctionCallNode::GetCallDepth());
+}
+
+TEST_F(FunctionCallTest, ParametersAreVisibleByNameAndPositionInAFrameThatHidesObjects)
+{
+    std::string seen;
+    Define("f", kVoid, {Param("a", kInt), Param("b", kString)},
+           new TestNode([&seen](int, V&, kelInterpreterEnvironment& e) {
+               const kelHandle<kelCallStackItem> frame = e.GetActCallStackItem();
+               seen = frame->GetItemName() + (frame->HidesObject() ? " hides " : " shows ") +
+                      e.FindValueForVariable("a")->GetString() + e.FindValueForVariable("1")->GetString() +
+                      e.FindValueForVariable("b")->GetString() + e.FindValueForVariable("2")->GetString();
+               return true;
+           }));
+    Run(CallOf("f", {Const(V(4)), Const(V("s"))}));
+    EXPECT_EQ("?f() hides 44ss", seen);
+}
+
+TEST_F(FunctionCallTest, ArgumentsAreEvaluatedInTheCallersFrame)
+{
+    // int sum(int n) { if (n < 1) return 0; return n + sum(n - 1); }: each n - 1 reads the caller's n.
+    kelInterpreterNode* next = CallOf("sum", {new kelSubOperatorNode(Var("n"), Const(V(1)))});
+    Define("sum", kInt, {Param("n", kInt)},
+           Block({new kelIfNode(new kelLessOperatorNode(Var("n"), Const(V(1))), Return(Const(V(0))), nullptr),
+                  Return(new kelAddOperatorNode(Var("n"), next))}));
+    AddVariable("n", V(4));
+    EXPECT_EQ(10, Run(CallOf("sum", {Var("n")})).GetInt());
+}
+
+TEST_F(FunctionCallTest, OverloadKeyIsComputedOnFirstExecutionAndKept)
+{
+    Define("f", kString, {Param("v", kInt)}, Block({Return(Const(V("int")))}));
+    Define("f", kString, {Param("v", kDouble)}, Block({Return(Const(V("double")))}));
+    AddVariable("v", V(1));
+
+    std::unique_ptr<kelFunctionCallNode> call(CallOf("f", {Var("v")}));
+    EXPECT_EQ("!", call->GetManglingCache());
+    V result;
+    ASSERT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+    EXPECT_EQ("int", result.GetString());
+    // A variable is passed as an l-value, so its key carries the reference mark.
+    EXPECT_EQ("%int&", call->GetManglingCache());
+
+    // The variable now holds a double; the node keeps its key, a new node does not.
+    *env.FindValueForVariable("v") = V(2.5);
+    ASSERT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+    EXPECT_EQ("int", result.GetString());
+    EXPECT_EQ("%int&", call->GetManglingCache());
+    EXPECT_EQ("double", Run(CallOf("f", {Var("v")})).GetString());
+}
+
+TEST_F(FunctionCallTest, SingleDefinitionIsCalledWithoutKeyComparison)
+{
+    Define("one", kInt, {Param("a", kInt)}, Block({Return(Var("a"))}));
+    // A string argument still reaches the only definition, converted.
+    EXPECT_EQ(7, Run(CallOf("one", {Const(V("7"))})).GetInt());
+
+    std::unique_ptr<kelFunctionCallNode> call(CallOf("one"));
+    V result;
+    EXPECT_THROW(call->Execute(EXECUTE_VALUE, result, env), kelRuntimeException);
+    EXPECT_EQ(RTE_BAD_ARGUMENT_COUNT, env.GetLastErrorCode());
+    EXPECT_EQ("bad number of arguments in function one", env.GetLastErrorMsg());
+    EXPECT_EQ("!", call->GetManglingCache());
+}
+
+TEST_F(FunctionCallTest, MissingFunctionsAreReportedWithTheirKey)
+{
+    ExpectError(CallOf("g"), RTE_FUNCTION_NOT_FOUND, "function g() not found");
+
+    Define("f", kInt, {Param("a", kInt)}, Block({Return(Var("a"))}));
+    Define("f", kInt, {Param("a", kDouble)}, Block({Return(Var("a"))}));
+    ExpectError(CallOf("f", {Const(V("s"))}), RTE_FUNCTION_NOT_FOUND, "function f%string() not found");
+}
+
+TEST_F(FunctionCallTest, VariableHoldingAFunctionIsCalledByItsName)
+{
+    Define("inc", kInt, {Param("a", kInt)}, Block({Return(new kelAddOperatorNode(Var("a"), Const(V(1))))}));
+    AddVariable("h", V(env.GetFunction("inc")));
+    EXPECT_EQ(5, Run(CallOf("h", {Const(V(4))})).GetInt());
+
+    AddVariable("notAFunction", V(3));
+    ExpectError(CallOf("notAFunction"), RTE_FUNCTION_NOT_FOUND, "function notAFunction() not found");
+}
+
+TEST_F(FunctionCallTest, FunctionExpressionSelectsTheFunction)
+{
+    Define("inc", kInt, {Param("a", kInt)}, Block({Return(new kelAddOperatorNode(Var("a"), Const(V(1))))}));
+    AddVariable("h", V(env.GetFunction("inc")));
+    EXPECT_EQ(10, Run(new kelFunctionCallNode("", Args({Const(V(9))}), Var("h"))).GetInt());
+
+    // No function value: false, and the stack is as it was.
+    AddVariable("n", V(3));
+    const int depth = env.GetCallStackSize();
+    Run(new kelFunctionCallNode("n", Args({Const(V(1))}), Var("n")), false);
+    Run(new kelFunctionCallNode("n", NodeList(),
+                                new TestNode([](int, V&, kelInterpreterEnvironment&) { return false; })),
+        false);
+    EXPECT_EQ(depth, env.GetCallStackSize());
+}
+
+// --- parameters --------------------------------------------------------------------
+
+TEST_F(FunctionCallTest, ReferenceParameterWritesThroughToTheCallersVariable)
+{
+    Define("bump", kVoid, {Param("r", kIntRef)},
+           Block({new kelAssignOperatorNode(Var("r"), new kelAddOperatorNode(Var("r"), Const(V(1))))}));
+    AddVariable("x", V(1));
+    Run(CallOf("bump", {Var("x")}));
+    Run(CallOf("bump", {new kelParenthisNode(Var("x"))}));
+    EXPECT_EQ(3, env.FindValueForVariable("x")->GetInt());
+}
+
+TEST_F(FunctionCallTest, ReferenceParameterRequiresAnLValueOfTheSameType)
+{
+    Define("byRef", kVoid, {Param("r", kIntRef)}, Block({}));
+    Define("byConstRef", kVoid, {Param("c", kConstIntRef)}, Block({}));
+    AddVariable("d", V(1.5));
+    struct Case
+    {
+        const char* function;
+        kelInterpreterNode* argument;
+        const char* message;
+    } cases[] = {
+        {"byRef", Const(V(3)), "require l-value for parameter r in function byRef"},
+        {"byRef", Var("d"), "bad reference for parameter r in function byRef"},
+        {"byConstRef", Const(V(3)), "require l-value for parameter c in function byConstRef"},
+        {"byRef", new kelAddOperatorNode(Var("d"), Const(V(1))), "require l-value for parameter r in function byRef"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ExpectError(CallOf(c.function, {c.argument}), RTE_LVALUE_REQUIRED, c.message);
+    }
+}
+
+TEST_F(FunctionCallTest, ValueParameterIsAConvertedCopyConstOnlyWhenDeclaredSo)
+{
+    std::string seen;
+    auto record = [&seen](int, V&, kelInterpreterEnvironment& e) {
+        const V* a = e.FindValueForVariable("a");
+        seen += a->GetTypeString() + "=" + a->GetString() + ";";
+        return true;
+    };
+    Define("plain", kVoid, {Param("a", kDouble)}, new TestNode(record));
+    Define("same", kVoid, {Param("a", kInt)}, new TestNode(record));
+    Define("fixed", kVoid, {Param("a", kConstInt)}, new TestNode(record));
+    AddVariable("k", V(3));
+    env.FindValueForVariable("k")->GetInterpreterTypeRef().SetConst(true);
+
+    Run(CallOf("plain", {Var("k")}));
+    Run(CallOf("same", {Var("k")}));
+    Run(CallOf("fixed", {Const(V(2.75))}));
+    EXPECT_EQ("double=3.000000;int=3;const int=2;", seen);
+    // The caller's variable is untouched.
+    EXPECT_EQ(3, env.FindValueForVariable("k")->GetInt());
+}
+
+// --- returns and jumps -------------------------------------------------------------
+
+TEST_F(FunctionCallTest, ReturnValuesAreNotConvertedToTheReturnType)
+{
+    Define("text", kInt, Params(), Block({Return(Const(V("abc")))}));
+    V result = Run(CallOf("text"));
+    EXPECT_EQ(TYPE_STRING, result.GetType());
+    EXPECT_EQ("abc", result.GetString());
+
+    Define("nothing", kVoid, Params(), Block({Return(nullptr)}));
+    EXPECT_EQ(TYPE_VOID, Run(CallOf("nothing")).GetType());
+
+    // Without a return the result is what the body left, of the declared type.
+    Define("silent", kDouble, Params(), Block({}));
+    EXPECT_EQ(TYPE_DOUBLE, Run(CallOf("silent")).GetType());
+}
+
+TEST_F(FunctionCallTest, ValueReturnedFromAVoidFunctionIsAnError)
+{
+    Define("v", kVoid, Params(), Block({Return(Const(V(1)))}));
+    ExpectError(CallOf("v"), RTE_RETURN_NOT_ALLOWED, "return not allowed in function v()");
+}
+
+TEST_F(FunctionCallTest, JumpsEscapingTheBodyAreErrors)
+{
+    Define("b", kVoid, Params(), Block({new kelBreakNode()}));
+    Define("c", kVoid, Params(), Block({new kelContinueNode()}));
+    ExpectError(CallOf("b"), RTE_JUMP_NOT_ALLOWED, "continue or break not allowed");
+    ExpectError(CallOf("c"), RTE_JUMP_NOT_ALLOWED, "continue or break not allowed");
+}
+
+TEST_F(FunctionCallTest, BodyYieldingNothingGivesFalse)
+{
+    Define("none", kInt, Params(), new TestNode([](int, V&, kelInterpreterEnvironment&) { return false; }));
+    const int depth = env.GetCallStackSize();
+    Run(CallOf("none"), false);
+    EXPECT_EQ(depth, env.GetCallStackSize());
+}
+
+// --- modes and argument evaluation -------------------------------------------------
+
+TEST_F(FunctionCallTest, LValueModesAreRefusedBeforeAnythingRuns)
+{
+    int runs = 0;
+    Define("f", kInt, {Param("a", kInt)}, Block({Return(Var("a"))}));
+    std::unique_ptr<kelFunctionCallNode> call(
+        CallOf("f", {new TestNode([&runs](int, V& r, kelInterpreterEnvironment&) {
+                   ++runs;
+                   r = V(1);
+                   return true;
+               })}));
+    V result;
+    EXPECT_FALSE(call->Execute(EXECUTE_LVALUE_IF_POSSIBLE, result, env));
+    EXPECT_THROW(call->Execute(EXECUTE_LVALUE, result, env), kelRuntimeException);
+    EXPECT_EQ(RTE_CONST_NO_LVALUE, env.GetLastErrorCode());
+    EXPECT_EQ("const is no l-value", env.GetLastErrorMsg());
+    EXPECT_EQ(0, runs);
+}
+
+TEST_F(FunctionCallTest, ArgumentModeIsDecidedByTheNodeKind)
+{
+    struct Case
+    {
+        const char* name;
+        kelInterpreterNode* node;
+        int mode;
+    } cases[] = {
+        {"variable", Var("x"), EXECUTE_LVALUE_IF_POSSIBLE},
+        {"parenthesised variable", new kelParenthisNode(new kelParenthisNode(Var("x"))), EXECUTE_LVALUE_IF_POSSIBLE},
+        {"element", new kelArrayElementNode(Var("a"), Const(V(0))), EXECUTE_LVALUE_IF_POSSIBLE},
+        {"member", new kelObjectElementNode(Var("o"), Var("m")), EXECUTE_LVALUE_IF_POSSIBLE},
+        {"pointer member", new kelPointerDereferenceOperatorNode(Var("p"), Var("m")), EXECUTE_LVALUE_IF_POSSIBLE},
+        {"dereference", new kelDereferenceOperatorNode(nullptr, Var("p")), EXECUTE_LVALUE_IF_POSSIBLE},
+        {"constant", Const(V(1)), EXECUTE_VALUE},
+        {"parenthesised sum", new kelParenthisNode(new kelAddOperatorNode(Var("x"), Var("x"))), EXECUTE_VALUE},
+        {"assignment", new kelAssignOperatorNode(Var("x"), Const(V(1))), EXECUTE_VALUE},
+        {"call", CallOf("f"), EXECUTE_VALUE},
+        {"empty parentheses", new kelParenthisNode(nullptr), EXECUTE_VALUE},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<kelInterpreterNode> owned(c.node);
+        EXPECT_EQ(c.mode, GetCallArgumentMode(c.node)) << c.name;
+    }
+    EXPECT_EQ(EXECUTE_VALUE, GetCallArgumentMode(nullptr));
+}
+
+TEST_F(FunctionCallTest, EveryArgumentRunsExactlyOnce)
+{
+    // A node that runs code and then yields nothing must not be run a second time.
+    std::string modes;
+    NodeList args = Args({new TestNode([&modes](int mode, V&, kelInterpreterEnvironment&) {
+                              modes += std::to_string(mode);
+                              return false;
+                          }),
+                          Var("x"), Const(V(2.5))});
+    AddVariable("x", V(1));
+    std::list<V> values = EvaluateCallArguments(env, args);
+    EXPECT_EQ("0", modes);
+    ASSERT_EQ(3u, values.size());
+    std::string key;
+    EXPECT_TRUE(BuildArgumentMangling(values, key));
+    // Nothing yielded gives int 0; the variable is a reference; the constant a value.
+    EXPECT_EQ("%int%int&%double", key);
+    EXPECT_EQ(0, values.front().GetInt());
+
+    EXPECT_TRUE(BuildArgumentMangling(std::list<V>(), key));
+    EXPECT_EQ("%void", key);
+}
+
+TEST_F(FunctionCallTest, CallsAsArgumentsRunOnce)
+{
+    int runs = 0;
+    Define("count", kInt, Params(), new TestNode([&runs](int, V&, kelInterpreterEnvironment&) -> bool {
+               ++runs;
+               throw kelReturnException(V(runs));
+           }));
+    Define("id", kInt, {Param("a", kInt)}, Block({Return(Var("a"))}));
+    EXPECT_EQ(1, Run(CallOf("id", {new kelParenthisNode(CallOf("count"))})).GetInt());
+    EXPECT_EQ(1, runs);
+}
+
+// --- call depth --------------------------------------------------------------------
+
+// int down(int n) { if (n < limit) down(n + 1); }, with the least native stack per call.
+kelInterpreterNode* CountingBody(int limit)
+{
+    std::shared_ptr<kelFunctionCallNode> inner(
+        CallOf("down", {new kelAddOperatorNode(Var("n"), Const(V(1)))}));
+    return new TestNode([inner, limit](int, V& result, kelInterpreterEnvironment& e) {
+        return e.FindValueForVariable("n")->GetInt() >= limit || inner->Execute(EXECUTE_VALUE, result, e);
+    });
+}
+
+TEST_F(FunctionCallTest, CallDepthIsBoundedByTheNestingCount)
+{
+    const int limit = kelFunctionCallNode::GetMaxCallDepth();
+    Define("down", kVoid, {Param("n", kInt)}, CountingBody(limit));
+    Run(CallOf("down", {Const(V(1))}));
+    EXPECT_EQ(0, kelFunctionCallNode::GetCallDepth());
+    ExpectError(CallOf("down", {Const(V(0))}), RTE_CALL_DEPTH_EXCEEDED, "call depth exceeded in function down");
+    EXPECT_EQ(0, kelFunctionCallNode::GetCallDepth());
+}
+
+TEST_F(FunctionCallTest, EndlessRecursionEndsWithAnOrderlyError)
+{
+    // int forever() { return forever(); }
+    Define("forever", kInt, Params(), Block({Return(CallOf("forever"))}));
+    ExpectError(CallOf("forever"), RTE_CALL_DEPTH_EXCEEDED, "call depth exceeded in function forever");
+    EXPECT_EQ(0, kelFunctionCallNode::GetCallDepth());
+
+    // int deep(int n) { while (1) { { if (n < 1000000) { { int t; return 0 + 1 * deep(n + 1); } } } break; } }
+    // uses far more native stack per call, which the bound covers as well.
+    kelInterpreterNode* next = CallOf("deep", {new kelAddOperatorNode(Var("n"), Const(V(1)))});
+    kelInterpreterNode* recurse = new kelAddOperatorNode(Const(V(0)), new kelMultOperatorNode(Const(V(1)), next));
+    kelInterpreterNode* local =
+        new kelVariableDeclarationNode("t", kInt, -1, nullptr, nullptr, nullptr, std::list<std::string>());
+    kelInterpreterNode* branch = new kelIfNode(new kelLessOperatorNode(Var("n"), Const(V(1000000))),
+                                               Block({Block({local, Return(recurse)})}), nullptr);
+    Define("deep", kInt, {Param("n", kInt)},
+           Block({new kelWhileNode(Const(V(1)), Block({Block({branch}), new kelBreakNode()}))}));
+    ExpectError(CallOf("deep", {Const(V(1))}), RTE_CALL_DEPTH_EXCEEDED, "call depth exceeded in function deep");
+    EXPECT_EQ(0, kelFunctionCallNode::GetCallDepth());
+}
+
+// --- text and dump -----------------------------------------------------------------
+
+TEST_F(FunctionCallTest, TextAndDump)
+{
+    struct Case
+    {
+        kelFunctionCallNode* call;
+        const char* cpp;
+    } cases[] = {
+        {CallOf("f"), "f()"},
+        {CallOf("f", {Var("a"), Var("b")}), "f(a,b)"},
+        // An argument without a translation of its own still adds what it wrote.
+        {CallOf("g", {new TestNode([](int, V&, kelInterpreterEnvironment&) { return true; }, "z"), Var("b")}),
+         "g(z,b)"},
+        {new kelFunctionCallNode("h", Args({Var("a")}), Var("fn")), "h(a)"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<kelFunctionCallNode> owned(c.call);
+        std::string out = "x=";
+        EXPECT_TRUE(c.call->GenerateCppCode(out));
+        EXPECT_EQ(std::string("x=") + c.cpp, out);
+    }
+
+    std::unique_ptr<kelFunctionCallNode> call(CallOf("f", {Var("a")}));
+    std::ostringstream dump;
+    EXPECT_TRUE(call->Dump(dump, "  "));
+    EXPECT_EQ("  Node=FunctionCallNode f(...)\n", dump.str());
+    EXPECT_EQ("call=f()", call->GetInfo());
+    EXPECT_EQ("FunctionCallNode", call->GetClassName());
+    EXPECT_EQ("f", call->GetName());
+    EXPECT_EQ(1u, call->GetArguments().size());
+}
+
+// --- methods -----------------------------------------------------------------------
+
+class MethodCallTest : public FunctionCallTest
+{
+protected:
+    // B { virtual f(); g() { return f(); } } and D : B { f(); }, D's f virtual as asked.
+    void DefineDispatch(bool derivedVirtual)
+    {
+        DefineClass("B", {},
+                    {Method("B", "f", kString, Params(), Block({Return(Const(V("B")))}), true),
+                     Method("B", "g", kString, Params(), Block({Return(CallOf("f"))}))});
+        DefineClass("D", {"B"},
+                    {Method("D", "f", kString, Params(), Block({Return(Const(V("D")))}), derivedVirtual)});
+    }
+
+    // Calls `call` with the object's item pushed, as member access does.
+    V CallOn(V& object, kelFunctionCallNode* call)
+    {
+        env.PushCallStackItem(*object.GetObjectCallStackItem());
+        V result = Run(call);
+        env.PopCallStackItem();
+        return result;
+    }
+};
+
+TEST_F(MethodCallTest, NonVirtualOverrideBindsStatically)
+{
+    DefineDispatch(false);
+    V d = MakeObject("D", CallOf("D"));
+    EXPECT_EQ("B", CallOn(d, CallOf("g")).GetString());
+    // Called on the object directly, D's own f runs.
+    EXPECT_EQ("D", CallOn(d, CallOf("f")).GetString());
+}
+
+TEST_F(MethodCallTest, VirtualOverrideBindsDynamically)
+{
+    DefineDispatch(true);
+    V d = MakeObject("D", CallOf("D"));
+    EXPECT_EQ("D", CallOn(d, CallOf("g")).GetString());
+    V b = MakeObject("B", CallOf("B"));
+    EXPECT_EQ("B", CallOn(b, CallOf("g")).GetString());
+}
+
+TEST_F(MethodCallTest, MethodFrameShowsTheObject)
+{
+    std::string seen;
+    kelInterpreterNode* body = new TestNode([&seen](int, V&, kelInterpreterEnvironment& e) {
+        const kelHandle<kelCallStackItem> frame = e.GetActCallStackItem();
+        seen = frame->GetItemName() + (frame->HidesObject() ? " hides" : " shows");
+        return true;
+    });
+    DefineClass("C", {}, {Method("C", "m", kVoid, Params(), body)});
+    V c = MakeObject("C", CallOf("C"));
+    CallOn(c, CallOf("m"));
+    EXPECT_EQ("?C#m() shows", seen);
+}
+
+TEST_F(MethodCallTest, FindMethodClassFollowsVirtualAndStaticBinding)
+{
+    // A { virtual v(); n(); a(); }  B : A { v(); n(); }  W : A { virtual v(); }  C : B {}
+    DefineClass("A", {},
+                {Method("A", "v", kVoid, Params(), Block({}), true), Method("A", "n", kVoid, Params(), Block({})),
+                 Method("A", "a", kVoid, Params(), Block({}), true)});
+    DefineClass("B", {"A"},
+                {Method("B", "v", kVoid, Params(), Block({})), Method("B", "n", kVoid, Params(), Block({}))});
+    DefineClass("W", {"A"}, {Method("W", "v", kVoid, Params(), Block({}), true)});
+    DefineClass("C", {"B"}, {});
+    struct Case
+    {
+        const char* scope;
+        const char* search;
+        const char* method;
+        const char* expected;
+    } cases[] = {
+        {"A", "B", "v", "A"},  // found first as non-virtual in B: searched again from A
+        {"A", "W", "v", "W"},  // virtual in W: dynamic binding
+        {"", "B", "v", "B"},   // no scope: the object's own class
+        {"A", "C", "v", "A"},  // found in a direct base as non-virtual
+        {"", "C", "n", "B"},   // inherited from the direct base
+        {"", "C", "a", "A"},   // inherited from a base of a base
+        {"", "C", "none", ""}, // no such method
+        {"", "X", "v", ""},    // no such class
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, FindMethodClass(env, c.scope, c.search, c.method, false, true))
+            << c.scope << " " << c.search << " " << c.method;
+    // A non-virtual pass starts from the scope class.
+    EXPECT_EQ("A", FindMethodClass(env, "A", "B", "n", false, false));
+}
+
+TEST_F(MethodCallTest, FindMethodClassEndsOnCyclicBases)
+{
+    DefineClass("P", {"Q"}, {});
+    DefineClass("Q", {"P"}, {});
+    EXPECT_EQ("", FindMethodClass(env, "", "P", "m", false, true));
+}
+
+TEST_F(MethodCallTest, MethodCalledWithoutObjectIsAnError)
+{
+    DefineClass("C", {}, {Method("C", "m", kVoid, Params(), Block({}))});
+    AddVariable("h", V(env.GetFunction("C#m")));
+    ExpectError(CallOf("h"), RTE_METHOD_WITHOUT_THIS, "calling method h without this");
+}
+
+TEST_F(MethodCallTest, MethodArgumentsHandedInSeeTheCallersVariables)
+{
+    // a.set(x) with a local x and a member x: the argument is the local.
+    std::string seen;
+    NodeList members;
+    members.push_back(kelHandle<kelInterpreterNode>(
+        new kelVariableDeclarationNode("x", kInt, -1, nullptr, nullptr, nullptr, std::list<std::string>())));
+    DefineClass("S", {},
+                {Method("S", "set", kVoid, {Param("v", kInt)},
+                        new TestNode([&seen](int, V&, kelInterpreterEnvironment& e) {
+                            seen += e.FindValueForVariable("v")->GetString() + ";";
+                            return true;
+                        }))},
+                NodeList(), members);
+    V s = MakeObject("S", CallOf("S"));
+    AddVariable("a", s);
+    AddVariable("x", V(5));
+
+    std::unique_ptr<kelFunctionCallNode> call(CallOf("set", {Var("x")}));
+    std::list<V> arguments = EvaluateCallArguments(env, call->GetArguments());
+    env.PushCallStackItem(*s.GetObjectCallStackItem());
+    V result;
+    EXPECT_FALSE(call->ExecuteWithArguments(EXECUTE_LVALUE_IF_POSSIBLE, arguments, result, env));
+    EXPECT_TRUE(call->ExecuteWithArguments(EXECUTE_VALUE, arguments, result, env));
+    env.PopCallStackItem();
+
+    // Through member access as the parser builds it.
+    Run(new kelObjectElementNode(Var("a"), CallOf("set", {Var("x")})));
+    EXPECT_EQ("5;5;", seen);
+}
+
+// --- constructors ------------------------------------------------------------------
+
+TEST_F(MethodCallTest, ConstructorRunsNamedBaseFirstThenTheOthersThenItsBody)
+{
+    std::string log;
+    auto logParam = [&log](const std::string& word) {
+        return new TestNode([&log, word](int, V&, kelInterpreterEnvironment& e) {
+            log += word + e.FindValueForVariable("v")->GetString() + " ";
+            return true;
+        });
+    };
+    DefineClass("A", {}, {}, {Method("A", "A", kVoid, Params(), Note(log, "A "))});
+    DefineClass("B", {}, {}, {Method("B", "B", kVoid, {Param("v", kInt)}, logParam("B"))});
+    // D(int v) : B(v) with a member v as well: the entry's argument is the parameter.
+    NodeList members;
+    members.push_back(kelHandle<kelInterpreterNode>(
+        new kelVariableDeclarationNode("v", kInt, -1, nullptr, nullptr, nullptr, std::list<std::string>())));
+    DefineClass("D", {"A", "B"}, {},
+                {Method("D", "D", kVoid, {Param("v", kInt)}, logParam("D"), false, Args({CallOf("B", {Var("v")})}))},
+                members);
+
+    MakeObject("D", CallOf("D", {Const(V(7))}));
+    EXPECT_EQ("B7 A D7 ", log);
+}
+
+TEST_F(MethodCallTest, ConstructorArgumentsSeeTheCallersVariables)
+{
+    // P p(x); with a local x and a member x: the constructor receives the local.
+    std::string seen;
+    NodeList members;
+    members.push_back(kelHandle<kelInterpreterNode>(
+        new kelVariableDeclarationNode("x", kInt, -1, nullptr, nullptr, nullptr, std::list<std::string>())));
+    kelInterpreterNode* body = new TestNode([&seen](int, V&, kelInterpreterEnvironment& e) {
+        seen = e.FindValueForVariable("v")->GetString();
+        return true;
+    });
+    DefineClass("P", {}, {}, {Method("P", "P", kVoid, {Param("v", kInt)}, body)}, members);
+    AddVariable("x", V(5));
+    const int depth = env.GetCallStackSize();
+    MakeObject("P", CallOf("P", {Var("x")}));
+    EXPECT_EQ("5", seen);
+    EXPECT_EQ(depth, env.GetCallStackSize());
+}
+
+TEST_F(MethodCallTest, BaseConstructorsRunRecursively)
+{
+    std::string log;
+    DefineClass("A", {}, {}, {Method("A", "A", kVoid, Params(), Note(log, "A"))});
+    DefineClass("B", {"A"}, {}, {Method("B", "B", kVoid, Params(), Note(log, "B"))});
+    DefineClass("C", {"B"}, {}, {Method("C", "C", kVoid, Params(), Note(log, "C"))});
+    MakeObject("C", CallOf("C"));
+    EXPECT_EQ("ABC", log);
+}
+
+TEST_F(MethodCallTest, InitListEntryNamingAMemberIsNoFunction)
+{
+    NodeList members;
+    members.push_back(kelHandle<kelInterpreterNode>(
+        new kelVariableDeclarationNode("x", kInt, -1, nullptr, nullptr, nullptr, std::list<std::string>())));
+    DefineClass("M", {}, {},
+                {Method("M", "M", kVoid, {Param("v", kInt)}, Block({}), false, Args({CallOf("x", {Var("v")})}))},
+                members);
+    std::unique_ptr<kelFunctionCallNode> call(CallOf("M", {Const(V(1))}));
+    V object(kelInterpreterType(TYPE_OBJECT, 0, false, "M"));
+    EXPECT_THROW(ConstructObject("M", object, call.get(), env), kelRuntimeException);
+    EXPECT_EQ(RTE_FUNCTION_NOT_FOUND, env.GetLastErrorCode());
+    EXPECT_EQ("function x() not found", env.GetLastErrorMsg());
+}
+
+TEST_F(MethodCallTest, FailingInitEntriesAreErrors)
+{
+    auto failing = []() { return new TestNode([](int, V&, kelInterpreterEnvironment&) { return false; }); };
+    DefineClass("A", {}, {}, {Method("A", "A", kVoid, Params(), failing())});
+    DefineClass("D", {"A"}, {});
+    DefineClass("E", {"A"}, {}, {Method("E", "E", kVoid, Params(), Block({}), false, Args({CallOf("A")}))});
+    struct Case
+    {
+        const char* className;
+        const char* message;
+    } cases[] = {
+        {"D", "error in constructor init for base class A"},
+        {"E", "error in constructor init"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<kelFunctionCallNode> call(CallOf(c.className));
+        V object(kelInterpreterType(TYPE_OBJECT, 0, false, c.className));
+        EXPECT_THROW(ConstructObject(c.className, object, call.get(), env), kelRuntimeException);
+        EXPECT_EQ(RTE_CONSTRUCTOR_INIT, env.GetLastErrorCode());
+        EXPECT_EQ(c.message, env.GetLastErrorMsg());
+    }
+}
+
+} // namespace

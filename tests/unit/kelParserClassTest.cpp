@@ -1,0 +1,408 @@
+// Unit tests of class, struct and template parsing: member lists and their access
+// scopes, the default constructor and destructor, base lists, forward declarations,
+// template parameters, every error code with the codes recorded over it, and scripts
+// with classes parsed and then run (construction, destruction order, templates).
+#include <gtest/gtest.h>
+
+#include "kelTestSupport.h"
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/kelInterpreterEnvironment.h"
+#include "runtime/kelInterpreterValue.h"
+#include "runtime/kelRuntimeException.h"
+#include "syntax/kelParser.h"
+#include "syntax/kelTokenizer.h"
+#include "tree/kelBlockNode.h"
+#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelFunctionDeclarationNode.h"
+#include "tree/kelVariableDeclarationNode.h"
+
+namespace {
+
+// An environment, a tokenizer with the language's token set and a parser over it.
+// The environment is declared first so that it outlives the parsed tree, whose class
+// and function declarations take themselves out of its tables when they are freed.
+class kelParserClassTest : public ::testing::Test
+{
+protected:
+    kelParserClassTest() : m_Parser(&m_Tokenizer)
+    {
+        FillTokenContainer(m_Tokenizer);
+        m_Tokenizer.SortTokenContainer();
+        m_Env.SetSilentMode(true);
+    }
+
+    bool Parse(const std::string& text)
+    {
+        m_Tokenizer.SetText(text);
+        CoutCapture capture;
+        const bool ok = m_Parser.Parse();
+        m_strOutput = capture.Text();
+        return ok;
+    }
+
+    // The codes of the printed error blocks, in order.
+    std::vector<int> PrintedCodes() const
+    {
+        std::vector<int> codes;
+        std::istringstream lines(m_strOutput);
+        const std::string prefix = "  ErrorNo  = ";
+        for (std::string line; std::getline(lines, line);)
+            if (line.compare(0, prefix.size(), prefix) == 0)
+                codes.push_back(std::stoi(line.substr(prefix.size())));
+        return codes;
+    }
+
+    // The statement at `index` of the parsed program block.
+    kelInterpreterNode* Statement(std::size_t index) const
+    {
+        const kelBlockNode* block = static_cast<const kelBlockNode*>(m_Parser.GetProgramNode());
+        if (!block || index >= block->GetNodeList().size())
+            return nullptr;
+        kelBlockNode::NodeList::const_iterator it = block->GetNodeList().begin();
+        std::advance(it, index);
+        return it->GetPtr();
+    }
+
+    std::vector<std::string> StatementKinds() const
+    {
+        std::vector<std::string> kinds;
+        const kelBlockNode* block = static_cast<const kelBlockNode*>(m_Parser.GetProgramNode());
+        for (const kelHandle<kelInterpreterNode>& statement : block->GetNodeList())
+            kinds.push_back(statement->GetClassName());
+        return kinds;
+    }
+
+    // The class declaration at `index`; a test failure and a throw-away forward
+    // declaration when the statement is none, so that a wrong shape cannot crash.
+    kelClassDeclarationNode* ClassAt(std::size_t index)
+    {
+        kelInterpreterNode* node = Statement(index);
+        if (node && node->GetClassName() == "ClassDeclarationNode")
+            return static_cast<kelClassDeclarationNode*>(node);
+        ADD_FAILURE() << "no class declaration at " << index;
+        m_Placeholder.reset(new kelClassDeclarationNode("?", nullptr, {}));
+        return m_Placeholder.get();
+    }
+
+    // Runs the parsed program in the test's environment and gives its result as text.
+    // The call stack is emptied again afterwards, also after an error, so that no
+    // object of this tree outlives it there.
+    std::string Run()
+    {
+        m_Env.PushCallStackItem("__main()", false);
+        kelInterpreterValue result;
+        std::string text;
+        CoutCapture capture;
+        try {
+            m_Parser.GetProgramNode()->Execute(EXECUTE_VALUE, result, m_Env);
+            text = result.GetString();
+        } catch (const kelRuntimeException& error) {
+            text = "error " + std::to_string(m_Env.GetLastErrorCode()) + ": " + error.GetInfoString();
+        }
+        result = kelInterpreterValue();
+        while (m_Env.GetCallStackSize() > 0)
+            m_Env.PopCallStackItem();
+        return text;
+    }
+
+    kelInterpreterEnvironment m_Env;
+    kelTokenizer m_Tokenizer;
+    kelParser m_Parser;
+    std::string m_strOutput;
+    std::unique_ptr<kelClassDeclarationNode> m_Placeholder;
+};
+
+// "name:scope" of each declaration of a class block list.
+std::vector<std::string> Functions(const kelClassBlockNode::NodeList& list)
+{
+    std::vector<std::string> names;
+    for (const kelHandle<kelInterpreterNode>& node : list) {
+        const kelFunctionDeclarationNode* function = static_cast<const kelFunctionDeclarationNode*>(node.GetPtr());
+        names.push_back(function->GetName() + ":" + std::to_string(function->GetClassScope()));
+    }
+    return names;
+}
+
+std::vector<std::string> Members(const kelClassBlockNode::NodeList& list)
+{
+    std::vector<std::string> names;
+    for (const kelHandle<kelInterpreterNode>& node : list) {
+        for (const kelVariableDeclarationNode* variable = static_cast<const kelVariableDeclarationNode*>(node.GetPtr());
+             variable; variable = variable->GetNextDeclaration())
+            names.push_back(variable->GetName() + ":" + std::to_string(variable->GetClassScope()));
+    }
+    return names;
+}
+
+std::string Destructor(const kelClassBlockNode& block)
+{
+    const kelHandle<kelInterpreterNode> destructor = block.GetDestructor();
+    if (!destructor.GetPtr())
+        return "";
+    const kelFunctionDeclarationNode* function = static_cast<const kelFunctionDeclarationNode*>(destructor.GetPtr());
+    return function->GetName() + ":" + std::to_string(function->GetClassScope());
+}
+
+typedef std::vector<std::string> Names;
+
+// --- class bodies -------------------------------------------------------------
+
+TEST_F(kelParserClassTest, ClassBodyGetsDefaultConstructorAndDestructorWithoutScope)
+{
+    ASSERT_TRUE(Parse("{ class A { int x; void f() {} }; }")) << m_strOutput;
+    EXPECT_EQ(StatementKinds(), (Names{"ClassDeclarationNode", "EmptyNode"}));
+    kelClassDeclarationNode* a = ClassAt(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetName(), "A");
+    EXPECT_TRUE(a->GetBaseClassNames().empty());
+    EXPECT_EQ(a->GetTemplateNode(), nullptr);
+    const kelClassBlockNode& block = *a->GetClassBlock();
+    EXPECT_EQ(Members(block.GetMemberDeclarations()), (Names{"x:1"}));
+    EXPECT_EQ(Functions(block.GetMethods()), (Names{"A#f:1"}));
+    EXPECT_EQ(Functions(block.GetConstructors()), (Names{"A#A:0"}));
+    EXPECT_EQ(Destructor(block), "A#~A:0");
+}
+
+TEST_F(kelParserClassTest, WrittenConstructorAndDestructorReplaceTheDefaults)
+{
+    ASSERT_TRUE(Parse("{ class A { public: A(); A(int a) {} virtual ~A(); }; }")) << m_strOutput;
+    const kelClassBlockNode& block = *ClassAt(0)->GetClassBlock();
+    EXPECT_EQ(Functions(block.GetConstructors()), (Names{"A#A:3", "A#A:3"}));
+    EXPECT_EQ(Destructor(block), "A#~A:3");
+    EXPECT_TRUE(static_cast<const kelFunctionDeclarationNode*>(block.GetDestructor().GetPtr())->IsVirtual());
+    EXPECT_TRUE(block.GetMethods().empty());
+}
+
+TEST_F(kelParserClassTest, AccessSectionsSetTheScopeOfWhatFollows)
+{
+    const struct
+    {
+        const char* text;
+        Names members;
+        Names methods;
+    } cases[] = {
+        {"{ struct S { int x; }; }", {"x:3"}, {}},
+        {"{ struct S { private: int x; int y, z; }; }", {"x:1", "y:1", "z:1"}, {}},
+        {"{ class A { int a; protected: int b; public: private: int c; void g(); public: void h(); }; }",
+         {"a:1", "b:2", "c:1"},
+         {"A#g:1", "A#h:3"}},
+        {"{ class A { ; public: ; int a; ; }; }", {"a:3"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(Parse(c.text)) << m_strOutput;
+        const kelClassBlockNode& block = *ClassAt(0)->GetClassBlock();
+        EXPECT_EQ(Members(block.GetMemberDeclarations()), c.members);
+        EXPECT_EQ(Functions(block.GetMethods()), c.methods);
+    }
+}
+
+TEST_F(kelParserClassTest, ForwardDeclarationsAndBaseLists)
+{
+    ASSERT_TRUE(Parse("{ class A; class A { }; struct B { }; class C : public A, private B { }; "
+                      "class F; class G : protected F { }; }"))
+        << m_strOutput;
+    // A forward declaration takes its ";" along; a class body leaves it as an empty statement.
+    EXPECT_EQ(StatementKinds(), (Names{"ClassDeclarationNode", "ClassDeclarationNode", "EmptyNode",
+                                       "ClassDeclarationNode", "EmptyNode", "ClassDeclarationNode", "EmptyNode",
+                                       "ClassDeclarationNode", "ClassDeclarationNode", "EmptyNode"}));
+    EXPECT_EQ(ClassAt(0)->GetClassBlock(), nullptr);
+    EXPECT_NE(ClassAt(1)->GetClassBlock(), nullptr);
+    EXPECT_EQ(ClassAt(5)->GetBaseClassNames(), (std::list<std::string>{"A", "B"}));
+    EXPECT_EQ(ClassAt(7)->GetClassBlock(), nullptr);
+    EXPECT_EQ(ClassAt(8)->GetBaseClassNames(), (std::list<std::string>{"F"}));
+}
+
+// --- templates ----------------------------------------------------------------
+
+TEST_F(kelParserClassTest, TemplateOwnsItsClassAndItsParametersAreTypes)
+{
+    ASSERT_TRUE(Parse("{ template <class T> class V { T x; }; }")) << m_strOutput;
+    ASSERT_EQ(Statement(0)->GetClassName(), "TemplateNode");
+    const kelTemplateNode* t = static_cast<const kelTemplateNode*>(Statement(0));
+    EXPECT_EQ(t->GetTemplateParameterNames(), (std::list<std::string>{"T"}));
+    const kelClassDeclarationNode* v = t->GetClassDeclaration();
+    EXPECT_EQ(v->GetName(), "V");
+    EXPECT_EQ(v->GetTemplateNode(), t);
+    const kelClassBlockNode::NodeList& members = v->GetClassBlock()->GetMemberDeclarations();
+    ASSERT_EQ(members.size(), 1u);
+    const kelInterpreterType& type = static_cast<const kelVariableDeclarationNode*>(members.front().GetPtr())->GetType();
+    EXPECT_EQ(type.GetType(), TYPE_TEMPLATE);
+    EXPECT_EQ(type.GetName(), "T");
+}
+
+TEST_F(kelParserClassTest, TemplateParameterListForms)
+{
+    const struct
+    {
+        const char* text;
+        std::list<std::string> names;
+    } cases[] = {
+        {"{ template <> class V { }; }", {}},
+        {"{ template <class T class U> class V { }; }", {"T", "U"}},
+        {"{ template <class T, class U> class V { }; }", {"T", "U"}},
+        {"{ template <class, class U> class V { }; }", {"U"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(Parse(c.text)) << m_strOutput;
+        EXPECT_EQ(static_cast<const kelTemplateNode*>(Statement(0))->GetTemplateParameterNames(), c.names);
+    }
+}
+
+// --- errors -------------------------------------------------------------------
+
+TEST_F(kelParserClassTest, ErrorCodesWithTheCodesRecordedOverThem)
+{
+    const struct
+    {
+        const char* text;
+        std::vector<int> codes;
+    } cases[] = {
+        {"{ class { }; }", {1014}},
+        {"{ class 5 { }; }", {1014}},
+        {"{ class A { }; class A; }", {1015}},
+        {"{ class A { }; class A { }; }", {1015}},
+        {"{ class A { }; class B : A { }; }", {1022}},
+        {"{ class A { }; class B : }", {1022}},
+        {"{ class A { }; class B : public A, { }; }", {1022}},
+        {"{ class B : public { }; }", {1023}},
+        {"{ class B : public C { }; }", {1024}},
+        {"{ class A; class A : public A { }; }", {1024}},
+        {"{ class A; class B : public A { }; class A : public B { }; }", {1024}},
+        {"{ class A x; }", {2009, 1013}},
+        {"{ class A { int x = 1; }; }", {2010, 1013}},
+        {"{ class A { int x, y = 2; }; }", {2010, 1013}},
+        {"{ class A { ~A(); ~A(); }; }", {2013, 1013}},
+        {"{ class A { class B { }; }; }", {2014, 1013}},
+        {"{ class A { x; }; }", {2014, 1013}},
+        {"{ class A { { } }; }", {2014, 1013}},
+        {"{ class A { private int x; }; }", {2016, 1013}},
+        {"{ template <class T> struct V { }; }", {2025}},
+        {"{ template <typename T> class V { }; }", {2026, 2025}},
+        {"{ template class V { }; }", {2026, 2025}},
+        {"{ template <class T class V { }; }", {2026, 2025}},
+        {"{ template <class T> class { }; }", {1014, 2025}},
+        {"{ template <class T> class V { int x = 1; }; }", {2010, 1013, 2025}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(Parse(c.text));
+        EXPECT_EQ(PrintedCodes(), c.codes);
+        EXPECT_EQ(m_Parser.GetErrorCode(), c.codes.back());
+    }
+}
+
+// A member that fails after reading part of itself fails the class, also right in
+// front of the closing "}", and an input that ends inside a body fails without looping.
+TEST_F(kelParserClassTest, UnfinishedMembersAndBodiesFailTheClass)
+{
+    const char* const texts[] = {
+        "{ class A { int x }; }",
+        "{ class A { int x; void f() { int y;",
+        "{ class A { int",
+        "{ class A {",
+        "{ class A { public",
+        "{ class A { public:",
+        "{ template <class T> class V { T x",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(Parse(text));
+        const std::vector<int> codes = PrintedCodes();
+        ASSERT_FALSE(codes.empty());
+        EXPECT_TRUE(m_Parser.GetErrorCode() == 1013 || m_Parser.GetErrorCode() == 2025 ||
+                    m_Parser.GetErrorCode() == 2016)
+            << m_Parser.GetErrorCode();
+    }
+    EXPECT_FALSE(Parse("{ class A {"));
+    EXPECT_EQ(PrintedCodes(), (std::vector<int>{2009, 1013}));
+}
+
+// --- parsed scripts at run time -----------------------------------------------------
+
+TEST_F(kelParserClassTest, ParsedClassesConstructAndDestroyObjects)
+{
+    const struct
+    {
+        const char* title;
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {"destructors of every base level",
+         "{ string log; class A { public: ~A() { log = log + \"A\"; } };"
+         " class B : public A { public: ~B() { log = log + \"B\"; } };"
+         " class D : public B { public: ~D() { log = log + \"D\"; } };"
+         " { D d; } log; }",
+         "DBA"},
+        {"construction before destruction",
+         "{ string log; class A { public: A() { log = log + \"a\"; } ~A() { log = log + \"~a\"; } };"
+         " class B { public: B() { log = log + \"b\"; } ~B() { log = log + \"~b\"; } };"
+         " class D : public A, public B { public: D() { log = log + \"d\"; } ~D() { log = log + \"~d\"; } };"
+         " { D d; } log; }",
+         "abd~d~b~a"},
+        {"const object",
+         "{ string log; class A { public: A() { log = log + \"c\"; } ~A() { log = log + \"d\"; } };"
+         " { const A a; } log; }",
+         "cd"},
+        {"members and methods",
+         "{ class A { public: int x; int get() { return x; } }; A a; a.x = 4; a.get(); }", "4"},
+        {"template member",
+         "{ template <class T> class V { public: T x; }; V<string> v; v.x = 5; v.x + \"!\"; }", "5!"},
+        {"struct members are public", "{ struct S { int x; }; S s; s.x = 7; s.x; }", "7"},
+        {"forward declared base without a body",
+         "{ class A; class B : public A { }; B b; 1; }", "error 5012: class A not found"},
+        {"classes that contain each other",
+         "{ class B; class A { public: B b; }; class B { public: A a; }; A x; 1; }",
+         "error 5012: class A not found"},
+        {"nested templates resolve against the enclosing object",
+         "{ template <class T> class Box { public: T v; }; template <class U> class Pair { public: Box<U> b; };"
+         " Pair<int> p; p.b.v = 2.5; p.b.v; }",
+         "2"},
+        {"second declaration in one run",
+         "{ int i = 0; while (i < 2) { class A { }; i = i + 1; } i; }",
+         "error 5014: function A#A allready defined"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(Parse(c.text)) << m_strOutput;
+        EXPECT_EQ(Run(), c.result);
+    }
+}
+
+// A hierarchy of n classes, each deriving from the one before; the first counts its
+// destructions. The object of the last class is made and destroyed in a block.
+std::string Hierarchy(int n)
+{
+    std::string text = "{ int count = 0; class C0 { public: ~C0() { count = count + 1; } };";
+    for (int i = 1; i < n; ++i)
+        text += " class C" + std::to_string(i) + " : public C" + std::to_string(i - 1) + " { public: int m" +
+                std::to_string(i) + "; };";
+    return text + " { C" + std::to_string(n - 1) + " x; } count; }";
+}
+
+TEST_F(kelParserClassTest, DeepHierarchiesWorkAndAbsurdOnesFailCleanly)
+{
+    ASSERT_TRUE(Parse(Hierarchy(64))) << m_strOutput;
+    EXPECT_EQ(Run(), "1");
+    ASSERT_TRUE(Parse(Hierarchy(400))) << m_strOutput;
+    EXPECT_EQ(Run().compare(0, 10, "error 5012"), 0);
+}
+
+TEST_F(kelParserClassTest, ANewParseTakesTheOldClassesOutOfTheEnvironment)
+{
+    ASSERT_TRUE(Parse("{ class A { void f() { } }; }"));
+    Run();
+    EXPECT_NE(m_Env.GetClass("A").GetPtr(), nullptr);
+    EXPECT_NE(m_Env.GetFunction("A#f").GetPtr(), nullptr);
+    ASSERT_TRUE(Parse("{ }"));
+    EXPECT_EQ(m_Env.GetClass("A").GetPtr(), nullptr);
+    EXPECT_EQ(m_Env.GetFunction("A#f").GetPtr(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,423 @@
+// Unit tests of the parser's core and of statement parsing: the block reader and the
+// statement dispatcher, the keyword statements and their error codes, the printed
+// error block, text and replay mode, and hostile input (deep nesting, random bytes).
+#include <gtest/gtest.h>
+
+#include "kelTestSupport.h"
+
+#include <cstddef>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/kelHandle.h"
+#include "runtime/kelInterpreterEnvironment.h"
+#include "runtime/kelInterpreterValue.h"
+#include "syntax/kelParser.h"
+#include "syntax/kelToken.h"
+#include "syntax/kelTokenizer.h"
+#include "tree/kelInterpreterNode.h"
+
+namespace {
+
+// A tokenizer with the language's token set and a parser over it; each parse
+// captures what the parser prints and keeps the codes of its error blocks.
+class ParserFixture : public ::testing::Test
+{
+protected:
+    ParserFixture() : m_Parser(&m_Tokenizer)
+    {
+        FillTokenContainer(m_Tokenizer);
+        m_Tokenizer.SortTokenContainer();
+    }
+
+    bool Parse(const std::string& text)
+    {
+        m_Tokenizer.SetText(text);
+        return RunParse();
+    }
+
+    // Replays the tokens of `text` instead of scanning it.
+    bool ParseReplayed(const std::string& text)
+    {
+        m_Tokenizer.SetText(text);
+        m_ReplayTokens.clear();
+        kelToken token;
+        while (m_Tokenizer.GetNextToken(token))
+            m_ReplayTokens.push_back(token);
+        m_Tokenizer.SetParsedTokens(&m_ReplayTokens);
+        const bool ok = RunParse();
+        m_Tokenizer.SetParsedTokens(nullptr);
+        return ok;
+    }
+
+    bool RunParse()
+    {
+        CoutCapture capture;
+        const bool ok = m_Parser.Parse();
+        m_strOutput = capture.Text();
+        return ok;
+    }
+
+    // The codes of the printed error blocks, in order.
+    std::vector<int> PrintedCodes() const
+    {
+        std::vector<int> codes;
+        std::istringstream lines(m_strOutput);
+        const std::string prefix = "  ErrorNo  = ";
+        for (std::string line; std::getline(lines, line);)
+            if (line.compare(0, prefix.size(), prefix) == 0)
+                codes.push_back(std::stoi(line.substr(prefix.size())));
+        return codes;
+    }
+
+    std::string DumpProgram() const
+    {
+        std::ostringstream out;
+        if (m_Parser.GetProgramNode() != nullptr)
+            m_Parser.GetProgramNode()->Dump(out, "");
+        return out.str();
+    }
+
+    kelTokenizer m_Tokenizer;
+    kelParser m_Parser;
+    std::vector<kelToken> m_ReplayTokens;
+    std::string m_strOutput;
+};
+
+struct ParseCase
+{
+    const char* text;
+    bool ok;
+    std::vector<int> codes;
+};
+
+// A failed parse always leaves a code behind, a successful one none.
+void ExpectOutcome(const ParseCase& c, bool ok, const kelParser& parser, const std::vector<int>& printed)
+{
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(printed, c.codes);
+    EXPECT_EQ(parser.IsError(), !c.codes.empty());
+    EXPECT_EQ(parser.GetErrorCode(), c.codes.empty() ? 0 : c.codes.back());
+}
+
+// --- blocks and the dispatcher -----------------------------------------------
+
+using kelParserBlockTest = ParserFixture;
+
+TEST_F(kelParserBlockTest, BlockShapesAndTheirCodes)
+{
+    const ParseCase cases[] = {
+        {"{}", true, {}},
+        {"{ ; }", true, {}},
+        {"{ { ; } ; }", true, {}},
+        {"{ } trailing $ text is never read", true, {}},
+        {"", false, {2007}},
+        {"x { }", false, {2007}},
+        {"{ ;", false, {2007}},
+        {"{ { ; }", false, {2007}},
+        {"{ ) }", false, {2007}},
+        {"{ ] }", false, {2007}},
+        {"{ case 1: x; }", false, {2007}},
+        {"{ default: x; }", false, {2007}},
+        {"{ x = \"open }", false, {2007}},
+        {"{ while (a) { x;", false, {2007, 2001}},
+    };
+    for (const ParseCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const bool ok = Parse(c.text);
+        ExpectOutcome(c, ok, m_Parser, PrintedCodes());
+    }
+}
+
+TEST_F(kelParserBlockTest, DumpShowsNestedBlocksAndEmptyStatements)
+{
+    ASSERT_TRUE(Parse("{}"));
+    EXPECT_EQ(DumpProgram(), "Node=BlockNode\nBlock done.\n");
+
+    ASSERT_TRUE(Parse("{ { ; } ; }"));
+    EXPECT_EQ(DumpProgram(), "Node=BlockNode\n"
+                             "  Node=BlockNode\n"
+                             "    Node=EmptyNode\n"
+                             "  Block done.\n"
+                             "  Node=EmptyNode\n"
+                             "Block done.\n");
+
+    // Comments and line ends never reach the dispatcher.
+    ASSERT_TRUE(Parse("{\n // note\n ; /* more */\r\n}"));
+    EXPECT_EQ(DumpProgram(), "Node=BlockNode\n  Node=EmptyNode\nBlock done.\n");
+}
+
+TEST_F(kelParserBlockTest, ErrorBlockTextAndPosition)
+{
+    EXPECT_FALSE(Parse("{ ) }"));
+    EXPECT_EQ(m_strOutput, "Parser-Error occured !!!\n  ErrorNo  = 2007\n  ErrorPos = 3\n");
+
+    EXPECT_FALSE(Parse(""));
+    EXPECT_EQ(m_strOutput, "Parser-Error occured !!!\n  ErrorNo  = 2007\n  ErrorPos = 0\n");
+}
+
+TEST_F(kelParserBlockTest, ReplayedTokensReportPositionZero)
+{
+    EXPECT_TRUE(ParseReplayed("{ ; { } }"));
+    EXPECT_EQ(m_strOutput, "");
+    EXPECT_EQ(DumpProgram(), "Node=BlockNode\n  Node=EmptyNode\n  Node=BlockNode\n  Block done.\nBlock done.\n");
+
+    EXPECT_FALSE(ParseReplayed("{ do x = 1; while (c); }"));
+    EXPECT_EQ(PrintedCodes(), (std::vector<int>{2007, 2002}));
+    EXPECT_EQ(m_strOutput, "Parser-Error occured !!!\n  ErrorNo  = 2007\n  ErrorPos = 0\n"
+                           "Parser-Error occured !!!\n  ErrorNo  = 2002\n  ErrorPos = 0\n");
+}
+
+TEST_F(kelParserBlockTest, FailedParseKeepsProgramAndNextParseStartsClean)
+{
+    ASSERT_TRUE(Parse("{ ; }"));
+    const std::string before = DumpProgram();
+
+    EXPECT_FALSE(Parse("{ ) }"));
+    EXPECT_TRUE(m_Parser.IsError());
+    EXPECT_EQ(DumpProgram(), before);
+
+    EXPECT_TRUE(Parse("{ }"));
+    EXPECT_FALSE(m_Parser.IsError());
+    EXPECT_EQ(m_Parser.GetErrorCode(), 0);
+    EXPECT_EQ(DumpProgram(), "Node=BlockNode\nBlock done.\n");
+}
+
+// A statement that fails after it consumed tokens must not vanish from its block
+// while the parse succeeds; in text and in replay mode alike.
+TEST_F(kelParserBlockTest, StatementFailingBeforeCloseFailsTheParse)
+{
+    const ParseCase cases[] = {
+        {"{ break }", false, {1005}},
+        {"{ x + 41 }", false, {2007}},
+        {"{ x = 1; y }", false, {2007}},
+        {"{ { x } }", false, {2007}},
+        {"{ else }", false, {1004}},
+        {"{ switch (a) { case 1: x + 41 } }", false, {2007}},
+        {"{ switch (a) { case 1; } }", false, {2016}},
+    };
+    for (const ParseCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        bool ok = Parse(c.text);
+        ExpectOutcome(c, ok, m_Parser, PrintedCodes());
+        EXPECT_EQ(m_Parser.GetProgramNode(), nullptr);
+        ok = ParseReplayed(c.text);
+        ExpectOutcome(c, ok, m_Parser, PrintedCodes());
+        EXPECT_EQ(m_Parser.GetProgramNode(), nullptr);
+    }
+}
+
+// --- keyword statements --------------------------------------------------------
+
+using kelParserStatementTest = ParserFixture;
+
+TEST_F(kelParserStatementTest, KeywordStatementsAndTheirCodes)
+{
+    const ParseCase cases[] = {
+        // jumps
+        {"{ return; }", true, {}},
+        {"{ return x; }", true, {}},
+        {"{ return", false, {1006}},
+        {"{ return x }", false, {1004}},
+        {"{ break; continue; }", true, {}},
+        {"{ break x; }", false, {1005}},
+        {"{ continue }", false, {1005}},
+        {"{ goto x; }", false, {1004}},
+        {"{ operator; }", false, {1004}},
+        {"{ private: }", false, {1004}},
+        {"{ unsigned (x); }", false, {1004}},
+        // declarations and expressions that begin with a keyword
+        {"{ int x; const int c = 1; this; }", true, {}},
+        {"{ static int x; extern int y; extern \"C\" int f(); }", true, {}},
+        // if
+        {"{ if (a) x; }", true, {}},
+        {"{ if (a) x; else y; }", true, {}},
+        {"{ if (a;) x; }", true, {}},
+        {"{ if a) x; }", false, {2004}},
+        {"{ if (a x; }", false, {2004}},
+        {"{ if (a) }", false, {2004}},
+        {"{ if (a) x; else }", false, {2004}},
+        // while
+        {"{ while (a) x; }", true, {}},
+        {"{ while a) x; }", false, {2001}},
+        {"{ while (a;) x; }", false, {2001}},
+        {"{ while (a) }", false, {2001}},
+        // do
+        {"{ do { x; } while (a); }", true, {}},
+        {"{ do x = 1; while (c); }", false, {2007, 2002}},
+        {"{ do { } (a); }", false, {2002}},
+        {"{ do { } while a); }", false, {2002}},
+        {"{ do { } while (a;); }", false, {2002}},
+        {"{ do { } while (a) }", false, {2002}},
+        // for
+        {"{ for (i = 0; i < 3; i = i + 1) x; }", true, {}},
+        {"{ for i = 0; i < 3; i) x; }", false, {2003}},
+        {"{ for (; i < 3; i) x; }", false, {1000, 2003}},
+        {"{ for (int i = 0; i < 3; i) x; }", false, {1000, 2003}},
+        {"{ for (a; b; c }", false, {2003}},
+        {"{ for (a; b; c) }", false, {2003}},
+        // switch
+        {"{ switch (a) { } }", true, {}},
+        {"{ switch (a) { case 1: x; break; case 2: default: y; } }", true, {}},
+        {"{ switch (a) { default: x; default: y; } }", false, {2023}},
+        {"{ switch (a) { x; case 1: y; } }", false, {2020}},
+        {"{ switch (a;) { } }", false, {2020}},
+        {"{ switch a { } }", false, {2020}},
+        {"{ switch (a) x; }", false, {2020}},
+        {"{ switch (a) { case 1: x; }", false, {2007}},
+        {"{ switch (a) { default x; } }", false, {2016, 2020}},
+        {"{ switch (a) { case 1 x } }", false, {2022, 2020}},
+        {"{ switch (a) { case 1: x; ", false, {2020}},
+    };
+    for (const ParseCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const bool ok = Parse(c.text);
+        ExpectOutcome(c, ok, m_Parser, PrintedCodes());
+    }
+}
+
+TEST_F(kelParserStatementTest, DumpShowsStatementNodes)
+{
+    ASSERT_TRUE(Parse("{ return; break; continue; while (a) b; }"));
+    EXPECT_EQ(DumpProgram(), "Node=BlockNode\n"
+                             "  Node=ReturnNode\n"
+                             "  Node=BreakNode\n"
+                             "  Node=ContinueNode\n"
+                             "  Node=WhileNode\n"
+                             "    Node=VariableNode a\n"
+                             "    Node=VariableNode b\n"
+                             "Block done.\n");
+
+    ASSERT_TRUE(Parse("{ if (a) x; do { } while (a); for (a; b; c) d; switch (a) { } }"));
+    EXPECT_EQ(DumpProgram(), "Node=BlockNode\n"
+                             "  Node=IfNode\n"
+                             "  Node=DoNode\n"
+                             "  Node=ForNode\n"
+                             "  Node=SwitchNode\n"
+                             "    Node=VariableNode a\n"
+                             "Block done.\n");
+}
+
+// The parsed trees are run against variables of a fresh environment, which shows
+// their shape where dumps do not: else binding, labels and loop parts.
+class kelParserExecutionTest : public ParserFixture
+{
+protected:
+    int RunAndRead(const std::string& text, const std::vector<std::pair<std::string, int>>& variables,
+                   const std::string& resultName)
+    {
+        if (!Parse(text))
+        {
+            ADD_FAILURE() << "parse failed: " << m_strOutput;
+            return -1;
+        }
+        kelInterpreterEnvironment env;
+        env.PushCallStackItem("__main()", false);
+        for (const auto& variable : variables)
+            env.AddNewVariable(variable.first, kelHandle<kelInterpreterValue>(new kelInterpreterValue(variable.second)));
+        kelInterpreterValue result;
+        m_Parser.GetProgramNode()->Execute(EXECUTE_VALUE, result, env);
+        return static_cast<int>(env.FindValueForVariable(resultName)->GetInt());
+    }
+};
+
+TEST_F(kelParserExecutionTest, ElseBelongsToTheNearestIf)
+{
+    const std::string text = "{ if (a) if (b) x = 1; else x = 2; }";
+    const struct
+    {
+        int a;
+        int b;
+        int x;
+    } cases[] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 2}, {1, 1, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "a=" << c.a << " b=" << c.b);
+        EXPECT_EQ(RunAndRead(text, {{"a", c.a}, {"b", c.b}, {"x", 0}}, "x"), c.x);
+    }
+}
+
+TEST_F(kelParserExecutionTest, SwitchLabelsKeepTheirStatements)
+{
+    const std::string text =
+        "{ switch (a) { case 1: x = 10; case 2: x = x + 1; break; case 3: case 4: x = 40; break; default: x = 99; } }";
+    const struct
+    {
+        int a;
+        int x;
+    } cases[] = {{1, 11}, {2, 1}, {3, 40}, {4, 40}, {5, 99}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "a=" << c.a);
+        EXPECT_EQ(RunAndRead(text, {{"a", c.a}, {"x", 0}}, "x"), c.x);
+    }
+}
+
+TEST_F(kelParserExecutionTest, LoopsRunTheirParts)
+{
+    EXPECT_EQ(RunAndRead("{ while (a) { a = a - 1; x = x + 1; } }", {{"a", 3}, {"x", 0}}, "x"), 3);
+    EXPECT_EQ(RunAndRead("{ do { x = x + 1; } while (x < 5); }", {{"x", 0}}, "x"), 5);
+    EXPECT_EQ(RunAndRead("{ for (i = 0; i < 3; i = i + 1) x = x + 2; }", {{"i", 0}, {"x", 0}}, "x"), 6);
+    EXPECT_EQ(RunAndRead("{ for (i = 0; i < 9; i = i + 1) { if (i == 4) break; x = i; } }", {{"i", 0}, {"x", 0}}, "x"),
+              3);
+}
+
+// --- hostile input -------------------------------------------------------------
+
+using kelParserHostileInputTest = ParserFixture;
+
+TEST_F(kelParserHostileInputTest, DeepNestingFailsWithAParserError)
+{
+    const std::size_t depth = 100000;
+    EXPECT_FALSE(Parse(std::string(depth, '{') + std::string(depth, '}')));
+    EXPECT_EQ(PrintedCodes(), std::vector<int>{2007});
+    EXPECT_EQ(m_Parser.GetProgramNode(), nullptr);
+
+    EXPECT_FALSE(Parse("{ x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + "; }"));
+    EXPECT_TRUE(m_Parser.IsError());
+    EXPECT_EQ(m_Parser.GetErrorCode(), 1002);
+
+    std::string ifs = "{ ";
+    for (std::size_t i = 0; i < depth; ++i)
+        ifs += "if (a) ";
+    EXPECT_FALSE(Parse(ifs + "x; }"));
+    EXPECT_TRUE(m_Parser.IsError());
+    EXPECT_EQ(m_Parser.GetErrorCode(), 2004);
+
+    // The parser is usable again afterwards.
+    EXPECT_TRUE(Parse("{ { ; } }"));
+}
+
+TEST_F(kelParserHostileInputTest, NestingWithinTheLimitParses)
+{
+    const std::size_t depth = 150;
+    EXPECT_TRUE(Parse(std::string(depth, '{') + std::string(depth, '}')));
+    std::string ifs = "{ ";
+    for (std::size_t i = 0; i < depth; ++i)
+        ifs += "if (a) ";
+    EXPECT_TRUE(Parse(ifs + "; }"));
+}
+
+TEST_F(kelParserHostileInputTest, RandomBytesNeverSucceedSilently)
+{
+    std::mt19937 random(20240611u);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int round = 0; round < 40; ++round)
+    {
+        std::string text(round % 2 == 0 ? "{" : "");
+        for (int i = 0; i < 2000; ++i)
+            text += static_cast<char>(byte(random));
+        SCOPED_TRACE(round);
+        const bool ok = Parse(text);
+        EXPECT_EQ(ok, !m_Parser.IsError());
+        EXPECT_TRUE(!ok || m_Parser.GetProgramNode() != nullptr);
+    }
+}
+
+} // namespace
