@@ -1,0 +1,144 @@
+// Whole-language tests: functions, classes, templates and storage operators run
+// through the facade as scripts, with their values and their run-time errors.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "kelTestSupport.h"
+
+#include "facade/kelScriptInterpreter.h"
+
+namespace {
+
+const std::vector<kelToken> kNoTokens;
+
+struct Outcome
+{
+    bool ok;
+    long value;
+    std::string out;
+};
+
+Outcome RunBody(const std::string& body)
+{
+    kelScriptInterpreter interpreter;
+    kelInterpreterValue result;
+    Outcome outcome;
+    CoutCapture out;
+    std::ostringstream err;
+    std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
+    outcome.ok = interpreter.Run("{ " + body + " }", result, nullptr, nullptr, kNoTokens);
+    std::cerr.rdbuf(oldErr);
+    outcome.value = result.GetInt();
+    outcome.out = out.Text();
+    return outcome;
+}
+
+struct ValueCase
+{
+    const char* name;
+    const char* script;
+    long value;
+};
+
+class kelScriptLanguageValueTest : public ::testing::TestWithParam<ValueCase>
+{
+};
+
+TEST_P(kelScriptLanguageValueTest, ComputesItsValue)
+{
+    const ValueCase& c = GetParam();
+    const Outcome outcome = RunBody(c.script);
+    EXPECT_TRUE(outcome.ok) << c.script << "\n" << outcome.out;
+    EXPECT_EQ(outcome.value, c.value) << c.script;
+}
+
+const ValueCase kValueCases[] = {
+    {"Overloads", "int f(int a) { return 1; } int f(double d) { return 2; } int f(string s) { return 3; } "
+                  "f(1) * 100 + f(1.5) * 10 + f(\"x\");", 123},
+    {"Recursion", "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); } fib(15);", 610},
+    {"ReferenceParameter", "void inc(int& a) { a++; } int x = 4; inc(x); inc(x); x;", 6},
+    {"PointerParameterWritesCaller", "void set(int* p) { *p = 9; } int x = 1; set(&x); x;", 9},
+    {"AddressOfElement", "int a[3]; a[1] = 2; int* p = &a[1]; *p = 8; a[1];", 8},
+    {"AddressThenDereference", "int x = 3; *&x = 4; *&x + x;", 8},
+    {"CallerVariablesVisible", "int g = 5; int f() { return g * 2; } f();", 10},
+    {"FunctionValue", "int twice(int a) { return a * 2; } typedef int (*Fn)(int); Fn h = twice; h(21);", 42},
+    {"ReturnValueUnconverted", "int f() { return \"7\"; } string s = f(); s == 7;", 1},
+    {"MemberAccess", "class P { public: int x; int y; }; P p; p.x = 3; p.y = 4; p.x * p.y;", 12},
+    {"MethodSeesMembers", "class P { public: int x; int get() { return x + 1; } }; P p; p.x = 4; p.get();", 5},
+    {"ConstructorArguments", "class P { public: int x; P(int v) { x = v; } }; P p(6); p.x;", 6},
+    {"ConstructorInitList", "class B { public: int b; B(int v) { b = v; } }; "
+                            "class D : public B { public: D(int v) : B(v + 1) { } }; D d(4); d.b;", 5},
+    {"VirtualDispatch", "class A { public: virtual int f() { return 1; } int g() { return f(); } }; "
+                        "class B : public A { public: virtual int f() { return 2; } }; B b; b.g();", 2},
+    {"StaticDispatch", "class A { public: int f() { return 1; } int g() { return f(); } }; "
+                       "class B : public A { public: int f() { return 2; } }; B b; b.g();", 1},
+    {"ArgumentsInCallerScope", "class C { public: int x; void set(int v) { x = v; } }; C c; c.x = 1; int x = 7; "
+                               "c.set(x); c.x;", 7},
+    {"NewWithConstructor", "class P { public: int x; P(int v) { x = v; } }; P* p = new P(8); int r = p->x; delete p; r;", 8},
+    {"NewInt", "int* p = new int(5); int r = *p; delete p; r;", 5},
+    {"ConstObject", "class A { public: int v; A() { v = 3; } }; const A a; a.v;", 3},
+    {"Template", "template <class T> class Box { public: T v; }; Box<int> b; b.v = 2.7; b.v;", 2},
+    {"DestructorsReverseOrder", "int log = 0; class A { public: int id; ~A() { log = log * 10 + id; } }; "
+                                "{ A a; a.id = 1; A b; b.id = 2; } log;", 21},
+    {"DestructorsOfEveryBase", "int log = 0; class A { public: ~A() { log = log * 10 + 1; } }; "
+                               "class B : public A { public: ~B() { log = log * 10 + 2; } }; "
+                               "class C : public B { public: ~C() { log = log * 10 + 3; } }; { C c; } log;", 321},
+    {"DestructorOnReturn", "int log = 0; class A { public: ~A() { log = 1; } }; int f() { A a; return 5; } f() + log;", 6},
+    {"ArgumentRunsOnce", "int n = 0; class M { public: int m() { return 1; } }; M mk() { n++; M r; return r; } "
+                         "int f(int a) { return a; } f(mk().m()); n;", 1},
+    {"TypeofAndExists", "int x; (typeof x == \"int\") + __exists x * 10 + __exists nothere * 100;", 11},
+    {"PointerToObjectMember", "class P { public: int x; }; P p; P* q = &p; q->x = 6; p.x;", 6},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scripts, kelScriptLanguageValueTest, ::testing::ValuesIn(kValueCases),
+                         [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+struct ErrorCase
+{
+    const char* name;
+    const char* script;
+    int code;
+};
+
+class kelScriptLanguageErrorTest : public ::testing::TestWithParam<ErrorCase>
+{
+};
+
+TEST_P(kelScriptLanguageErrorTest, FailsWithItsCode)
+{
+    const ErrorCase& c = GetParam();
+    const Outcome outcome = RunBody(c.script);
+    EXPECT_FALSE(outcome.ok) << c.script;
+    EXPECT_NE(outcome.out.find("  ErrorNo  = " + std::to_string(c.code) + "\n"), std::string::npos)
+        << c.script << "\n" << outcome.out;
+}
+
+const ErrorCase kErrorCases[] = {
+    {"UndeclaredVariable", "y + 1;", 5001},
+    {"WrongArgumentCount", "int f(int a) { return a; } f(1, 2);", 5002},
+    {"ReferenceNeedsLValue", "void f(int& a) { } f(3);", 5004},
+    {"ReferenceOfOtherType", "void f(int& a) { } double d = 1; f(d);", 5004},
+    {"DivisionByZero", "1 / 0;", 5005},
+    {"NoSuchFunction", "g();", 5006},
+    {"NoMatchingOverload", "int f(int a) { return 1; } int f(double a) { return 2; } f(\"s\");", 5006},
+    {"BreakInFunction", "void f() { break; } f();", 5008},
+    {"UnknownClassMember", "int x; x.y = 1;", 5010},
+    {"IndexOutOfRange", "int a[2]; a[2] = 1;", 5013},
+    {"NegativeIndex", "int a[2]; a[-1];", 5013},
+    {"FunctionDefinedTwice", "int i; for (i = 0; i < 2; i++) { int f() { return 1; } }", 5014},
+    {"NullDereference", "int* p = 0; *p = 1;", 5017},
+    {"DanglingPointer", "int* p; { int x = 1; p = &x; } *p = 5;", 5017},
+    {"DeleteOfAddress", "int x; int* p = &x; delete p;", 5018},
+    {"DoubleDelete", "int* p = new int; int* q = p; delete p; delete q;", 5018},
+    {"CannotCast", "class A { }; A a; a = 1;", 5019},
+    {"ThisOutsideObject", "this;", 5021},
+    {"AssignToConstant", "1 = 2;", 5022},
+    {"VoidReturnsValue", "void f() { return 1; } f();", 5026},
+    {"EndlessRecursion", "int f(int n) { return f(n + 1); } f(0);", 5027},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scripts, kelScriptLanguageErrorTest, ::testing::ValuesIn(kErrorCases),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+} // namespace
