@@ -46,16 +46,7 @@ protected:
     }
 
     // The codes of the printed error blocks, in order.
-    std::vector<int> PrintedCodes() const
-    {
-        std::vector<int> codes;
-        std::istringstream lines(m_strOutput);
-        const std::string prefix = "  ErrorNo  = ";
-        for (std::string line; std::getline(lines, line);)
-            if (line.compare(0, prefix.size(), prefix) == 0)
-                codes.push_back(std::stoi(line.substr(prefix.size())));
-        return codes;
-    }
+    std::vector<int> PrintedCodes() const { return PrintedErrorCodes(m_strOutput); }
 
     // The statement at `index` of the parsed program block.
     kelInterpreterNode* Statement(std::size_t index) const

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // Redirects standard output into a string for the lifetime of the object.
 class CoutCapture
@@ -20,5 +21,17 @@ private:
     std::ostringstream m_Buffer;
     std::streambuf* m_pOld;
 };
+
+// The codes of the error blocks ("  ErrorNo  = N") printed in `output`, in order.
+inline std::vector<int> PrintedErrorCodes(const std::string& output)
+{
+    std::vector<int> codes;
+    std::istringstream lines(output);
+    const std::string prefix = "  ErrorNo  = ";
+    for (std::string line; std::getline(lines, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            codes.push_back(std::stoi(line.substr(prefix.size())));
+    return codes;
+}
 
 #endif
