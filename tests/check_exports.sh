@@ -8,7 +8,7 @@ status=0
 for cls in kelToken kelTokenizer kelInterpreterType kelInterpreterValue kelInterpreterVariable kelCallStackItem \
     kelInterpreterEnvironment kelRuntimeException kelInterpreterNode kelConstantNode kelVariableNode \
     kelOperatorNode kelAssignOperatorNode kelBlockNode kelReturnException kelIfNode kelSwitchNode; do
-  if ! grep -q "${cls}::${cls}(" <<<"$symbols"; then
+  if ! grep -q "[ (]${cls}::" <<<"$symbols"; then
     echo "missing export: $cls"
     status=1
   fi

@@ -9,17 +9,6 @@ const char* const kTypeWords[] = {"unknown", "void", "bool", "char", "int", "dou
 
 } // namespace
 
-kelInterpreterType::kelInterpreterType(InterpreterValueType type, int pointerLevel,
-                                       bool isReference, const std::string& name, bool isConst)
-    : m_eType(type), m_strName(name), m_nPointerLevel(pointerLevel), m_bReference(isReference),
-      m_bConst(isConst)
-{
-}
-
-kelInterpreterType::kelInterpreterType(const kelInterpreterType& other) = default;
-kelInterpreterType& kelInterpreterType::operator=(const kelInterpreterType& other) = default;
-kelInterpreterType::~kelInterpreterType() = default;
-
 bool kelInterpreterType::operator==(const kelInterpreterType& other) const
 {
     if (m_eType != other.m_eType || m_nPointerLevel != other.m_nPointerLevel ||

@@ -28,13 +28,33 @@ enum InterpreterValueType
 class TARVO_API kelInterpreterType
 {
 public:
-    /// Argument order (kind, level, reference, name, const) is part of the interface.
-    kelInterpreterType(InterpreterValueType type = TYPE_UNKNOWN, int pointerLevel = 0,
-                       bool isReference = false, const std::string& name = "",
-                       bool isConst = false);
-    kelInterpreterType(const kelInterpreterType& other);
-    kelInterpreterType& operator=(const kelInterpreterType& other);
-    ~kelInterpreterType();
+    /// Argument order (kind, level, reference, name, const) is part of the interface;
+    /// every argument has a default. The form without a name builds no text.
+    kelInterpreterType(InterpreterValueType type = TYPE_UNKNOWN, int pointerLevel = 0, bool isReference = false)
+        : m_eType(type), m_nPointerLevel(pointerLevel), m_bReference(isReference), m_bConst(false)
+    {
+    }
+    kelInterpreterType(InterpreterValueType type, int pointerLevel, bool isReference, const std::string& name,
+                       bool isConst = false)
+        : m_eType(type), m_strName(name), m_nPointerLevel(pointerLevel), m_bReference(isReference),
+          m_bConst(isConst)
+    {
+    }
+    kelInterpreterType(const kelInterpreterType& other) = default;
+    kelInterpreterType(kelInterpreterType&& other) noexcept = default;
+    kelInterpreterType& operator=(const kelInterpreterType& other)
+    {
+        m_eType = other.m_eType;
+        // Types are copied with every value; most names are equal and need no copy.
+        if (m_strName != other.m_strName)
+            m_strName = other.m_strName;
+        m_nPointerLevel = other.m_nPointerLevel;
+        m_bReference = other.m_bReference;
+        m_bConst = other.m_bConst;
+        return *this;
+    }
+    kelInterpreterType& operator=(kelInterpreterType&& other) noexcept = default;
+    ~kelInterpreterType() = default;
 
     /// Equal kind, pointer level and reference flag, and equal names for objects.
     /// The const flag is never compared.
@@ -68,6 +88,8 @@ public:
     void SetType(const InterpreterValueType& type) { m_eType = type; }
     /// Replaces the const flag only.
     void SetConst(bool isConst) { m_bConst = isConst; }
+    /// Replaces the reference flag only.
+    void SetReference(bool isReference) { m_bReference = isReference; }
 
     /// The type without pointer and reference marks ("const string").
     std::string GetRealTypeString() const;

@@ -112,34 +112,6 @@ kelCastError::kelCastError(const kelCastError& other) = default;
 
 // --- construction and ownership -------------------------------------------------
 
-kelInterpreterValue::kelInterpreterValue() : m_Type(TYPE_VOID)
-{
-    m_Payload.nRaw = 0;
-}
-
-kelInterpreterValue::kelInterpreterValue(double value) : m_Type(TYPE_DOUBLE)
-{
-    m_Payload.dValue = value;
-}
-
-kelInterpreterValue::kelInterpreterValue(bool value) : m_Type(TYPE_BOOL)
-{
-    m_Payload.nRaw = 0;
-    m_Payload.words.nLow = value ? 1 : 0;
-}
-
-kelInterpreterValue::kelInterpreterValue(int value) : m_Type(TYPE_INT)
-{
-    m_Payload.nRaw = 0;
-    m_Payload.words.nLow = value;
-}
-
-kelInterpreterValue::kelInterpreterValue(char value) : m_Type(TYPE_CHAR)
-{
-    m_Payload.nRaw = 0;
-    m_Payload.words.nLow = static_cast<signed char>(value);
-}
-
 kelInterpreterValue::kelInterpreterValue(void* address) : m_Type(TYPE_INT)
 {
     m_Payload.nRaw = 0;
@@ -184,12 +156,6 @@ kelInterpreterValue::kelInterpreterValue(kelHandle<kelCallStackItem>* item, kelI
     m_Payload.pItem = new kelHandle<kelCallStackItem>(*item);
 }
 
-kelInterpreterValue::kelInterpreterValue(const kelInterpreterValue& source)
-{
-    m_Payload.nRaw = 0;
-    Assign(source);
-}
-
 kelInterpreterValue::kelInterpreterValue(kelInterpreterValue&& source) noexcept
     : m_Type(std::move(source.m_Type)), m_Payload(source.m_Payload)
 {
@@ -197,11 +163,9 @@ kelInterpreterValue::kelInterpreterValue(kelInterpreterValue&& source) noexcept
     source.m_Payload.nRaw = 0;
 }
 
-kelInterpreterValue::~kelInterpreterValue()
+void kelInterpreterValue::ForgetPointerTarget()
 {
-    if (m_bPointerTarget)
-        PointerTargets().erase(this);
-    DeleteDataIfOwner();
+    PointerTargets().erase(this);
 }
 
 kelInterpreterValue* kelInterpreterValue::GetLivePointerTarget() const
@@ -211,7 +175,7 @@ kelInterpreterValue* kelInterpreterValue::GetLivePointerTarget() const
     return (target && PointerTargets().count(target) != 0) ? target : nullptr;
 }
 
-kelInterpreterValue& kelInterpreterValue::operator=(const kelInterpreterValue& source)
+kelInterpreterValue& kelInterpreterValue::AssignOwned(const kelInterpreterValue& source)
 {
     if (&source == this)
         return *this;
@@ -238,45 +202,27 @@ void kelInterpreterValue::Assign(const kelInterpreterValue& source)
     }
     m_Type = source.m_Type;
     m_Payload = source.m_Payload;
-    if (m_Type.IsReference())
-        return;
-    if (m_Type.IsFunction()) {
+    CopyOwnedData(source);
+}
+
+// Gives a value whose type and payload were just copied from `source` copies of
+// what the source owns: its text, and shares of its item or function handle.
+void kelInterpreterValue::CopyOwnedData(const kelInterpreterValue& source)
+{
+    switch (GetOwnedData()) {
+    case OWNS_FUNCTION:
         if (source.m_Payload.pFunction)
             m_Payload.pFunction = new kelHandle<kelFunctionDeclarationNode>(*source.m_Payload.pFunction);
-        return;
-    }
-    if (m_Type.GetPointerLevel() > 0)
-        return;
-    switch (m_Type.GetType()) {
-    case TYPE_STRING:
+        break;
+    case OWNS_TEXT:
         m_Payload.pText = new std::string(source.m_Payload.pText ? *source.m_Payload.pText : std::string());
         break;
-    case TYPE_OBJECT:
-    case TYPE_ARRAY:
+    case OWNS_ITEM:
         m_Payload.pItem = source.m_Payload.pItem ? new kelHandle<kelCallStackItem>(*source.m_Payload.pItem)
                                                  : new kelHandle<kelCallStackItem>();
         break;
-    default:
+    case OWNS_NOTHING:
         break;
-    }
-}
-
-kelInterpreterValue::OwnedData kelInterpreterValue::GetOwnedData() const
-{
-    if (m_Type.IsReference())
-        return OWNS_NOTHING;
-    if (m_Type.IsFunction())
-        return OWNS_FUNCTION;
-    if (m_Type.GetPointerLevel() > 0)
-        return OWNS_NOTHING;
-    switch (m_Type.GetType()) {
-    case TYPE_STRING:
-        return OWNS_TEXT;
-    case TYPE_OBJECT:
-    case TYPE_ARRAY:
-        return OWNS_ITEM;
-    default:
-        return OWNS_NOTHING;
     }
 }
 
@@ -790,11 +736,15 @@ bool kelInterpreterValue::AssignNumber(const kelInterpreterValue& source)
     return true;
 }
 
-void kelInterpreterValue::SetRef(kelInterpreterValue* target, kelInterpreterType type)
+void kelInterpreterValue::SetRef(kelInterpreterValue* target, const kelInterpreterType& type)
 {
-    DeleteDataIfOwner();
-    m_Type = kelInterpreterType(type.GetType(), type.GetPointerLevel(), true, type.GetName(), type.IsConst());
+    // The old data goes last: `type` may belong to a value that this one owns.
+    const OwnedData owned = GetOwnedData();
+    const Payload old = m_Payload;
+    m_Type = type;
+    m_Type.SetReference(true);
     m_Payload.pTarget = target;
+    ReleaseData(owned, old);
 }
 
 kelInterpreterValue kelInterpreterValue::CopyValue() const

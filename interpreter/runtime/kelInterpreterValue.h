@@ -39,11 +39,12 @@ class TARVO_API kelInterpreterValue
 
 public:
     /// A void value.
-    kelInterpreterValue();
-    kelInterpreterValue(double value);
-    kelInterpreterValue(bool value);
-    kelInterpreterValue(int value);
-    kelInterpreterValue(char value);
+    kelInterpreterValue() : m_Type(TYPE_VOID) { m_Payload.nRaw = 0; }
+    kelInterpreterValue(double value) : m_Type(TYPE_DOUBLE) { m_Payload.dValue = value; }
+    kelInterpreterValue(bool value) : m_Type(TYPE_BOOL) { SetWord(value ? 1 : 0); }
+    kelInterpreterValue(int value) : m_Type(TYPE_INT) { SetWord(value); }
+    /// Chars are signed 8-bit, whatever the compiler's default for char.
+    kelInterpreterValue(char value) : m_Type(TYPE_CHAR) { SetWord(static_cast<signed char>(value)); }
     /// An int value holding the address as a 32-bit number (null gives 0).
     kelInterpreterValue(void* address);
     kelInterpreterValue(const std::string& text);
@@ -55,13 +56,35 @@ public:
     kelInterpreterValue(kelInterpreterType type, kelInterpreterValue* target);
     /// A function value sharing the declaration handle.
     kelInterpreterValue(kelHandle<kelFunctionDeclarationNode> function);
-    kelInterpreterValue(const kelInterpreterValue& source);
+    kelInterpreterValue(const kelInterpreterValue& source) : m_Type(source.m_Type)
+    {
+        m_Payload = source.m_Payload;
+        if (source.GetOwnedData() != OWNS_NOTHING)
+            CopyOwnedData(source);
+    }
     /// Takes over the source's payload; the source is left a void value.
     kelInterpreterValue(kelInterpreterValue&& source) noexcept;
-    ~kelInterpreterValue();
+    ~kelInterpreterValue()
+    {
+        if (m_bPointerTarget)
+            ForgetPointerTarget();
+        const OwnedData owned = GetOwnedData();
+        if (owned != OWNS_NOTHING)
+            ReleaseData(owned, m_Payload);
+    }
 
     /// Assigns a copy of `source`; on a reference this writes through to the target.
-    kelInterpreterValue& operator=(const kelInterpreterValue& source);
+    kelInterpreterValue& operator=(const kelInterpreterValue& source)
+    {
+        // Numbers, pointers and references own nothing: a plain copy does.
+        if (&source != this && !m_Type.IsReference() && GetOwnedData() == OWNS_NOTHING &&
+            source.GetOwnedData() == OWNS_NOTHING) {
+            m_Type = source.m_Type;
+            m_Payload = source.m_Payload;
+            return *this;
+        }
+        return AssignOwned(source);
+    }
 
     // Type queries; they read the value's own type, not a reference's target.
     kelInterpreterType& GetInterpreterTypeRef() { return m_Type; }
@@ -129,7 +152,7 @@ public:
     /// Assigns `source` converted to this value's type; false when the kinds do not assign.
     bool CastAndAssign(const kelInterpreterValue& source);
     /// Makes this value a reference of `type` to `target`; the only way to bind a reference.
-    void SetRef(kelInterpreterValue* target, kelInterpreterType type);
+    void SetRef(kelInterpreterValue* target, const kelInterpreterType& type);
     /// A copy of a reference's target, or of the value itself.
     kelInterpreterValue CopyValue() const;
 
@@ -158,10 +181,35 @@ private:
     kelInterpreterValue(kelHandle<kelCallStackItem>* item, kelInterpreterType type);
 
     void Assign(const kelInterpreterValue& source);
+    kelInterpreterValue& AssignOwned(const kelInterpreterValue& source);
+    void CopyOwnedData(const kelInterpreterValue& source);
+    void ForgetPointerTarget();
+    void SetWord(std::int32_t word)
+    {
+        m_Payload.nRaw = 0;
+        m_Payload.words.nLow = word;
+    }
+    OwnedData GetOwnedData() const
+    {
+        if (m_Type.IsReference())
+            return OWNS_NOTHING;
+        if (m_Type.IsFunction())
+            return OWNS_FUNCTION;
+        if (m_Type.GetPointerLevel() > 0)
+            return OWNS_NOTHING;
+        switch (m_Type.GetType()) {
+        case TYPE_STRING:
+            return OWNS_TEXT;
+        case TYPE_OBJECT:
+        case TYPE_ARRAY:
+            return OWNS_ITEM;
+        default:
+            return OWNS_NOTHING;
+        }
+    }
     bool AssignNumber(const kelInterpreterValue& source);
     void DeleteDataIfOwner();
     void InitStorage();
-    OwnedData GetOwnedData() const;
     static void ReleaseData(OwnedData owned, const Payload& payload);
 
     // Readings of a value that is neither a reference nor a pointer, by kind.
