@@ -6,6 +6,9 @@
 #include <exception>
 #include <iostream>
 
+#include "facade/kelInterpreterOutputInterface.h"
+#include "preprocessor/kelPreProcessor.h"
+#include "kelnativehlp.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelBlockNode.h"
@@ -121,6 +124,8 @@ bool kelScriptInterpreter::ExecuteProgram(kelInterpreterNode* program, kelInterp
         }
     } catch (const kelRuntimeException& error) {
         ReportRuntimeException(error.GetInfoString());
+    } catch (const kelNotImplementedException& error) {
+        ReportRuntimeException(error.GetInfoString());
     } catch (const std::exception& error) {
         ReportRuntimeException(error.what());
     } catch (...) {
@@ -153,6 +158,13 @@ bool kelScriptInterpreter::GenerateCppCode(const std::string& script, std::strin
         return false;
     }
     return program->GenerateCppCode(out);
+}
+
+bool kelScriptInterpreter::RunPreProcessor(bool keepEscapes, const std::string& script, std::string& out,
+                                           const std::list<std::string>& includeDirs, std::vector<kelToken>& tokens)
+{
+    kelPreProcessor preprocessor(keepEscapes, m_Tokenizer, script, includeDirs, tokens);
+    return preprocessor.GenerateOutput(out);
 }
 
 bool kelScriptInterpreter::GetAllNodes(const std::string& className, std::list<kelHandle<kelInterpreterNode>>& nodes)
@@ -207,4 +219,10 @@ void kelScriptInterpreter::ShowErrorPosition()
     std::cout << "Script until Error:  " << m_Tokenizer.GetText().substr(0, static_cast<std::size_t>(position))
               << std::endl;
     std::cout << std::endl;
+}
+
+void kelScriptInterpreter::SetInterpreterOutputInterface(kelInterpreterOutputInterface* sink)
+{
+    m_pOutputInterface = sink;
+    g_pOutputInterface = sink;
 }

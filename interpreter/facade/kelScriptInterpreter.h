@@ -16,6 +16,7 @@
 #include "syntax/kelTokenizer.h"
 
 class kelInterpreterNode;
+class kelInterpreterOutputInterface;
 
 /// The interpreter facade. It owns an environment, a tokenizer and a parser, and
 /// runs, checks and translates script texts. A script text is one braced block.
@@ -41,6 +42,11 @@ public:
     bool ParseOnly(const std::string& script);
     /// Translates a script text into C++ text.
     bool GenerateCppCode(const std::string& script, std::string& out);
+    /// Preprocesses a script text: `out` receives the preprocessed text and `tokens`
+    /// the surviving tokens for a later Run. `keepEscapes` leaves string escapes as
+    /// written in the tokens. The facade's own tokenizer is left unchanged.
+    bool RunPreProcessor(bool keepEscapes, const std::string& script, std::string& out,
+                         const std::list<std::string>& includeDirs, std::vector<kelToken>& tokens);
 
     /// The top-level function declarations of the last successfully parsed script.
     bool GetAllFunctionPrototypes(std::list<kelHandle<kelInterpreterNode>>& nodes);
@@ -50,6 +56,12 @@ public:
     bool DumpParser(std::ostream& out);
     /// 10000 when the last run did not succeed, else the tokenizer's or the parser's code, else 0.
     int GetErrorCode() const;
+
+    /// Installs the output sink that sees what the print built-ins write, for every
+    /// facade of the process (g_pOutputInterface); null removes it. Not owned.
+    void SetInterpreterOutputInterface(kelInterpreterOutputInterface* sink);
+    /// The sink last installed through this facade, null when none.
+    kelInterpreterOutputInterface* GetInterpreterOutputInterface() const { return m_pOutputInterface; }
 
     /// The environment, for hosts and tests that inspect it after a run.
     kelInterpreterEnvironment& GetEnvironment() { return m_Environment; }
@@ -66,6 +78,7 @@ private:
     kelParser m_Parser;
     bool m_bLastExecutionResult;
     bool m_bDebugMode;
+    kelInterpreterOutputInterface* m_pOutputInterface = nullptr;
 };
 
 /// The current interpreter: the most recently constructed facade that is still alive.

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "dllexport.h"
+#include "kelInterpreterEnvironmentInterface.h"
 #include "runtime/kelCallStackItem.h"
 #include "runtime/kelHandle.h"
 #include "runtime/kelInterpreterValue.h"
 
 class kelClassDeclarationNode;
 class kelFunctionDeclarationNode;
+class NativeFcnWrapperBase;
 
 /// The functions known to an environment, sorted by name in ascending byte order
 /// with overloads in the order they were added, so that every lookup by name is a
@@ -78,8 +80,9 @@ TARVO_API bool CompareManglingTypes(const std::string& first, const std::string&
 
 /// The run-time state of script execution. Lookups search every call-stack item
 /// from the top down; run-time errors are recorded here and reported by
-/// `ProcessError`, which always throws `kelRuntimeException`.
-class TARVO_API kelInterpreterEnvironment
+/// `ProcessError`, which always throws `kelRuntimeException`. Extension modules
+/// see it only as the interface through which they register native functions.
+class TARVO_API kelInterpreterEnvironment : public kelInterpreterEnvironmentInterface
 {
 public:
     typedef std::list<kelHandle<kelCallStackItem>> CallStack;
@@ -157,6 +160,11 @@ public:
     void RemoveAllFunctions();
     /// One line per entry in table order: name, " args=", overload key.
     void DumpAllFunctions(std::ostream& out) const;
+    /// Enters the function that the wrapper's prototype declares, as a native
+    /// declaration that the table owns; the wrapper belongs to the environment
+    /// from this call on. False, deleting the wrapper at once, for a null wrapper,
+    /// a prototype that declares no function, or an overload already there.
+    bool AddNativeFunction(NativeFcnWrapperBase* function) override;
 
     // Class table.
     /// The first class named `name`, or an empty handle.

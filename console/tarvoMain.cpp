@@ -1,0 +1,285 @@
+// Console program: the tarvo driver, which reads a script from the command line
+// or from files, wraps and preprocesses it, and runs, checks or translates it.
+#include <ctime>
+#include <exception>
+#include <iostream>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "facade/kelScriptFile.h"
+#include "facade/kelScriptInterpreter.h"
+#include "runtime/kelDebug.h"
+#include "runtime/kelInterpreterValue.h"
+#include "syntax/kelToken.h"
+#include "tarvoOptions.h"
+
+/// Puts the predefined preprocessor symbols in front of `script` and, when
+/// preprocessing is on, replaces `script` by the preprocessed text and fills
+/// `tokens`; a preprocessor failure ends the program with its exit code.
+void PreProcessScript(bool keepEscapes, const CommandLineOptions& options, kelScriptInterpreter& interpreter,
+                      std::string& script, std::vector<kelToken>& tokens);
+
+namespace {
+
+constexpr int kExitBadArguments = -1;
+constexpr int kExitNoScript = -3;
+constexpr int kExitPreProcessor = -4;
+
+// Thrown when preprocessing fails, so that the process ends with its exit code
+// at once but still releases the interpreter and everything else main holds.
+struct PreProcessorFailure
+{
+};
+
+unsigned long ElapsedMilliseconds(std::clock_t from, std::clock_t to)
+{
+    return static_cast<unsigned long>(static_cast<double>(to - from) * 1000.0 / CLOCKS_PER_SEC);
+}
+
+// A script argument as a string literal that the tokenizer reads back as exactly
+// the argument's text. Line ends are written as escapes too, so that the literal
+// stays on one line of the prologue.
+std::string ToStringLiteral(const std::string& value)
+{
+    std::string literal;
+    literal.reserve(value.size() + 2);
+    literal += '"';
+    for (const char c : value) {
+        switch (c) {
+        case '"':
+        case '\\':
+            literal += '\\';
+            literal += c;
+            break;
+        case '\n':
+            literal += "\\n";
+            break;
+        case '\r':
+            literal += "\\r";
+            break;
+        default:
+            literal += c;
+        }
+    }
+    literal += '"';
+    return literal;
+}
+
+// The declarations of argc and argv that every script sees.
+std::string BuildPrologue(const std::list<std::string>& arguments)
+{
+    const std::string count = std::to_string(arguments.size());
+    std::string prologue = "int argc = " + count + ";\n";
+    if (arguments.empty())
+        return prologue;
+    prologue += "string argv[" + count + "];\n";
+    std::size_t index = 0;
+    for (const std::string& argument : arguments)
+        prologue += "argv[" + std::to_string(index++) + "] = " + ToStringLiteral(argument) + ";\n";
+    return prologue;
+}
+
+// The parser accepts one braced block as a program. The closing brace gets a line
+// of its own, so that a script ending in a line comment or a directive keeps it.
+std::string WrapScript(const std::string& prologue, const std::string& script)
+{
+    return "{ " + prologue + script + "\n }";
+}
+
+// Concatenates the script files in command-line order. Script files are looked up
+// only under their own names, never in the include directories.
+std::string ReadScriptFiles(const CommandLineOptions& options)
+{
+    std::string script;
+    const std::list<std::string> noDirectories;
+    for (const std::string& name : options.m_aScriptFiles) {
+        if (options.m_bDebug)
+            std::cout << "reading: " << name << std::endl;
+        std::string text;
+        if (ReadScript(name.c_str(), text, noDirectories))
+            script += text;
+        else
+            std::cerr << "script file " << name << " not found." << std::endl;
+    }
+    return script;
+}
+
+void WriteOutputFile(const std::string& name, const std::string& text)
+{
+    if (!WriteAsciiFile(name.c_str(), text))
+        std::cerr << "error writing output file " << name << "." << std::endl;
+}
+
+void GenerateCode(const CommandLineOptions& options, kelScriptInterpreter& interpreter, const std::string& script)
+{
+    std::string code;
+    if (!interpreter.GenerateCppCode(script, code)) {
+        std::cerr << "error generating C++ code for script." << std::endl;
+        return;
+    }
+    if (!options.m_sOutputFile.empty())
+        WriteOutputFile(options.m_sOutputFile, code);
+    else
+        std::cout << code << std::endl;
+}
+
+// The glue generators read the top-level declarations of the parsed header. Their
+// output is written by generators of their own; until those exist the mode only
+// checks that the header parses and declares something.
+void GenerateGlue(kelScriptInterpreter& interpreter, const std::string& script)
+{
+    if (!interpreter.ParseOnly(script)) {
+        std::cerr << "error parsing script." << std::endl;
+        return;
+    }
+    std::list<kelHandle<kelInterpreterNode>> functions;
+    std::list<kelHandle<kelInterpreterNode>> classes;
+    if (!interpreter.GetAllFunctionPrototypes(functions) || !interpreter.GetAllClassPrototypes(classes))
+        std::cerr << "no function or class prototypes found" << std::endl;
+}
+
+// A successful run's int result becomes the exit code; a failed run has printed
+// its report and exits with 0, as every mode but the bad command line does.
+int RunScript(const CommandLineOptions& options, kelScriptInterpreter& interpreter, const std::string& script,
+              const std::vector<kelToken>& tokens)
+{
+    kelInterpreterValue result;
+    unsigned long executionTime = 0;
+    unsigned long parseTime = 0;
+    if (!interpreter.Run(script, result, &executionTime, &parseTime, tokens)) {
+        std::cerr << "error executing script " << interpreter.GetErrorCode() << std::endl;
+        return 0;
+    }
+    if (options.m_bProfile || options.m_bDebug)
+        std::cout << "EXECUTING (time=" << executionTime << "ms parse=" << parseTime
+                  << "ms): result=" << result.GetDouble() << " Strg=" << result.GetString() << std::endl;
+    return static_cast<int>(result.GetInt());
+}
+
+void CheckScript(const CommandLineOptions& options, kelScriptInterpreter& interpreter, const std::string& script)
+{
+    if (!interpreter.ParseOnly(script)) {
+        std::cerr << "error parsing script." << std::endl;
+        return;
+    }
+    std::cout << "parsing script ok." << std::endl;
+    if (options.m_bDump)
+        interpreter.DumpParser(std::cout);
+}
+
+// Answers the options that only print a text. True when one was answered.
+bool AnswerInformationalOption(const CommandLineOptions& options)
+{
+    if (options.m_bHelp)
+        ShowHelp(std::cout);
+    else if (options.m_bLicense)
+        ShowLicense(std::cout);
+    else if (options.m_bVersion)
+        std::cout << GetVersionLine() << std::endl;
+    else if (!options.m_bMakeDll)
+        return false;
+    return true;
+}
+
+// One pass of the program: the command line, the informational options, the
+// script text, the preprocessing before or after wrapping, and one mode.
+int RunDriver(int argc, char** argv, kelScriptInterpreter& interpreter)
+{
+    CommandLineOptions options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::cerr << "wrong argument found." << std::endl;
+        ShowHelp(std::cerr);
+        return kExitBadArguments;
+    }
+    if (AnswerInformationalOption(options))
+        return 0;
+
+    std::string script;
+    if (!options.m_sScript.empty()) {
+        script = options.m_sScript;
+    } else if (options.m_aScriptFiles.empty()) {
+        std::cerr << "error: no script files." << std::endl;
+        ShowHelp(std::cerr);
+        return kExitNoScript;
+    } else {
+        script = ReadScriptFiles(options);
+    }
+
+    if (options.m_bDebug)
+        std::cout << "Executing script:" << std::endl << script << std::endl;
+    SetDebugModus(options.m_bDebug);
+    interpreter.SetDebugModus(options.m_bDebug);
+
+    std::vector<kelToken> tokens;
+    if (options.m_bPreProcess && !options.m_bRun)
+        PreProcessScript(true, options, interpreter, script, tokens);
+    script = WrapScript(BuildPrologue(options.m_aScriptArgs), script);
+    if (options.m_bPreProcess && options.m_bRun)
+        PreProcessScript(false, options, interpreter, script, tokens);
+
+    if (options.m_bCodegen)
+        GenerateCode(options, interpreter, script);
+    else if (options.m_bMakeStubs || options.m_bMakeWrappers)
+        GenerateGlue(interpreter, script);
+    else if (options.m_bMakeMakefile)
+        return 0;  // the makefile needs the option record only; it is not generated yet
+    else if (options.m_bRun)
+        return RunScript(options, interpreter, script, tokens);
+    else if (options.m_bCheck)
+        CheckScript(options, interpreter, script);
+    return 0;
+}
+
+} // namespace
+
+// Puts the predefined symbols in front of the script and preprocesses both. In the
+// modes that do not run, the result is also the program's output: written to the
+// output file, or printed when no other mode follows.
+void PreProcessScript(bool keepEscapes, const CommandLineOptions& options, kelScriptInterpreter& interpreter,
+                      std::string& script, std::vector<kelToken>& tokens)
+{
+    std::string prelude = "#define __TARVO__ 1\n"
+                          "#define __STDC__ 1\n"
+                          "#define __cplusplus 1\n"
+                          "#define _WIN32 1\n";
+    prelude += options.m_bDebugBuild ? "#define _DEBUG 1\n" : "#define _NDEBUG 1\n";
+    for (const std::string& define : options.m_aDefines)
+        prelude += "#define " + define + "\n";
+    if (!options.m_bPreProcess)
+        return;
+
+    const std::clock_t start = std::clock();
+    std::string output;
+    if (!interpreter.RunPreProcessor(keepEscapes, prelude + script, output, options.m_aIncludeDirs, tokens)) {
+        std::cerr << "error in preprocessor" << std::endl;
+        throw PreProcessorFailure();
+    }
+    script.swap(output);
+    const std::clock_t end = std::clock();
+
+    if (!options.m_bRun) {
+        if (!options.m_sOutputFile.empty())
+            WriteOutputFile(options.m_sOutputFile, script);
+        else if (!options.m_bCheck && !options.m_bCodegen && !options.m_bMakeStubs && !options.m_bMakeWrappers &&
+                 !options.m_bMakeMakefile && !options.m_bMakeDll)
+            std::cout << script << std::endl;
+    }
+    if (options.m_bProfile)
+        std::cout << "time for preprocessing [ms]: " << ElapsedMilliseconds(start, end) << std::endl;
+}
+
+// The interpreter lives for the whole program and is destroyed last. No exception
+// may end the process uncontrolled.
+int main(int argc, char** argv)
+{
+    kelScriptInterpreter interpreter(false);
+    try {
+        return RunDriver(argc, argv, interpreter);
+    } catch (const PreProcessorFailure&) {
+        return kExitPreProcessor;
+    } catch (const std::exception& error) {
+        std::cerr << "error: " << error.what() << std::endl;
+    }
+    return 0;
+}

@@ -1,0 +1,262 @@
+// Native functions: the adapter that parses a wrapper's prototype and the
+// declaration node through which script calls reach the wrapper.
+#include "facade/kelNativeFunctionDeclarationNode.h"
+
+#include "kelnativehlp.h"
+#include "runtime/kelCallStackItem.h"
+#include "runtime/kelInterpreterEnvironment.h"
+#include "runtime/kelRuntimeError.h"
+#include "syntax/kelParser.h"
+#include "syntax/kelTokenizer.h"
+#include "tree/kelVariableDeclarationNode.h"
+
+namespace {
+
+// The most arguments a wrapper operator takes.
+const int kMaxNativeArguments = 9;
+
+// The aliases under which the call node binds the arguments, by position.
+const std::string g_ArgumentAliases[kMaxNativeArguments] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+
+const std::string& EmptyName()
+{
+    static const std::string empty;
+    return empty;
+}
+
+const kelFunctionDeclarationNode::ArgumentList& NoArguments()
+{
+    static const kelFunctionDeclarationNode::ArgumentList none;
+    return none;
+}
+
+// The language's token table is the same for every prototype, and the built-ins
+// are registered anew at every run, so the table is filled and sorted once per
+// thread and the tokenizer only gets each prototype's text. Parsing a prototype
+// never registers a function, so no parse can reach this tokenizer while
+// another one uses it.
+kelTokenizer MakePrototypeTokenizer()
+{
+    kelTokenizer tokenizer;
+    FillTokenContainer(tokenizer);
+    tokenizer.SortTokenContainer();
+    return tokenizer;
+}
+
+kelTokenizer& PrototypeTokenizer()
+{
+    thread_local kelTokenizer tokenizer = MakePrototypeTokenizer();
+    return tokenizer;
+}
+
+kelNotImplementedException NoOperator(int count)
+{
+    return kelNotImplementedException("no (" + std::to_string(count) + ") operator");
+}
+
+} // namespace
+
+// --- kelNativeFcnWrapperBaseAdapter ---------------------------------------------
+
+kelNativeFcnWrapperBaseAdapter::kelNativeFcnWrapperBaseAdapter(NativeFcnWrapperBase* wrapper) : m_pWrapper(wrapper)
+{
+    if (!m_pWrapper)
+        return;
+    // A prototype that cannot be parsed declares nothing; the adapter then owns
+    // its wrapper all the same, so construction never fails once it has begun.
+    try {
+        ParsePrototype();
+    } catch (...) {
+        m_strFunctionName.clear();
+        m_ReturnType = kelInterpreterType();
+        m_Arguments.clear();
+    }
+}
+
+kelNativeFcnWrapperBaseAdapter::~kelNativeFcnWrapperBaseAdapter()
+{
+    m_Arguments.clear();
+    delete m_pWrapper;
+}
+
+// prototype := return-type name "(" [ parameter { "," parameter } ] ")" ";"
+void kelNativeFcnWrapperBaseAdapter::ParsePrototype()
+{
+    // The parser deletes the parsed declaration when it goes; the parameter
+    // declarations live on in the shared handles.
+    kelTokenizer& tokenizer = PrototypeTokenizer();
+    tokenizer.SetText(m_pWrapper->GetPrototype());
+    tokenizer.InitProcessing();
+    kelParser parser(&tokenizer);
+    if (!parser.ParseFunction())
+        return;
+    const kelFunctionDeclarationNode* declaration =
+        dynamic_cast<const kelFunctionDeclarationNode*>(parser.GetProgramNode());
+    if (!declaration)
+        return;
+
+    // A const reference cannot be changed by the function, so only the other
+    // references are written back; writing a const one back could change a
+    // const variable when the wrapped C++ function takes it by plain reference.
+    std::vector<char> flags;
+    flags.reserve(declaration->GetArgumentsList().size());
+    for (const kelHandle<kelVariableDeclarationNode>& argument : declaration->GetArgumentsList())
+        flags.push_back(argument.GetPtr() && argument->IsReference() && !argument->IsConst() ? 1 : 0);
+
+    m_ReturnType = declaration->GetReturnType();
+    m_Arguments = declaration->GetArgumentsList();
+    m_strFunctionName = declaration->GetName();
+    m_pWrapper->SetReferenceFlags(flags);
+}
+
+kelInterpreterValue kelNativeFcnWrapperBaseAdapter::operator()()
+{
+    if (!m_pWrapper)
+        throw NoOperator(0);
+    return (*m_pWrapper)();
+}
+
+kelInterpreterValue kelNativeFcnWrapperBaseAdapter::operator()(kelInterpreterValue& v1)
+{
+    if (!m_pWrapper)
+        throw NoOperator(1);
+    return (*m_pWrapper)(v1);
+}
+
+kelInterpreterValue kelNativeFcnWrapperBaseAdapter::operator()(kelInterpreterValue& v1, kelInterpreterValue& v2)
+{
+    if (!m_pWrapper)
+        throw NoOperator(2);
+    return (*m_pWrapper)(v1, v2);
+}
+
+kelInterpreterValue kelNativeFcnWrapperBaseAdapter::operator()(kelInterpreterValue& v1, kelInterpreterValue& v2,
+                                                               kelInterpreterValue& v3)
+{
+    if (!m_pWrapper)
+        throw NoOperator(3);
+    return (*m_pWrapper)(v1, v2, v3);
+}
+
+kelInterpreterValue kelNativeFcnWrapperBaseAdapter::operator()(kelInterpreterValue& v1, kelInterpreterValue& v2,
+                                                               kelInterpreterValue& v3, kelInterpreterValue& v4)
+{
+    if (!m_pWrapper)
+        throw NoOperator(4);
+    return (*m_pWrapper)(v1, v2, v3, v4);
+}
+
+kelInterpreterValue kelNativeFcnWrapperBaseAdapter::operator()(kelInterpreterValue& v1, kelInterpreterValue& v2,
+                                                               kelInterpreterValue& v3, kelInterpreterValue& v4,
+                                                               kelInterpreterValue& v5)
+{
+    if (!m_pWrapper)
+        throw NoOperator(5);
+    return (*m_pWrapper)(v1, v2, v3, v4, v5);
+}
+
+kelInterpreterValue kelNativeFcnWrapperBaseAdapter::operator()(kelInterpreterValue& v1, kelInterpreterValue& v2,
+                                                               kelInterpreterValue& v3, kelInterpreterValue& v4,
+                                                               kelInterpreterValue& v5, kelInterpreterValue& v6)
+{
+    if (!m_pWrapper)
+        throw NoOperator(6);
+    return (*m_pWrapper)(v1, v2, v3, v4, v5, v6);
+}
+
+kelInterpreterValue kelNativeFcnWrapperBaseAdapter::operator()(kelInterpreterValue& v1, kelInterpreterValue& v2,
+                                                               kelInterpreterValue& v3, kelInterpreterValue& v4,
+                                                               kelInterpreterValue& v5, kelInterpreterValue& v6,
+                                                               kelInterpreterValue& v7)
+{
+    if (!m_pWrapper)
+        throw NoOperator(7);
+    return (*m_pWrapper)(v1, v2, v3, v4, v5, v6, v7);
+}
+
+kelInterpreterValue kelNativeFcnWrapperBaseAdapter::operator()(kelInterpreterValue& v1, kelInterpreterValue& v2,
+                                                               kelInterpreterValue& v3, kelInterpreterValue& v4,
+                                                               kelInterpreterValue& v5, kelInterpreterValue& v6,
+                                                               kelInterpreterValue& v7, kelInterpreterValue& v8)
+{
+    if (!m_pWrapper)
+        throw NoOperator(8);
+    return (*m_pWrapper)(v1, v2, v3, v4, v5, v6, v7, v8);
+}
+
+kelInterpreterValue kelNativeFcnWrapperBaseAdapter::operator()(kelInterpreterValue& v1, kelInterpreterValue& v2,
+                                                               kelInterpreterValue& v3, kelInterpreterValue& v4,
+                                                               kelInterpreterValue& v5, kelInterpreterValue& v6,
+                                                               kelInterpreterValue& v7, kelInterpreterValue& v8,
+                                                               kelInterpreterValue& v9)
+{
+    if (!m_pWrapper)
+        throw NoOperator(9);
+    return (*m_pWrapper)(v1, v2, v3, v4, v5, v6, v7, v8, v9);
+}
+
+// --- kelNativeFunctionDeclarationNode ---------------------------------------------
+
+kelNativeFunctionDeclarationNode::kelNativeFunctionDeclarationNode(kelNativeFcnWrapperBaseAdapter* adapter)
+    : kelFunctionDeclarationNode(adapter ? adapter->GetFunctionName() : EmptyName(), false, false,
+                                 adapter ? adapter->GetReturnType() : kelInterpreterType(),
+                                 adapter ? adapter->GetArgumentList() : NoArguments()),
+      m_pAdapter(adapter)
+{
+}
+
+kelNativeFunctionDeclarationNode::~kelNativeFunctionDeclarationNode()
+{
+    delete m_pAdapter;
+}
+
+bool kelNativeFunctionDeclarationNode::GenerateCppCode(std::string&)
+{
+    return false;
+}
+
+bool kelNativeFunctionDeclarationNode::Dump(std::ostream& out, const std::string& indent) const
+{
+    out << indent << "Node=" << GetClassName() << " [native: " << GetName() << "]" << std::endl;
+    return true;
+}
+
+bool kelNativeFunctionDeclarationNode::DoExecuteFcnBlock(kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!m_pAdapter)
+        return true;
+    kelNativeFcnWrapperBaseAdapter& call = *m_pAdapter;
+    const int count = call.GetFunctionTyp();
+    if (count > kMaxNativeArguments)
+        env.RaiseError(RTE_NO_NATIVE_FUNCTION, kelRuntimeErrors::NoNativeFunction());
+    if (count == 0) {
+        result = call();
+        return true;
+    }
+
+    // The call node bound argument i under the alias i, counted from 1; reference
+    // parameters are bound as references to the caller's variables, so what the
+    // wrapper writes back reaches them.
+    const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
+    if (stack.empty() || !stack.back().GetPtr())
+        return false;
+    const kelCallStackItem& frame = *stack.back();
+    kelInterpreterValue* v[kMaxNativeArguments];
+    for (int i = 0; i < count; ++i) {
+        v[i] = frame.FindValue(g_ArgumentAliases[i]);
+        if (!v[i])
+            return false;
+    }
+    switch (count) {
+    case 1: result = call(*v[0]); break;
+    case 2: result = call(*v[0], *v[1]); break;
+    case 3: result = call(*v[0], *v[1], *v[2]); break;
+    case 4: result = call(*v[0], *v[1], *v[2], *v[3]); break;
+    case 5: result = call(*v[0], *v[1], *v[2], *v[3], *v[4]); break;
+    case 6: result = call(*v[0], *v[1], *v[2], *v[3], *v[4], *v[5]); break;
+    case 7: result = call(*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6]); break;
+    case 8: result = call(*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6], *v[7]); break;
+    default: result = call(*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6], *v[7], *v[8]); break;
+    }
+    return true;
+}

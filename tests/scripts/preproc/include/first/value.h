@@ -1,0 +1,2 @@
+#define ORIGIN 1
+int fromFirst = 40;

@@ -1,0 +1,2 @@
+#define ORIGIN 2
+int fromSecond = 1;

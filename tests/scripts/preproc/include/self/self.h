@@ -1,0 +1,3 @@
+// This file includes itself.
+#include "self.h"
+int never = 1;
