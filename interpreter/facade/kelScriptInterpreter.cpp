@@ -90,6 +90,7 @@ bool kelScriptInterpreter::Run(const std::string& script, kelInterpreterValue& r
         return false;
 
     m_Environment.RemoveAllFunctions();
+    InitRuntimeEnvironment();
     const int depth = m_Environment.GetCallStackSize();
     m_Environment.PushCallStackItem("__main()", false);
     m_Environment.SetDebugMode(m_bDebugMode);

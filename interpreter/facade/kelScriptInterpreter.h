@@ -63,6 +63,14 @@ public:
     /// The sink last installed through this facade, null when none.
     kelInterpreterOutputInterface* GetInterpreterOutputInterface() const { return m_pOutputInterface; }
 
+    /// Loads the extension module `fileName` and calls its registration function
+    /// with this facade's environment. The module's handle is stored through
+    /// `handle` (may be null) once the module is loaded, also when its entry point
+    /// is missing. False, with a message on standard error, when it fails.
+    bool LoadModule(const std::string& fileName, long* handle);
+    /// Unloads a module that LoadModule loaded; false for 0 or an unknown handle.
+    bool UnLoadModule(long handle);
+
     /// The environment, for hosts and tests that inspect it after a run.
     kelInterpreterEnvironment& GetEnvironment() { return m_Environment; }
 
@@ -72,6 +80,8 @@ private:
     kelInterpreterNode* GetProgramNodeForScript(const std::string& script);
     void InitTokenizer();
     bool ExecuteProgram(kelInterpreterNode* program, kelInterpreterValue& result);
+    // Registers the built-in functions; every run starts with them.
+    void InitRuntimeEnvironment();
 
     kelInterpreterEnvironment m_Environment;
     kelTokenizer m_Tokenizer;

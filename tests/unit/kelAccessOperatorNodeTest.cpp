@@ -36,21 +36,6 @@ typedef kelInterpreterType T;
 typedef kelInterpreterValue V;
 typedef std::unique_ptr<kelInterpreterNode> Tree;
 
-// Redirects standard error into a string for the lifetime of the object.
-class CerrCapture
-{
-public:
-    CerrCapture() : m_pOld(std::cerr.rdbuf(m_Buffer.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(m_pOld); }
-    CerrCapture(const CerrCapture&) = delete;
-    CerrCapture& operator=(const CerrCapture&) = delete;
-    std::string Text() const { return m_Buffer.str(); }
-
-private:
-    std::ostringstream m_Buffer;
-    std::streambuf* m_pOld;
-};
-
 // A node whose execution the test gives, so that operands and statements of any
 // behaviour can be built.
 class TestNode : public kelInterpreterNode

@@ -23,21 +23,6 @@
 
 namespace {
 
-// Redirects standard error into a string for the lifetime of the object.
-class CerrCapture
-{
-public:
-    CerrCapture() : m_pOld(std::cerr.rdbuf(m_Buffer.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(m_pOld); }
-    CerrCapture(const CerrCapture&) = delete;
-    CerrCapture& operator=(const CerrCapture&) = delete;
-    std::string Text() const { return m_Buffer.str(); }
-
-private:
-    std::ostringstream m_Buffer;
-    std::streambuf* m_pOld;
-};
-
 struct Preprocessed
 {
     bool ok = false;

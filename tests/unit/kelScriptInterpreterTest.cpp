@@ -10,19 +10,6 @@
 
 namespace {
 
-// Captures standard error for the lifetime of the object.
-class CerrCapture
-{
-public:
-    CerrCapture() : m_pOld(std::cerr.rdbuf(m_Buffer.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(m_pOld); }
-    std::string Text() const { return m_Buffer.str(); }
-
-private:
-    std::ostringstream m_Buffer;
-    std::streambuf* m_pOld;
-};
-
 const std::vector<kelToken> kNoTokens;
 
 struct RunOutcome

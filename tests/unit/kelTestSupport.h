@@ -22,6 +22,21 @@ private:
     std::streambuf* m_pOld;
 };
 
+// Redirects standard error into a string for the lifetime of the object.
+class CerrCapture
+{
+public:
+    CerrCapture() : m_pOld(std::cerr.rdbuf(m_Buffer.rdbuf())) {}
+    ~CerrCapture() { std::cerr.rdbuf(m_pOld); }
+    CerrCapture(const CerrCapture&) = delete;
+    CerrCapture& operator=(const CerrCapture&) = delete;
+    std::string Text() const { return m_Buffer.str(); }
+
+private:
+    std::ostringstream m_Buffer;
+    std::streambuf* m_pOld;
+};
+
 // The codes of the error blocks ("  ErrorNo  = N") printed in `output`, in order.
 inline std::vector<int> PrintedErrorCodes(const std::string& output)
 {

@@ -1,0 +1,25 @@
+// Platform layer: the few operating-system services the library needs beyond the
+// C++ standard library (shared-library loading, sleeping, the process
+// environment, running commands), behind one small portable interface.
+#ifndef TARVO_PLATFORM_H
+#define TARVO_PLATFORM_H
+
+#include "dllexport.h"
+
+/// Loads the shared library `fileName`; null when it cannot be loaded.
+TARVO_API void* PlatformLoadLibrary(const char* fileName);
+/// The address of the exported symbol `name` of a loaded library; null when missing.
+TARVO_API void* PlatformGetProcAddress(void* library, const char* name);
+/// Releases one load of a library; true when the loader reports success.
+TARVO_API bool PlatformFreeLibrary(void* library);
+/// Suspends the calling thread for `milliseconds`; a negative delay sleeps 0.
+TARVO_API void PlatformSleep(int milliseconds);
+/// Sets the variable of a "name=value" text in the process environment, or
+/// removes it when the value is empty. The environment keeps its own copy.
+/// 0 on success, -1 when the text holds no "=" or no name, or the change fails.
+TARVO_API int PlatformPutEnv(const char* nameValue);
+/// Runs `command` through the command processor; the command's exit code, or
+/// -1 when it could not be run or did not end normally.
+TARVO_API int PlatformSystem(const char* command);
+
+#endif

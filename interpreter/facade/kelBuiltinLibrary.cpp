@@ -1,0 +1,359 @@
+// Built-in library: the bodies of the built-in native functions and their
+// registration at the start of every run.
+#include "facade/kelBuiltinLibrary.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <map>
+
+#include "facade/kelInterpreterOutputInterface.h"
+#include "facade/kelModuleLoader.h"
+#include "facade/kelScriptFile.h"
+#include "facade/kelScriptInterpreter.h"
+#include "kelInterpreterEnvironmentInterface.h"
+#include "kelnativehlp.h"
+#include "platform.h"
+
+namespace {
+
+// Script ints are narrower than addresses, so scripts hold small numbers that
+// this table maps to the open files. Numbers are not reused while the counter
+// has fresh ones, so a stale handle finds no file instead of another one.
+class FileTable
+{
+public:
+    int Add(FILE* file)
+    {
+        for (;;) {
+            m_nNext = m_nNext >= INT_MAX ? 1 : m_nNext + 1;
+            if (m_Files.find(m_nNext) == m_Files.end())
+                break;
+        }
+        m_Files[m_nNext] = file;
+        return m_nNext;
+    }
+    FILE* Find(int handle) const
+    {
+        const std::map<int, FILE*>::const_iterator it = m_Files.find(handle);
+        return it == m_Files.end() ? nullptr : it->second;
+    }
+    void Remove(int handle) { m_Files.erase(handle); }
+
+private:
+    std::map<int, FILE*> m_Files;
+    int m_nNext = 0;
+};
+
+FileTable& Files()
+{
+    static FileTable table;
+    return table;
+}
+
+// The text length up to the first NUL, as the string built-ins count it.
+int TextLength(const char* s)
+{
+    return s ? static_cast<int>(std::strlen(s)) : 0;
+}
+
+std::string Text(const char* s)
+{
+    return s ? std::string(s) : std::string();
+}
+
+// The environment owns every wrapper handed to it, also a refused one, so the
+// result needs no handling here.
+template <class Wrapper, class Function>
+void Register(kelInterpreterEnvironmentInterface& environment, Function function, const char* prototype)
+{
+    environment.AddNativeFunction(new Wrapper(function, prototype));
+}
+
+typedef NativeFcnWrapper1<double, double> MathFunction1;
+typedef NativeFcnWrapper2<double, double, double> MathFunction2;
+typedef NativeFcnWrapper1<int, char*> TextToInt;
+
+} // namespace
+
+std::string BuiltinStringRead()
+{
+    char buffer[1024];
+    if (!std::fgets(buffer, sizeof(buffer), stdin))
+        return std::string();
+    std::string line(buffer);
+    if (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    return line;
+}
+
+int BuiltinStringNpos()
+{
+    return -1;
+}
+
+int BuiltinStringLength(char* s)
+{
+    return TextLength(s);
+}
+
+char BuiltinStringAt(char* s, int pos)
+{
+    return pos >= 0 && pos < TextLength(s) ? s[pos] : '\0';
+}
+
+std::string BuiltinStringSetChar(char* s, int pos, char ch)
+{
+    std::string text = Text(s);
+    if (pos >= 0 && pos < static_cast<int>(text.size()))
+        text[static_cast<std::size_t>(pos)] = ch;
+    else
+        text += ch;
+    return text;
+}
+
+int BuiltinStringFind(char* s, char* search)
+{
+    const std::string::size_type found = Text(s).find(Text(search));
+    return found == std::string::npos ? -1 : static_cast<int>(found);
+}
+
+std::string BuiltinStringSubstr(char* s, int start, int length)
+{
+    const int size = TextLength(s);
+    if (start < 0 || start >= size || length == 0)
+        return std::string();
+    const int count = length < 0 || length > size - start ? size - start : length;
+    return std::string(s + start, static_cast<std::size_t>(count));
+}
+
+std::string BuiltinStringInsert(char* s, int pos, char* insert)
+{
+    std::string text = Text(s);
+    const int size = static_cast<int>(text.size());
+    const int at = pos < 0 ? 0 : (pos > size ? size : pos);
+    text.insert(static_cast<std::size_t>(at), Text(insert));
+    return text;
+}
+
+std::string BuiltinStringErase(char* s, int pos, int length)
+{
+    std::string text = Text(s);
+    if (pos < 0 || pos >= static_cast<int>(text.size()))
+        return text;
+    text.erase(static_cast<std::size_t>(pos),
+               length < 0 ? std::string::npos : static_cast<std::size_t>(length));
+    return text;
+}
+
+std::string BuiltinStringReplace(char* s, int pos, int length, char* replace)
+{
+    std::string text = Text(s);
+    const int size = static_cast<int>(text.size());
+    const int at = pos < 0 ? 0 : (pos > size ? size : pos);
+    text.replace(static_cast<std::size_t>(at),
+                 length < 0 ? std::string::npos : static_cast<std::size_t>(length), Text(replace));
+    return text;
+}
+
+int BuiltinFOpen(char* fileName, char* mode)
+{
+    if (!fileName || !mode)
+        return 0;
+    FILE* const file = std::fopen(fileName, mode);
+    return file ? Files().Add(file) : 0;
+}
+
+int BuiltinFClose(int file)
+{
+    FILE* const stream = Files().Find(file);
+    if (!stream)
+        return EOF;
+    Files().Remove(file);
+    return std::fclose(stream) == 0 ? 0 : EOF;
+}
+
+int BuiltinFEof(int file)
+{
+    FILE* const stream = Files().Find(file);
+    return stream ? std::feof(stream) : 1;
+}
+
+int BuiltinFError(int file)
+{
+    FILE* const stream = Files().Find(file);
+    return stream ? std::ferror(stream) : 1;
+}
+
+int BuiltinFPuts(char* text, int file)
+{
+    FILE* const stream = Files().Find(file);
+    if (!stream || !text)
+        return EOF;
+    return std::fputs(text, stream) < 0 ? EOF : 0;
+}
+
+int BuiltinFGets(std::string& text, int file)
+{
+    FILE* const stream = Files().Find(file);
+    char buffer[512];
+    if (!stream || !std::fgets(buffer, sizeof(buffer), stream))
+        return 0;
+    text = buffer;
+    return static_cast<int>(text.size());
+}
+
+std::string BuiltinGetEnv(char* name)
+{
+    const char* const value = name ? std::getenv(name) : nullptr;
+    return Text(value);
+}
+
+int BuiltinPutEnv(char* nameValue)
+{
+    return PlatformPutEnv(nameValue);
+}
+
+void BuiltinExit(int code)
+{
+    std::cout.flush();
+    std::exit(code);
+}
+
+int BuiltinSystem(char* command)
+{
+    std::cout.flush();
+    return PlatformSystem(command);
+}
+
+bool BuiltinSplitPath(char* path, std::string& drive, std::string& directory, std::string& fileName,
+                      std::string& extension)
+{
+    return SplitPath(path ? path : "", drive, directory, fileName, extension);
+}
+
+int BuiltinPrintLn(char* s)
+{
+    const char* const text = s ? s : "";
+    std::cout << text << std::endl;
+    if (g_pOutputInterface) {
+        g_pOutputInterface->WriteText(text);
+        g_pOutputInterface->WriteLineEnd();
+    }
+    return 0;
+}
+
+int BuiltinPrint(char* s)
+{
+    const char* const text = s ? s : "";
+    std::cout << text;
+    if (g_pOutputInterface)
+        g_pOutputInterface->WriteText(text);
+    return 0;
+}
+
+int BuiltinErrorLn(char* s)
+{
+    std::cerr << (s ? s : "") << std::endl;
+    return 0;
+}
+
+int BuiltinSleep(int delay)
+{
+    PlatformSleep(delay);
+    return delay;
+}
+
+int BuiltinLoadDll(char* fileName)
+{
+    kelScriptInterpreter* const interpreter = GetCurrentInterpreter();
+    long handle = 0;
+    if (!interpreter || !interpreter->LoadModule(Text(fileName), &handle))
+        return 0;
+    return static_cast<int>(handle);
+}
+
+int BuiltinUnloadDll(int module)
+{
+    kelScriptInterpreter* const interpreter = GetCurrentInterpreter();
+    return interpreter && interpreter->UnLoadModule(module) ? 1 : 0;
+}
+
+// The order is fixed: a script that defines a function of a built-in's name and
+// parameter types is refused because the built-in is already in the table.
+void RegisterBuiltinFunctions(kelInterpreterEnvironmentInterface& environment)
+{
+    Register<MathFunction1>(environment, +[](double d) { return std::fabs(d); }, "double fabs( double d );");
+    Register<MathFunction1>(environment, +[](double d) { return std::sin(d); }, "double sin( double d );");
+    Register<MathFunction1>(environment, +[](double d) { return std::asin(d); }, "double asin( double d );");
+    Register<MathFunction1>(environment, +[](double d) { return std::sinh(d); }, "double sinh( double d );");
+    Register<MathFunction1>(environment, +[](double d) { return std::cos(d); }, "double cos( double d );");
+    Register<MathFunction1>(environment, +[](double d) { return std::acos(d); }, "double acos( double d );");
+    Register<MathFunction1>(environment, +[](double d) { return std::cosh(d); }, "double cosh( double d );");
+    Register<MathFunction1>(environment, +[](double d) { return std::tan(d); }, "double tan( double d );");
+    Register<MathFunction1>(environment, +[](double d) { return std::atan(d); }, "double atan( double d );");
+    Register<MathFunction2>(environment, +[](double d1, double d2) { return std::atan2(d1, d2); },
+                            "double atan2( double d1, double d2 );");
+    Register<MathFunction1>(environment, +[](double d) { return std::tanh(d); }, "double tanh( double d );");
+    Register<MathFunction1>(environment, +[](double d) { return std::sqrt(d); }, "double sqrt( double d );");
+    Register<MathFunction1>(environment, +[](double d) { return std::exp(d); }, "double exp( double d );");
+    Register<MathFunction1>(environment, +[](double d) { return std::log(d); }, "double log( double d );");
+    Register<MathFunction1>(environment, +[](double d) { return std::log10(d); }, "double log10( double d );");
+    Register<MathFunction2>(environment, +[](double d1, double d2) { return std::pow(d1, d2); },
+                            "double pow( double d1, double d2 );");
+
+    Register<NativeFcnWrapper0<std::string>>(environment, &BuiltinStringRead, "string string_read();");
+    Register<NativeFcnWrapper0<int>>(environment, &BuiltinStringNpos, "int string_npos();");
+    Register<TextToInt>(environment, &BuiltinStringLength, "int string_length( string s );");
+    Register<NativeFcnWrapper2<char, char*, int>>(environment, &BuiltinStringAt,
+                                                  "char string_at( string s, int iPos );");
+    Register<NativeFcnWrapper3<std::string, char*, int, char>>(
+        environment, &BuiltinStringSetChar, "string string_setchar( string s, int iPos, char ch );");
+    Register<NativeFcnWrapper2<int, char*, char*>>(environment, &BuiltinStringFind,
+                                                   "int string_find( string s, string sSearch );");
+    Register<NativeFcnWrapper3<std::string, char*, int, int>>(
+        environment, &BuiltinStringSubstr, "string string_substr( string s, int iStartPos, int iLength );");
+    Register<NativeFcnWrapper3<std::string, char*, int, char*>>(
+        environment, &BuiltinStringInsert, "string string_insert( string s, int iPos, string sInsert );");
+    Register<NativeFcnWrapper3<std::string, char*, int, int>>(
+        environment, &BuiltinStringErase, "string string_erase( string s, int iPos, int iLength );");
+    Register<NativeFcnWrapper4<std::string, char*, int, int, char*>>(
+        environment, &BuiltinStringReplace,
+        "string string_replace( string s, int iPos, int iLength, string sReplace );");
+
+    Register<NativeFcnWrapper2<int, char*, char*>>(environment, &BuiltinFOpen,
+                                                   "int fopen( string sFileName, string sMode );");
+    Register<NativeFcnWrapper1<int, int>>(environment, &BuiltinFClose, "int fclose( int hFile );");
+    Register<NativeFcnWrapper1<int, int>>(environment, &BuiltinFEof, "int feof( int hFile );");
+    Register<NativeFcnWrapper1<int, int>>(environment, &BuiltinFError, "int ferror( int hFile );");
+    Register<NativeFcnWrapper2<int, char*, int>>(environment, &BuiltinFPuts,
+                                                 "int fputs( string sFileName, int hFile );");
+    Register<RefNativeFcnWrapper2<int, _Ref<std::string>, _Val<int>>>(environment, &BuiltinFGets,
+                                                                      "int fgets( string & sText, int hFile );");
+
+    Register<NativeFcnWrapper1<std::string, char*>>(environment, &BuiltinGetEnv, "string getenv( string sName );");
+    Register<TextToInt>(environment, &BuiltinPutEnv, "int putenv( string sNameValue );");
+    Register<NativeVoidFcnWrapper1<int>>(environment, &BuiltinExit, "void exit( int iValue );");
+    Register<TextToInt>(environment, &BuiltinSystem, "int system( string s );");
+    Register<RefNativeFcnWrapper5<bool, _Val<char*>, _Ref<std::string>, _Ref<std::string>, _Ref<std::string>,
+                                  _Ref<std::string>>>(
+        environment, &BuiltinSplitPath,
+        "bool splitpath( string sPath, string & sDrive, string & sDir, string & sFileName, string & sExt );");
+
+    Register<TextToInt>(environment, &BuiltinPrintLn, "int PrintLn( string s );");
+    Register<TextToInt>(environment, &BuiltinPrint, "int __print( string s );");
+    Register<TextToInt>(environment, &BuiltinPrintLn, "int __println( string s );");
+    Register<TextToInt>(environment, &BuiltinErrorLn, "int __errorln( string s );");
+    Register<NativeFcnWrapper1<int, int>>(environment, &BuiltinSleep, "void __sleep( int iDelay );");
+    Register<TextToInt>(environment, &BuiltinLoadDll, "int __loaddll( string s );");
+    Register<NativeFcnWrapper1<int, int>>(environment, &BuiltinUnloadDll, "int __unloaddll( int hDll );");
+}
+
+void kelScriptInterpreter::InitRuntimeEnvironment()
+{
+    ReleaseUnloadedModules(m_Environment);
+    RegisterBuiltinFunctions(m_Environment);
+}
