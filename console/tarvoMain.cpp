@@ -12,7 +12,9 @@
 #include "runtime/kelDebug.h"
 #include "runtime/kelInterpreterValue.h"
 #include "syntax/kelToken.h"
+#include "tarvoGlueGenerators.h"
 #include "tarvoOptions.h"
+#include "tarvoStubGenerator.h"
 
 /// Puts the predefined preprocessor symbols in front of `script` and, when
 /// preprocessing is on, replaces `script` by the preprocessed text and fills
@@ -124,10 +126,9 @@ void GenerateCode(const CommandLineOptions& options, kelScriptInterpreter& inter
         std::cout << code << std::endl;
 }
 
-// The glue generators read the top-level declarations of the parsed header. Their
-// output is written by generators of their own; until those exist the mode only
-// checks that the header parses and declares something.
-void GenerateGlue(kelScriptInterpreter& interpreter, const std::string& script)
+// The glue generators read the top-level declarations of the parsed header: the
+// stub file first, then the wrapper classes.
+void GenerateGlue(const CommandLineOptions& options, kelScriptInterpreter& interpreter, const std::string& script)
 {
     if (!interpreter.ParseOnly(script)) {
         std::cerr << "error parsing script." << std::endl;
@@ -135,8 +136,14 @@ void GenerateGlue(kelScriptInterpreter& interpreter, const std::string& script)
     }
     std::list<kelHandle<kelInterpreterNode>> functions;
     std::list<kelHandle<kelInterpreterNode>> classes;
-    if (!interpreter.GetAllFunctionPrototypes(functions) || !interpreter.GetAllClassPrototypes(classes))
+    if (!interpreter.GetAllFunctionPrototypes(functions) || !interpreter.GetAllClassPrototypes(classes)) {
         std::cerr << "no function or class prototypes found" << std::endl;
+        return;
+    }
+    if (options.m_bMakeStubs)
+        GenerateStubFile(options, functions, classes);
+    if (options.m_bMakeWrappers)
+        GenerateWrapperFile(options, classes);
 }
 
 // A successful run's int result becomes the exit code; a failed run has printed
@@ -177,7 +184,9 @@ bool AnswerInformationalOption(const CommandLineOptions& options)
         ShowLicense(std::cout);
     else if (options.m_bVersion)
         std::cout << GetVersionLine() << std::endl;
-    else if (!options.m_bMakeDll)
+    else if (options.m_bMakeDll)
+        ShowCompilerOptions(std::cout);
+    else
         return false;
     return true;
 }
@@ -221,9 +230,9 @@ int RunDriver(int argc, char** argv, kelScriptInterpreter& interpreter)
     if (options.m_bCodegen)
         GenerateCode(options, interpreter, script);
     else if (options.m_bMakeStubs || options.m_bMakeWrappers)
-        GenerateGlue(interpreter, script);
+        GenerateGlue(options, interpreter, script);
     else if (options.m_bMakeMakefile)
-        return 0;  // the makefile needs the option record only; it is not generated yet
+        GenerateMakefile(options);
     else if (options.m_bRun)
         return RunScript(options, interpreter, script, tokens);
     else if (options.m_bCheck)

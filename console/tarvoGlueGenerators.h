@@ -1,0 +1,36 @@
+// Console program: the generators of the script wrapper classes, the module
+// makefile and the compiler line of an extension module.
+#ifndef TARVO_TARVOGLUEGENERATORS_H
+#define TARVO_TARVOGLUEGENERATORS_H
+
+#include <list>
+#include <ostream>
+#include <string>
+
+#include "runtime/kelHandle.h"
+#include "tarvoOptions.h"
+
+class kelInterpreterNode;
+
+/// Writes the script file that loads the module and declares one wrapper class
+/// per C++ class, to the output file or to standard output. A file that cannot
+/// be written is reported on standard error. Always true.
+bool GenerateWrapperFile(const CommandLineOptions& options, std::list<kelHandle<kelInterpreterNode>>& classes);
+
+/// Appends the module-loading line for the module named after `outputFile` and
+/// every wrapper class to `out`. Always true.
+bool GenerateWrapperClasses(const std::string& outputFile, std::string& out,
+                            std::list<kelHandle<kelInterpreterNode>>& classes);
+
+/// Sets `moduleName` to `outputFile` up to its first "." (all of it when it has
+/// none). Always true.
+bool GetModuleName(const std::string& outputFile, std::string& moduleName);
+
+/// Writes the makefile of the module built from the script files to standard
+/// output. Always true.
+bool GenerateMakefile(const CommandLineOptions& options);
+
+/// Writes the compiler line for a stub file and a line end to `out`.
+void ShowCompilerOptions(std::ostream& out);
+
+#endif
