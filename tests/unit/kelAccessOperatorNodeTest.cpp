@@ -54,36 +54,7 @@ private:
     bool m_bDeclares;
 };
 
-// An environment as a script run sees it: the main frame pushed, reports silenced.
-struct Script
-{
-    Script()
-    {
-        env.PushCallStackItem("__main()", false);
-        env.SetSilentMode(true);
-    }
-
-    V* Add(const std::string& name, const V& value)
-    {
-        kelHandle<V> handle(new V(value));
-        env.AddNewVariable(name, handle);
-        return handle.GetPtr();
-    }
-
-    // Runs `tree` in `mode` and answers the run-time error code it raised, 0 for none.
-    int ErrorOf(kelInterpreterNode& tree, int mode = EXECUTE_VALUE)
-    {
-        V result;
-        try {
-            tree.Execute(mode, result, env);
-        } catch (const kelRuntimeException&) {
-            return env.GetLastErrorCode();
-        }
-        return 0;
-    }
-
-    kelInterpreterEnvironment env;
-};
+typedef TestScript Script;
 
 kelInterpreterNode* C(const V& value)
 {

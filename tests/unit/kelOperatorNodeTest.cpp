@@ -57,25 +57,7 @@ private:
     bool m_bHasLValue;
 };
 
-// An environment as a script run sees it: the main frame pushed, reports silenced
-// unless a test reads them.
-struct Script
-{
-    Script()
-    {
-        env.PushCallStackItem("__main()", false);
-        env.SetSilentMode(true);
-    }
-
-    V* Add(const std::string& name, const V& value)
-    {
-        kelHandle<V> handle(new V(value));
-        env.AddNewVariable(name, handle);
-        return handle.GetPtr();
-    }
-
-    kelInterpreterEnvironment env;
-};
+typedef TestScript Script;
 
 kelInterpreterNode* C(const V& value)
 {

@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "runtime/kelHandle.h"
+#include "runtime/kelInterpreterEnvironment.h"
+#include "runtime/kelInterpreterValue.h"
+#include "runtime/kelRuntimeException.h"
+#include "tree/kelInterpreterNode.h"
+
 // Redirects standard output into a string for the lifetime of the object.
 class CoutCapture
 {
@@ -35,6 +41,39 @@ public:
 private:
     std::ostringstream m_Buffer;
     std::streambuf* m_pOld;
+};
+
+// An environment as a script run sees it: the main frame pushed, reports silenced
+// unless a test turns them on.
+struct TestScript
+{
+    TestScript()
+    {
+        env.PushCallStackItem("__main()", false);
+        env.SetSilentMode(true);
+    }
+
+    // Adds a variable to the main frame and answers its value.
+    kelInterpreterValue* Add(const std::string& name, const kelInterpreterValue& value)
+    {
+        kelHandle<kelInterpreterValue> handle(new kelInterpreterValue(value));
+        env.AddNewVariable(name, handle);
+        return handle.GetPtr();
+    }
+
+    // Runs `tree` in `mode` and answers the run-time error code it raised, 0 for none.
+    int ErrorOf(kelInterpreterNode& tree, int mode = EXECUTE_VALUE)
+    {
+        kelInterpreterValue result;
+        try {
+            tree.Execute(mode, result, env);
+        } catch (const kelRuntimeException&) {
+            return env.GetLastErrorCode();
+        }
+        return 0;
+    }
+
+    kelInterpreterEnvironment env;
 };
 
 // The codes of the error blocks ("  ErrorNo  = N") printed in `output`, in order.

@@ -51,24 +51,7 @@ private:
     bool m_bYields;
 };
 
-// An environment as a script run sees it: the main frame pushed, reports silenced.
-struct Script
-{
-    Script()
-    {
-        env.PushCallStackItem("__main()", false);
-        env.SetSilentMode(true);
-    }
-
-    V* Add(const std::string& name, const V& value)
-    {
-        kelHandle<V> handle(new V(value));
-        env.AddNewVariable(name, handle);
-        return handle.GetPtr();
-    }
-
-    kelInterpreterEnvironment env;
-};
+typedef TestScript Script;
 
 std::string Describe(const V& value)
 {
