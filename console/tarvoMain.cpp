@@ -12,6 +12,7 @@
 #include "runtime/kelDebug.h"
 #include "runtime/kelInterpreterValue.h"
 #include "syntax/kelToken.h"
+#include "syntax/kelTokenizer.h"
 #include "tarvoGlueGenerators.h"
 #include "tarvoOptions.h"
 #include "tarvoStubGenerator.h"
@@ -39,35 +40,6 @@ unsigned long ElapsedMilliseconds(std::clock_t from, std::clock_t to)
     return static_cast<unsigned long>(static_cast<double>(to - from) * 1000.0 / CLOCKS_PER_SEC);
 }
 
-// A script argument as a string literal that the tokenizer reads back as exactly
-// the argument's text. Line ends are written as escapes too, so that the literal
-// stays on one line of the prologue.
-std::string ToStringLiteral(const std::string& value)
-{
-    std::string literal;
-    literal.reserve(value.size() + 2);
-    literal += '"';
-    for (const char c : value) {
-        switch (c) {
-        case '"':
-        case '\\':
-            literal += '\\';
-            literal += c;
-            break;
-        case '\n':
-            literal += "\\n";
-            break;
-        case '\r':
-            literal += "\\r";
-            break;
-        default:
-            literal += c;
-        }
-    }
-    literal += '"';
-    return literal;
-}
-
 // The declarations of argc and argv that every script sees.
 std::string BuildPrologue(const std::list<std::string>& arguments)
 {
@@ -78,7 +50,7 @@ std::string BuildPrologue(const std::list<std::string>& arguments)
     prologue += "string argv[" + count + "];\n";
     std::size_t index = 0;
     for (const std::string& argument : arguments)
-        prologue += "argv[" + std::to_string(index++) + "] = " + ToStringLiteral(argument) + ";\n";
+        prologue += "argv[" + std::to_string(index++) + "] = " + kelTokenizer::MakeStringLiteral(argument) + ";\n";
     return prologue;
 }
 

@@ -18,37 +18,6 @@ constexpr int kIdLess = 106;
 constexpr int kIdMore = 107;
 constexpr int kIdMinus = 101;
 
-// A string literal of the script language whose value is exactly `text`.
-std::string QuoteAsLiteral(const std::string& text)
-{
-    std::string literal;
-    literal.reserve(text.size() + 2);
-    literal += '"';
-    for (char c : text)
-    {
-        switch (c)
-        {
-        case '"':
-            literal += "\\\"";
-            break;
-        case '\\':
-            literal += "\\\\";
-            break;
-        case '\n':
-            literal += "\\n";
-            break;
-        case '\r':
-            literal += "\\r";
-            break;
-        default:
-            literal += c;
-            break;
-        }
-    }
-    literal += '"';
-    return literal;
-}
-
 // The text of a string constant as the script sees it once its escapes are
 // translated, by the same rule as the tokenizer's.
 std::string TranslateEscapes(const std::string& text)
@@ -405,7 +374,7 @@ std::string kelPreProcessor::SymbolDeclaration(const std::string& name, const st
         if (first == 0 && constant.IsString())
             return "string " + name + " = " + value + ";\n";
     }
-    return "string " + name + " = " + QuoteAsLiteral(value) + ";\n";
+    return "string " + name + " = " + kelTokenizer::MakeStringLiteral(value) + ";\n";
 }
 
 bool kelPreProcessor::EvaluateCondition(const std::string& script, bool& value)

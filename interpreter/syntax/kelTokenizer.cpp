@@ -391,6 +391,32 @@ std::string kelTokenizer::GetStringEscapeChar(char c)
     return std::string(1, EscapedChar(c));
 }
 
+std::string kelTokenizer::MakeStringLiteral(const std::string& text)
+{
+    std::string literal;
+    literal.reserve(text.size() + 2);
+    literal += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+        case '\\':
+            literal += kelEscapeChar;
+            literal += c;
+            break;
+        case '\n':
+            literal += "\\n";
+            break;
+        case '\r':
+            literal += "\\r";
+            break;
+        default:
+            literal += c;
+        }
+    }
+    literal += '"';
+    return literal;
+}
+
 void kelTokenizer::DumpTokenContainer(std::ostream& out, const std::vector<kelToken>& tokens) const
 {
     for (std::size_t i = 0; i < tokens.size(); ++i)

@@ -119,6 +119,10 @@ public:
     /// The character an escape pair stands for: a line feed for 'n', a carriage return
     /// for 'r', a tab for 't', and any other character itself.
     static std::string GetStringEscapeChar(char c);
+    /// A string constant of the script language whose value, once the tokenizer
+    /// translates its escapes, is exactly `text`: quotes, backslashes and line ends
+    /// are escaped, so the literal also stays on one line.
+    static std::string MakeStringLiteral(const std::string& text);
     /// Writes one line per token: its index from 0, " >", its representation, "<".
     void DumpTokenContainer(std::ostream& out, const std::vector<kelToken>& tokens) const;
 
