@@ -26,8 +26,14 @@ void PreProcessScript(bool keepEscapes, const CommandLineOptions& options, kelSc
 namespace {
 
 constexpr int kExitBadArguments = -1;
+constexpr int kExitFailed = -2;
 constexpr int kExitNoScript = -3;
 constexpr int kExitPreProcessor = -4;
+constexpr int kExitRunFailed = -5;
+
+// Set when an output file could not be written. The program goes on with its mode
+// and then exits with kExitFailed, so a caller can tell that the file is missing.
+bool g_bOutputFileFailed = false;
 
 // Thrown when preprocessing fails, so that the process ends with its exit code
 // at once but still releases the interpreter and everything else main holds.
@@ -81,45 +87,50 @@ std::string ReadScriptFiles(const CommandLineOptions& options)
 
 void WriteOutputFile(const std::string& name, const std::string& text)
 {
-    if (!WriteAsciiFile(name.c_str(), text))
+    if (!WriteAsciiFile(name.c_str(), text)) {
         std::cerr << "error writing output file " << name << "." << std::endl;
+        g_bOutputFileFailed = true;
+    }
 }
 
-void GenerateCode(const CommandLineOptions& options, kelScriptInterpreter& interpreter, const std::string& script)
+int GenerateCode(const CommandLineOptions& options, kelScriptInterpreter& interpreter, const std::string& script)
 {
     std::string code;
     if (!interpreter.GenerateCppCode(script, code)) {
         std::cerr << "error generating C++ code for script." << std::endl;
-        return;
+        return kExitFailed;
     }
     if (!options.m_sOutputFile.empty())
         WriteOutputFile(options.m_sOutputFile, code);
     else
         std::cout << code << std::endl;
+    return 0;
 }
 
 // The glue generators read the top-level declarations of the parsed header: the
 // stub file first, then the wrapper classes.
-void GenerateGlue(const CommandLineOptions& options, kelScriptInterpreter& interpreter, const std::string& script)
+int GenerateGlue(const CommandLineOptions& options, kelScriptInterpreter& interpreter, const std::string& script)
 {
     if (!interpreter.ParseOnly(script)) {
         std::cerr << "error parsing script." << std::endl;
-        return;
+        return kExitFailed;
     }
     std::list<kelHandle<kelInterpreterNode>> functions;
     std::list<kelHandle<kelInterpreterNode>> classes;
     if (!interpreter.GetAllFunctionPrototypes(functions) || !interpreter.GetAllClassPrototypes(classes)) {
         std::cerr << "no function or class prototypes found" << std::endl;
-        return;
+        return kExitFailed;
     }
+    bool generated = true;
     if (options.m_bMakeStubs)
-        GenerateStubFile(options, functions, classes);
+        generated = GenerateStubFile(options, functions, classes) && generated;
     if (options.m_bMakeWrappers)
-        GenerateWrapperFile(options, classes);
+        generated = GenerateWrapperFile(options, classes) && generated;
+    return generated ? 0 : kExitFailed;
 }
 
 // A successful run's int result becomes the exit code; a failed run has printed
-// its report and exits with 0, as every mode but the bad command line does.
+// its report and exits with kExitRunFailed.
 int RunScript(const CommandLineOptions& options, kelScriptInterpreter& interpreter, const std::string& script,
               const std::vector<kelToken>& tokens)
 {
@@ -128,7 +139,7 @@ int RunScript(const CommandLineOptions& options, kelScriptInterpreter& interpret
     unsigned long parseTime = 0;
     if (!interpreter.Run(script, result, &executionTime, &parseTime, tokens)) {
         std::cerr << "error executing script " << interpreter.GetErrorCode() << std::endl;
-        return 0;
+        return kExitRunFailed;
     }
     if (options.m_bProfile || options.m_bDebug)
         std::cout << "EXECUTING (time=" << executionTime << "ms parse=" << parseTime
@@ -136,15 +147,16 @@ int RunScript(const CommandLineOptions& options, kelScriptInterpreter& interpret
     return static_cast<int>(result.GetInt());
 }
 
-void CheckScript(const CommandLineOptions& options, kelScriptInterpreter& interpreter, const std::string& script)
+int CheckScript(const CommandLineOptions& options, kelScriptInterpreter& interpreter, const std::string& script)
 {
     if (!interpreter.ParseOnly(script)) {
         std::cerr << "error parsing script." << std::endl;
-        return;
+        return kExitFailed;
     }
     std::cout << "parsing script ok." << std::endl;
     if (options.m_bDump)
         interpreter.DumpParser(std::cout);
+    return 0;
 }
 
 // Answers the options that only print a text. True when one was answered.
@@ -161,6 +173,13 @@ bool AnswerInformationalOption(const CommandLineOptions& options)
     else
         return false;
     return true;
+}
+
+// The mode's own exit code; an output file that could not be written turns a
+// success into kExitFailed.
+int ModeExitCode(int code)
+{
+    return code == 0 && g_bOutputFileFailed ? kExitFailed : code;
 }
 
 // One pass of the program: the command line, the informational options, the
@@ -200,16 +219,16 @@ int RunDriver(int argc, char** argv, kelScriptInterpreter& interpreter)
         PreProcessScript(false, options, interpreter, script, tokens);
 
     if (options.m_bCodegen)
-        GenerateCode(options, interpreter, script);
-    else if (options.m_bMakeStubs || options.m_bMakeWrappers)
-        GenerateGlue(options, interpreter, script);
-    else if (options.m_bMakeMakefile)
-        GenerateMakefile(options);
-    else if (options.m_bRun)
+        return ModeExitCode(GenerateCode(options, interpreter, script));
+    if (options.m_bMakeStubs || options.m_bMakeWrappers)
+        return ModeExitCode(GenerateGlue(options, interpreter, script));
+    if (options.m_bMakeMakefile)
+        return ModeExitCode(GenerateMakefile(options) ? 0 : kExitFailed);
+    if (options.m_bRun)
         return RunScript(options, interpreter, script, tokens);
-    else if (options.m_bCheck)
-        CheckScript(options, interpreter, script);
-    return 0;
+    if (options.m_bCheck)
+        return ModeExitCode(CheckScript(options, interpreter, script));
+    return ModeExitCode(0);
 }
 
 } // namespace
@@ -262,5 +281,5 @@ int main(int argc, char** argv)
     } catch (const std::exception& error) {
         std::cerr << "error: " << error.what() << std::endl;
     }
-    return 0;
+    return kExitFailed;
 }

@@ -88,6 +88,7 @@ void kelNativeFcnWrapperBaseAdapter::ParsePrototype()
     tokenizer.SetText(m_pWrapper->GetPrototype());
     tokenizer.InitProcessing();
     kelParser parser(&tokenizer);
+    parser.m_bQuiet = true;
     if (!parser.ParseFunction())
         return;
     const kelFunctionDeclarationNode* declaration =

@@ -17,13 +17,34 @@
 
 namespace {
 
-// Every live facade in order of construction. The current interpreter is the last
-// one, so a destroyed facade never stays current, however facades nest.
-std::vector<kelScriptInterpreter*>& LiveInterpreters()
+// Claims on being the current interpreter, newest last: a facade claims it when it is
+// constructed and again for the duration of each Run. A destroyed facade drops every
+// claim of its own, so it never stays current, however facades nest.
+std::vector<kelScriptInterpreter*>& CurrentClaims()
 {
-    static std::vector<kelScriptInterpreter*> interpreters;
-    return interpreters;
+    static std::vector<kelScriptInterpreter*> claims;
+    return claims;
 }
+
+kelScriptInterpreter* NewestClaim()
+{
+    const std::vector<kelScriptInterpreter*>& claims = CurrentClaims();
+    return claims.empty() ? nullptr : claims.back();
+}
+
+// Makes a facade current while its Run executes (so `__loaddll` registers into it)
+// and restores the one before when the run ends, whichever way it ends.
+class CurrentInterpreterScope
+{
+public:
+    explicit CurrentInterpreterScope(kelScriptInterpreter* interpreter);
+    ~CurrentInterpreterScope();
+    CurrentInterpreterScope(const CurrentInterpreterScope&) = delete;
+    CurrentInterpreterScope& operator=(const CurrentInterpreterScope&) = delete;
+
+private:
+    kelScriptInterpreter* m_pInterpreter;
+};
 
 unsigned long TicksToMilliseconds(std::clock_t ticks)
 {
@@ -39,6 +60,25 @@ void ReportRuntimeException(const std::string& message)
 
 kelScriptInterpreter* g_pCurrentInterpreter = nullptr;
 
+namespace {
+
+CurrentInterpreterScope::CurrentInterpreterScope(kelScriptInterpreter* interpreter) : m_pInterpreter(interpreter)
+{
+    CurrentClaims().push_back(interpreter);
+    g_pCurrentInterpreter = interpreter;
+}
+
+CurrentInterpreterScope::~CurrentInterpreterScope()
+{
+    std::vector<kelScriptInterpreter*>& claims = CurrentClaims();
+    const auto own = std::find(claims.rbegin(), claims.rend(), m_pInterpreter);
+    if (own != claims.rend())
+        claims.erase(std::next(own).base());
+    g_pCurrentInterpreter = NewestClaim();
+}
+
+} // namespace
+
 kelScriptInterpreter* GetCurrentInterpreter()
 {
     return g_pCurrentInterpreter;
@@ -48,15 +88,15 @@ kelScriptInterpreter::kelScriptInterpreter(bool debugMode)
     : m_Parser(&m_Tokenizer), m_bLastExecutionResult(false), m_bDebugMode(debugMode)
 {
     InitTokenizer();
-    LiveInterpreters().push_back(this);
+    CurrentClaims().push_back(this);
     g_pCurrentInterpreter = this;
 }
 
 kelScriptInterpreter::~kelScriptInterpreter()
 {
-    std::vector<kelScriptInterpreter*>& live = LiveInterpreters();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    g_pCurrentInterpreter = live.empty() ? nullptr : live.back();
+    std::vector<kelScriptInterpreter*>& claims = CurrentClaims();
+    claims.erase(std::remove(claims.begin(), claims.end(), this), claims.end());
+    g_pCurrentInterpreter = NewestClaim();
 }
 
 void kelScriptInterpreter::InitTokenizer()
@@ -68,6 +108,7 @@ void kelScriptInterpreter::InitTokenizer()
 bool kelScriptInterpreter::Run(const std::string& script, kelInterpreterValue& result, unsigned long* executionTime,
                                unsigned long* parseTime, const std::vector<kelToken>& tokens)
 {
+    const CurrentInterpreterScope current(this);
     const bool replay = !tokens.empty();
     if (replay) {
         m_Tokenizer.SetParsedTokens(&tokens);

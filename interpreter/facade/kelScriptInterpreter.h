@@ -91,7 +91,8 @@ private:
     kelInterpreterOutputInterface* m_pOutputInterface = nullptr;
 };
 
-/// The current interpreter: the most recently constructed facade that is still alive.
+/// The current interpreter: the facade whose Run is executing, else the most recently
+/// constructed facade that is still alive.
 TARVO_API kelScriptInterpreter* GetCurrentInterpreter();
 
 #endif

@@ -79,7 +79,8 @@ private:
 } // namespace
 
 kelParser::kelParser(kelTokenizer* const tokenizer)
-    : m_pTokenizer(tokenizer), m_pProgramNode(nullptr), m_bError(false), m_nErrorCode(0), m_nNestingDepth(0)
+    : m_pTokenizer(tokenizer), m_pProgramNode(nullptr), m_bError(false), m_nErrorCode(0), m_nNestingDepth(0),
+      m_bQuiet(false)
 {
 }
 
@@ -148,6 +149,8 @@ void kelParser::SetError(int code)
 
 void kelParser::HandleError()
 {
+    if (m_bQuiet)
+        return;
     std::cout << "Parser-Error occured !!!" << std::endl;
     std::cout << "  ErrorNo  = " << m_nErrorCode << std::endl;
     std::cout << "  ErrorPos = " << m_pTokenizer->GetErrorPos() << std::endl;

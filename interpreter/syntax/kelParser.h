@@ -163,6 +163,9 @@ private:
     // Nesting depth of statements and expressions being parsed; deep nesting is
     // refused with an error before it can exhaust the native stack.
     int m_nNestingDepth;
+    // Set by the native-function adapter: a prototype that does not parse is refused
+    // without printing the error block.
+    bool m_bQuiet;
 };
 
 /// The operator node for an operator token, both children empty; null when the

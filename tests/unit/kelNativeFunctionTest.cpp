@@ -289,6 +289,8 @@ TEST_P(kelNativeFcnWrapperBaseAdapterTest, ParsesThePrototype)
     EXPECT_EQ(wrapper->GetReferenceFlags(), c.flags);
     for (const kelHandle<kelVariableDeclarationNode>& argument : adapter.GetArgumentList())
         EXPECT_FALSE(argument->GetName().empty());
+    // A prototype that declares nothing is refused silently.
+    EXPECT_EQ(out.Text(), "");
 }
 
 const PrototypeCase kPrototypeCases[] = {

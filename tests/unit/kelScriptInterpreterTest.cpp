@@ -241,3 +241,32 @@ TEST(kelScriptInterpreterTest, HostileInputNeverCrashes)
 }
 
 } // namespace
+
+namespace {
+
+// A host with two facades: each run registers loaded modules into its own facade,
+// and the facade current before a run is current again after it, also after a failure.
+TEST(kelScriptInterpreterTest, RunningFacadeIsTheCurrentInterpreter)
+{
+    kelScriptInterpreter first;
+    kelScriptInterpreter second;
+    ASSERT_EQ(GetCurrentInterpreter(), &second);
+
+    const RunOutcome loaded =
+        RunScript(first, "{ __loaddll(\"" + std::string(TARVO_TEST_MODULE_PATH) + "\"); module_twice(21); }");
+    ASSERT_TRUE(loaded.ok) << loaded.out << loaded.err;
+    EXPECT_EQ(loaded.result.GetInt(), 42);
+    EXPECT_EQ(GetCurrentInterpreter(), &second);
+
+    const RunOutcome failed = RunScript(first, "{ undefined_name; }");
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(GetCurrentInterpreter(), &second);
+
+    {
+        kelScriptInterpreter inner;
+        EXPECT_EQ(GetCurrentInterpreter(), &inner);
+    }
+    EXPECT_EQ(GetCurrentInterpreter(), &second);
+}
+
+} // namespace
