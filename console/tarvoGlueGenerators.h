@@ -27,10 +27,23 @@ bool GenerateWrapperClasses(const std::string& outputFile, std::string& out,
 bool GetModuleName(const std::string& outputFile, std::string& moduleName);
 
 /// Writes the makefile of the module built from the script files to standard
-/// output. Always true.
+/// output: g++ compiles each source into an object and links the objects with
+/// the library into the module file. Always true.
 bool GenerateMakefile(const CommandLineOptions& options);
 
-/// Writes the compiler line for a stub file and a line end to `out`.
+/// Writes the compiler line that builds stub files into a module, ending in a
+/// blank, and a line end to `out`.
 void ShowCompilerOptions(std::ostream& out);
+
+/// The compiler flags that find the library's public headers.
+std::string GetModuleIncludeFlags();
+
+/// The linker flags that link a module against the library.
+std::string GetModuleLinkFlags();
+
+/// The module file that the makefile links: the first script file's name up to
+/// its first "." (as the wrapper file names its module) with ".so"; "module.so"
+/// without a script file.
+std::string GetMakefileModuleFile(const CommandLineOptions& options);
 
 #endif
