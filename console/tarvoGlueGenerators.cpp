@@ -156,10 +156,12 @@ bool GenerateWrapperFile(const CommandLineOptions& options, std::list<kelHandle<
     out += "\n";
     GenerateWrapperClasses(options.m_sOutputFile, out, classes);
 
-    if (options.m_sOutputFile.empty())
+    if (options.m_sOutputFile.empty()) {
         std::cout << out << std::endl;
-    else if (!WriteAsciiFile(options.m_sOutputFile.c_str(), out))
+    } else if (!WriteAsciiFile(options.m_sOutputFile.c_str(), out)) {
         std::cerr << "error writing output file " << options.m_sOutputFile << "." << std::endl;
+        return false;
+    }
     return true;
 }
 

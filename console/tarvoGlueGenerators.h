@@ -14,7 +14,7 @@ class kelInterpreterNode;
 
 /// Writes the script file that loads the module and declares one wrapper class
 /// per C++ class, to the output file or to standard output. A file that cannot
-/// be written is reported on standard error. Always true.
+/// be written is reported on standard error and answered false.
 bool GenerateWrapperFile(const CommandLineOptions& options, std::list<kelHandle<kelInterpreterNode>>& classes);
 
 /// Appends the module-loading line for the module named after `outputFile` and

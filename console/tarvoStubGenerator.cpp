@@ -277,10 +277,12 @@ bool GenerateStubFile(const CommandLineOptions& options, std::list<kelHandle<kel
     GenerateClassStubs(out, classes, registrations);
     GenerateRegistrationFunction(out, functions, registrations);
 
-    if (options.m_sOutputFile.empty())
+    if (options.m_sOutputFile.empty()) {
         std::cout << out << std::endl;
-    else if (!WriteAsciiFile(options.m_sOutputFile.c_str(), out))
+    } else if (!WriteAsciiFile(options.m_sOutputFile.c_str(), out)) {
         std::cerr << "error writing output file " << options.m_sOutputFile << "." << std::endl;
+        return false;
+    }
     return true;
 }
 

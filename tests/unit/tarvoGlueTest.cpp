@@ -187,8 +187,9 @@ TEST(tarvoStubGeneratorTest, UnwritableOutputFileIsReported)
     options.m_sOutputFile = "/nonexistent-dir/stubs.cpp";
     CoutCapture out;
     CerrCapture err;
-    EXPECT_TRUE(GenerateStubFile(options, parsed.functions, parsed.classes));
-    EXPECT_TRUE(GenerateWrapperFile(options, parsed.classes));
+    // The failure is reported and answered false, so the program can exit with failure.
+    EXPECT_FALSE(GenerateStubFile(options, parsed.functions, parsed.classes));
+    EXPECT_FALSE(GenerateWrapperFile(options, parsed.classes));
     EXPECT_EQ(out.Text(), "");
     EXPECT_EQ(err.Text(), "error writing output file /nonexistent-dir/stubs.cpp.\n"
                           "error writing output file /nonexistent-dir/stubs.cpp.\n");
