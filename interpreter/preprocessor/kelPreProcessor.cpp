@@ -561,6 +561,8 @@ bool kelPreProcessor::CheckTokenizer(const kelTokenizer& tokenizer)
 // its first word, line ends included, and may take a second word from beyond
 // them; `swallowed` receives tokens for that whitespace, which the reader puts back
 // after the keyword, and `secondWord` the word when the whitespace held a line end.
+// The second word is already part of the combined keyword; only a directive line
+// that ends inside that whitespace splits the two again (EndsLine).
 // False at the end of the text and on a tokenizer error, including the unclosed
 // block comment whose "/" the tokenizer still delivers.
 bool kelPreProcessor::ReadRawToken(kelTokenizer& tokenizer, kelToken& token, std::list<kelToken>& swallowed,
@@ -618,14 +620,12 @@ bool kelPreProcessor::ReadRawToken(kelTokenizer& tokenizer, kelToken& token, std
     return true;
 }
 
+// Reads one token of ordinary text: a combined keyword stands for both its words,
+// followed by the whitespace it swallowed, so the text parses as the plain text does.
 bool kelPreProcessor::ReadRawToken(kelTokenizer& tokenizer, kelToken& token, std::list<kelToken>& swallowed)
 {
     kelToken secondWord;
-    if (!ReadRawToken(tokenizer, token, swallowed, secondWord))
-        return false;
-    if (!secondWord.IsEmpty())
-        swallowed.push_back(secondWord);
-    return true;
+    return ReadRawToken(tokenizer, token, swallowed, secondWord);
 }
 
 // Whether a directive line ends inside the whitespace that a combined keyword

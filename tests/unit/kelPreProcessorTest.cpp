@@ -108,6 +108,23 @@ TEST(kelPreProcessorTextTest, ObjectLikeSymbols)
         ExpectText(c);
 }
 
+TEST(kelPreProcessorTextTest, CombinedKeywordAcrossLineEndsIsWrittenOnce)
+{
+    // The second word belongs to the combined keyword; the swallowed whitespace
+    // follows it, and the word must not appear a second time.
+    const TextCase cases[] = {
+        {"unsigned char", "unsigned\nchar c;", "unsigned char\n c;"},
+        {"unsigned short, several line ends", "unsigned\r\n\n  short s;", "unsigned short\r\n\n   s;"},
+        {"unsigned long, then int on the next line", "unsigned\nlong\nint u;", "unsigned long\n\nint u;"},
+        {"short int", "short\nint s;", "short\n s;"},
+        {"long int, blanks around the line ends", "long \n\n\tint l;", "long \n\n\t l;"},
+        {"in a macro argument", "#define ID(a) a\nID(unsigned\nchar) c;", "unsigned char\n c;"},
+        {"in a function-like body", "#define T() unsigned\\\nchar\nT() c;", "unsigned char\n c;"},
+    };
+    for (const TextCase& c : cases)
+        ExpectText(c);
+}
+
 TEST(kelPreProcessorTextTest, BuiltinNames)
 {
     const TextCase cases[] = {
@@ -522,6 +539,10 @@ TEST(kelPreProcessorTokenTest, RunReplaysThePreprocessedTokens)
         {"symbols and macros", "{\n#define N 6\n#define MUL(a,b) ((a)*(b))\nint x = N;\nMUL(x, 7);\n}", "42"},
         {"conditional section", "{\n#define N 2\nint x = 1;\n#if N > 1\nx = 5;\n#else\nx = 9;\n#endif\nx;\n}", "5"},
         {"combined keyword", "{\n#define U unsigned\nU y = 3; unsigned z = 4; y + z;\n}", "7"},
+        {"combined keywords across line ends",
+         "{\nunsigned\nchar c = 65; unsigned\r\n\n short u = 1; short\nint s = 2; long\n\n int l = 3;\n"
+         "int r = c; r + u + s + l;\n}",
+         "71"},
         {"escaped string through a macro", "{\n#define S \"a\\\"b\\\\\"\nstring s = S;\ns;\n}", "a\"b\\"},
         {"stringized argument", "{\n#define STR(a) #a\nstring s = STR(\"x\");\ns;\n}", "\"x\""},
     };
