@@ -2,6 +2,7 @@
 // the output of text and tokens. The macro half lives in kelPreProcessorMacros.cpp.
 #include "preprocessor/kelPreProcessor.h"
 
+#include <climits>
 #include <cstdlib>
 #include <iostream>
 #include <set>
@@ -86,7 +87,7 @@ kelPreProcessor::kelPreProcessor(bool keepEscapes, const kelTokenizer& tokenizer
     : m_bOk(true), m_bKeepEscapes(keepEscapes),
       m_bTranslateEscapes(!keepEscapes && tokenizer.GetReplaceStringEscapesModus()), m_MainTokenizer(tokenizer),
       m_AuxTokenizer(tokenizer), m_IncludeDirs(includeDirs), m_pOutputTokens(&tokens), m_nIncludeDepth(0),
-      m_nExpansionDepth(0), m_bExpansionFailed(false)
+      m_nOutputBegin(0), m_nOutputEnd(0), m_nExpansionDepth(0), m_bExpansionFailed(false)
 {
     // Every tokenizer of the preprocessor scans text and leaves string constants as
     // written; EmitToken translates them once on their way into the token vector.
@@ -101,11 +102,12 @@ kelPreProcessor::kelPreProcessor(bool keepEscapes, const kelTokenizer& tokenizer
 kelPreProcessor::kelPreProcessor(const kelTokenizer& tokenizer, const std::map<std::string, std::string>& symbols,
                                  const std::map<std::string, kelDefineFunction>& functions,
                                  const std::string& fileName, const std::list<std::string>& includeDirs,
-                                 std::vector<kelToken>& tokens, bool translateEscapes, int includeDepth)
+                                 std::vector<kelToken>& tokens, bool translateEscapes, int includeDepth,
+                                 std::size_t outputOffset)
     : m_bOk(true), m_bKeepEscapes(!translateEscapes), m_bTranslateEscapes(translateEscapes),
       m_MainTokenizer(tokenizer), m_AuxTokenizer(tokenizer), m_Functions(functions), m_IncludeDirs(includeDirs),
-      m_pOutputTokens(&tokens), m_strSourceName(fileName), m_nIncludeDepth(includeDepth), m_nExpansionDepth(0),
-      m_bExpansionFailed(false)
+      m_pOutputTokens(&tokens), m_strSourceName(fileName), m_nIncludeDepth(includeDepth),
+      m_nOutputBegin(outputOffset), m_nOutputEnd(outputOffset), m_nExpansionDepth(0), m_bExpansionFailed(false)
 {
     std::string text;
     if (ReadScript(fileName.c_str(), text, m_IncludeDirs))
@@ -141,6 +143,7 @@ bool kelPreProcessor::IsProcessingEnabled() const
 bool kelPreProcessor::GenerateOutput(std::string& out)
 {
     out.clear();
+    m_nOutputEnd = m_nOutputBegin;
     bool result = true;
     kelToken token;
     std::list<kelToken> swallowed;
@@ -284,7 +287,7 @@ bool kelPreProcessor::ReadAndProcessIncludeFile(const std::string& name, std::st
         return false;
     }
     kelPreProcessor child(m_AuxTokenizer, m_Symbols, m_Functions, name, m_IncludeDirs, *m_pOutputTokens,
-                          m_bTranslateEscapes, m_nIncludeDepth + 1);
+                          m_bTranslateEscapes, m_nIncludeDepth + 1, m_nOutputEnd);
     if (!child.IsOk())
     {
         std::cerr << "ERROR: include file " << name << " not found." << std::endl;
@@ -294,6 +297,7 @@ bool kelPreProcessor::ReadAndProcessIncludeFile(const std::string& name, std::st
     if (!child.GenerateOutput(text))
         return false;
     out += text;
+    m_nOutputEnd = child.m_nOutputEnd;
     // Definitions and removals made by the included file hold afterwards, for
     // function-like macros as for symbols.
     m_Symbols.swap(child.m_Symbols);
@@ -503,15 +507,13 @@ bool kelPreProcessor::ReadMessageText(std::string& text)
 
 void kelPreProcessor::EmitToken(const kelToken& token, std::string& out)
 {
-    if (m_bTranslateEscapes && token.IsString() && token.GetString().find(kelEscapeChar) != std::string::npos)
-    {
-        kelToken translated(token.GetType(), TranslateEscapes(token.GetString()), token.GetId());
-        AppendRepresentation(out, translated);
-        m_pOutputTokens->push_back(std::move(translated));
-        return;
-    }
-    AppendRepresentation(out, token);
-    m_pOutputTokens->push_back(token);
+    const bool translate =
+        m_bTranslateEscapes && token.IsString() && token.GetString().find(kelEscapeChar) != std::string::npos;
+    kelToken emitted = translate ? kelToken(token.GetType(), TranslateEscapes(token.GetString()), token.GetId()) : token;
+    emitted.SetOffset(m_nOutputEnd <= static_cast<std::size_t>(INT_MAX) ? static_cast<int>(m_nOutputEnd) : -1);
+    AppendRepresentation(out, emitted);
+    m_nOutputEnd += emitted.GetRepresentationLength();
+    m_pOutputTokens->push_back(std::move(emitted));
 }
 
 bool kelPreProcessor::EmitReplacement(const std::string& replacement, const kelToken& original, std::string& out)

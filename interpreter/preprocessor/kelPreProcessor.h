@@ -4,6 +4,7 @@
 #ifndef TARVO_KELPREPROCESSOR_H
 #define TARVO_KELPREPROCESSOR_H
 
+#include <cstddef>
 #include <deque>
 #include <list>
 #include <map>
@@ -119,7 +120,7 @@ private:
     kelPreProcessor(const kelTokenizer& tokenizer, const std::map<std::string, std::string>& symbols,
                     const std::map<std::string, kelDefineFunction>& functions, const std::string& fileName,
                     const std::list<std::string>& includeDirs, std::vector<kelToken>& tokens,
-                    bool translateEscapes, int includeDepth);
+                    bool translateEscapes, int includeDepth, std::size_t outputOffset);
 
     void SetTextAndInit(const std::string& text);
     bool IsProcessingEnabled() const;
@@ -195,6 +196,11 @@ private:
     std::string m_strSourceName;
     // Include nesting of this preprocessor: 0 for the script itself.
     int m_nIncludeDepth;
+    // Where this preprocessor's output begins in the whole preprocessed text (an
+    // include file's output lands inside its parent's), and where it ends so far;
+    // the tokens pushed into the vector carry their offsets in that text.
+    std::size_t m_nOutputBegin;
+    std::size_t m_nOutputEnd;
     // The macros whose replacement is being rescanned, innermost last; a macro met
     // again while it is listed here expands into itself.
     std::vector<std::string> m_ActiveMacros;

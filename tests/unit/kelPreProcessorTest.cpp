@@ -45,11 +45,15 @@ Preprocessed Preprocess(const std::string& script, bool keepEscapes = true,
     return result;
 }
 
+// The text the tokens spell. Each token must carry its offset in that text.
 std::string Join(const std::vector<kelToken>& tokens)
 {
     std::string text;
     for (const kelToken& token : tokens)
+    {
+        EXPECT_EQ(token.GetOffset(), static_cast<int>(text.size())) << "token " << token.GetRepresentationString();
         text += token.GetRepresentationString();
+    }
     return text;
 }
 
