@@ -87,7 +87,7 @@ kelPreProcessor::kelPreProcessor(bool keepEscapes, const kelTokenizer& tokenizer
     : m_bOk(true), m_bKeepEscapes(keepEscapes),
       m_bTranslateEscapes(!keepEscapes && tokenizer.GetReplaceStringEscapesModus()), m_MainTokenizer(tokenizer),
       m_AuxTokenizer(tokenizer), m_IncludeDirs(includeDirs), m_pOutputTokens(&tokens), m_nIncludeDepth(0),
-      m_nOutputBegin(0), m_nOutputEnd(0), m_nExpansionDepth(0), m_bExpansionFailed(false)
+      m_nOutputBegin(0), m_nOutputEnd(0), m_nExpansionDepth(0), m_nExpansionSize(0), m_bExpansionFailed(false)
 {
     // Every tokenizer of the preprocessor scans text and leaves string constants as
     // written; EmitToken translates them once on their way into the token vector.
@@ -107,7 +107,8 @@ kelPreProcessor::kelPreProcessor(const kelTokenizer& tokenizer, const std::map<s
     : m_bOk(true), m_bKeepEscapes(!translateEscapes), m_bTranslateEscapes(translateEscapes),
       m_MainTokenizer(tokenizer), m_AuxTokenizer(tokenizer), m_Functions(functions), m_IncludeDirs(includeDirs),
       m_pOutputTokens(&tokens), m_strSourceName(fileName), m_nIncludeDepth(includeDepth),
-      m_nOutputBegin(outputOffset), m_nOutputEnd(outputOffset), m_nExpansionDepth(0), m_bExpansionFailed(false)
+      m_nOutputBegin(outputOffset), m_nOutputEnd(outputOffset), m_nExpansionDepth(0), m_nExpansionSize(0),
+      m_bExpansionFailed(false)
 {
     std::string text;
     if (ReadScript(fileName.c_str(), text, m_IncludeDirs))
@@ -176,6 +177,8 @@ bool kelPreProcessor::GenerateOutput(std::string& out)
         }
         if (!IsProcessingEnabled())
             continue;
+        m_strExpansionName = token.GetString();
+        m_nExpansionSize = 0;
         if (token.IsIdentifier() && ProcessDefineSearch(m_MainTokenizer, token, replacement))
         {
             result = !m_bExpansionFailed && EmitReplacement(replacement, token, out);
@@ -189,6 +192,7 @@ bool kelPreProcessor::GenerateOutput(std::string& out)
             EmitToken(token, out);
             for (const kelToken& whitespace : swallowed)
                 EmitToken(whitespace, out);
+            result = !m_bExpansionFailed;
         }
     }
     if (result && !m_Conditions.empty())
@@ -505,8 +509,22 @@ bool kelPreProcessor::ReadMessageText(std::string& text)
     return true;
 }
 
+// Appends a token to the text and the vector, unless that takes either beyond its
+// bound: then preprocessing fails.
 void kelPreProcessor::EmitToken(const kelToken& token, std::string& out)
 {
+    if (m_bExpansionFailed)
+        return;
+    if (m_pOutputTokens->size() >= kMaxOutputTokens)
+    {
+        FailExpansion("preprocessed text exceeds " + std::to_string(kMaxOutputTokens) + " tokens");
+        return;
+    }
+    if (m_nOutputEnd + token.GetRepresentationLength() > kMaxOutputSize)
+    {
+        FailExpansion("preprocessed text exceeds " + std::to_string(kMaxOutputSize) + " characters");
+        return;
+    }
     const bool translate =
         m_bTranslateEscapes && token.IsString() && token.GetString().find(kelEscapeChar) != std::string::npos;
     kelToken emitted = translate ? kelToken(token.GetType(), TranslateEscapes(token.GetString()), token.GetId()) : token;
@@ -523,17 +541,19 @@ bool kelPreProcessor::EmitReplacement(const std::string& replacement, const kelT
     if (original.GetRepresentationString() == replacement)
     {
         EmitToken(original, out);
-        return true;
+        return !m_bExpansionFailed;
     }
     SetSourceText(m_AuxTokenizer, replacement);
     kelToken token;
     std::list<kelToken> swallowed;
-    while (ReadRawToken(m_AuxTokenizer, token, swallowed))
+    while (!m_bExpansionFailed && ReadRawToken(m_AuxTokenizer, token, swallowed))
     {
         EmitToken(token, out);
         for (const kelToken& whitespace : swallowed)
             EmitToken(whitespace, out);
     }
+    if (m_bExpansionFailed)
+        return false;
     if (m_AuxTokenizer.IsError())
     {
         std::cerr << "ERROR: macro " << original.GetString() << " expands into unreadable text (tokenizer error "

@@ -114,6 +114,13 @@ public:
     static constexpr int kMaxIncludeDepth = 64;
     /// Macro expansions nested deeper than this fail preprocessing.
     static constexpr int kMaxExpansionDepth = 256;
+    /// The preprocessed text, include files counted, may hold at most this many
+    /// characters and the token vector at most this many tokens; beyond either,
+    /// preprocessing fails. The expansion of one macro use in the text may copy at
+    /// most kMaxOutputSize characters over all its rescans, so that macros that
+    /// double each other fail early instead of exhausting memory and time.
+    static constexpr std::size_t kMaxOutputSize = 64 * 1024 * 1024;
+    static constexpr std::size_t kMaxOutputTokens = 4 * 1024 * 1024;
 
 private:
     // The preprocessor of one include file, inheriting the parent's macros.
@@ -176,6 +183,7 @@ private:
     std::string SubstituteBody(const kelDefineFunction& macro,
                                const std::list<std::pair<kelToken, std::list<kelToken>>>& arguments);
     bool IsBeingExpanded(const std::string& name) const;
+    void ChargeExpansion(std::size_t characters);
     kelTokenizer& RescanTokenizer(int depth);
     void FailExpansion(const std::string& message);
 
@@ -205,6 +213,11 @@ private:
     // again while it is listed here expands into itself.
     std::vector<std::string> m_ActiveMacros;
     int m_nExpansionDepth;
+    // The macro used in the text whose expansion is under way, and the characters
+    // that its rescans have copied so far.
+    std::string m_strExpansionName;
+    std::size_t m_nExpansionSize;
+    // A failed expansion or an output beyond its bounds; it ends preprocessing.
     bool m_bExpansionFailed;
     // One tokenizer per expansion depth, made on first use; a deque keeps references
     // to the outer ones valid while inner ones are added.

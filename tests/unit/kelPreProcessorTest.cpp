@@ -376,6 +376,46 @@ TEST(kelPreProcessorFailureTest, DeepExpansionIsBounded)
     EXPECT_EQ(expanded.text, "ok");
 }
 
+TEST(kelPreProcessorFailureTest, ExpansionAndOutputAreBounded)
+{
+    // Macros that double each other fail once one use copies more than the bound;
+    // what came before stays.
+    const std::string leaf = "#define A0 \"" + std::string(4000, 'y') + "\"\n";
+    std::string doubling = leaf;
+    for (int i = 1; i <= 24; ++i)
+    {
+        const std::string previous = "A" + std::to_string(i - 1);
+        doubling += "#define A" + std::to_string(i) + " " + previous + " " + previous + "\n";
+    }
+    const Preprocessed exploding = Preprocess(doubling + "x A24 z");
+    EXPECT_FALSE(exploding.ok);
+    EXPECT_EQ(exploding.errors, "ERROR: macro A24 expands into more than 67108864 characters\n");
+    EXPECT_EQ(exploding.text, "x ");
+    // Far below the bound the same macros expand.
+    const Preprocessed small = Preprocess(doubling + "A8");
+    ASSERT_TRUE(small.ok) << small.errors;
+    EXPECT_EQ(small.text.size(), 256 * 4002 + 255u);
+
+    // Many uses below the bound each still add up to too much text.
+    std::string many = "#define S \"" + std::string(1024 * 1024, 's') + "\"\n";
+    for (int i = 0; i < 70; ++i)
+        many += "S ";
+    const Preprocessed large = Preprocess(many);
+    EXPECT_FALSE(large.ok);
+    EXPECT_EQ(large.errors, "ERROR: preprocessed text exceeds 67108864 characters\n");
+    EXPECT_LE(large.text.size(), kelPreProcessor::kMaxOutputSize);
+
+    // The token vector is bounded too, whatever it held before.
+    kelScriptInterpreter interpreter;
+    std::vector<kelToken> tokens(kelPreProcessor::kMaxOutputTokens - 2);
+    std::string text;
+    CerrCapture err;
+    EXPECT_FALSE(interpreter.RunPreProcessor(true, "a b c", text, {}, tokens));
+    EXPECT_EQ(err.Text(), "ERROR: preprocessed text exceeds 4194304 tokens\n");
+    EXPECT_EQ(tokens.size(), kelPreProcessor::kMaxOutputTokens);
+    EXPECT_EQ(text, "a ");
+}
+
 TEST(kelPreProcessorMessageTest, MessageAndPragmaGoToStandardError)
 {
     const Preprocessed result = Preprocess("#message hello  world\n#pragma once /* c */\n#if 0\n#message no\n#endif\nx");
