@@ -87,7 +87,8 @@ kelPreProcessor::kelPreProcessor(bool keepEscapes, const kelTokenizer& tokenizer
     : m_bOk(true), m_bKeepEscapes(keepEscapes),
       m_bTranslateEscapes(!keepEscapes && tokenizer.GetReplaceStringEscapesModus()), m_MainTokenizer(tokenizer),
       m_AuxTokenizer(tokenizer), m_IncludeDirs(includeDirs), m_pOutputTokens(&tokens), m_nIncludeDepth(0),
-      m_nOutputBegin(0), m_nOutputEnd(0), m_nExpansionDepth(0), m_nExpansionSize(0), m_bExpansionFailed(false)
+      m_nOutputBegin(0), m_nOutputEnd(0), m_nIncludeTextHeld(0), m_nExpansionDepth(0), m_nExpansionSize(0),
+      m_bExpansionFailed(false)
 {
     // Every tokenizer of the preprocessor scans text and leaves string constants as
     // written; EmitToken translates them once on their way into the token vector.
@@ -107,8 +108,8 @@ kelPreProcessor::kelPreProcessor(const kelTokenizer& tokenizer, const std::map<s
     : m_bOk(true), m_bKeepEscapes(!translateEscapes), m_bTranslateEscapes(translateEscapes),
       m_MainTokenizer(tokenizer), m_AuxTokenizer(tokenizer), m_Functions(functions), m_IncludeDirs(includeDirs),
       m_pOutputTokens(&tokens), m_strSourceName(fileName), m_nIncludeDepth(includeDepth),
-      m_nOutputBegin(outputOffset), m_nOutputEnd(outputOffset), m_nExpansionDepth(0), m_nExpansionSize(0),
-      m_bExpansionFailed(false)
+      m_nOutputBegin(outputOffset), m_nOutputEnd(outputOffset), m_nIncludeTextHeld(0), m_nExpansionDepth(0),
+      m_nExpansionSize(0), m_bExpansionFailed(false)
 {
     std::string text;
     if (ReadScript(fileName.c_str(), text, m_IncludeDirs))
@@ -295,6 +296,15 @@ bool kelPreProcessor::ReadAndProcessIncludeFile(const std::string& name, std::st
     if (!child.IsOk())
     {
         std::cerr << "ERROR: include file " << name << " not found." << std::endl;
+        return false;
+    }
+    // Every file of the include chain is held until its end: bounded together, so
+    // that a large file including itself cannot pile up its copies.
+    child.m_nIncludeTextHeld = m_nIncludeTextHeld + child.m_strMainText.size();
+    if (child.m_nIncludeTextHeld > kMaxOutputSize)
+    {
+        std::cerr << "ERROR: include file " << name << " makes the include files read at once larger than "
+                  << kMaxOutputSize << " characters." << std::endl;
         return false;
     }
     std::string text;

@@ -209,6 +209,9 @@ private:
     // the tokens pushed into the vector carry their offsets in that text.
     std::size_t m_nOutputBegin;
     std::size_t m_nOutputEnd;
+    // The text of the include files from the script down to this one, which are all
+    // held while this one is read.
+    std::size_t m_nIncludeTextHeld;
     // The macros whose replacement is being rescanned, innermost last; a macro met
     // again while it is listed here expands into itself.
     std::vector<std::string> m_ActiveMacros;

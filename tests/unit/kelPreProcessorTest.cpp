@@ -507,6 +507,16 @@ TEST_F(kelPreProcessorIncludeTest, SelfInclusionIsBoundedAndGuardsWork)
     EXPECT_EQ(std::count(guarded.text.begin(), guarded.text.end(), 'g'), 1);
 }
 
+TEST_F(kelPreProcessorIncludeTest, IncludeFilesHeldAtOnceAreBounded)
+{
+    // Each copy of the file stays held while the next one is read.
+    Write("one/big.h", "#include <big.h>\n" + std::string(40 * 1024 * 1024, ' '));
+    const Preprocessed result = Preprocess("#include <big.h>\n", true, {Dir("one")});
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errors,
+              "ERROR: include file big.h makes the include files read at once larger than 67108864 characters.\n");
+}
+
 TEST_F(kelPreProcessorIncludeTest, FailureInsideAnIncludeFileNamesIt)
 {
     Write("one/bad.h", "ok\n\"open");
