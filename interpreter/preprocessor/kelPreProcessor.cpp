@@ -535,6 +535,10 @@ void kelPreProcessor::EmitToken(const kelToken& token, std::string& out)
         FailExpansion("preprocessed text exceeds " + std::to_string(kMaxOutputSize) + " characters");
         return;
     }
+    // The text "short int" or "long int" reads back as one keyword, while the vector
+    // holds both words; a comment between them keeps the text what the vector says.
+    if (token.IsKeyword() && token.GetId() == kIdInt && FollowsShortOrLong())
+        EmitToken(kelToken(TOKEN_COMMENT, "/**/", 0), out);
     const bool translate =
         m_bTranslateEscapes && token.IsString() && token.GetString().find(kelEscapeChar) != std::string::npos;
     kelToken emitted = translate ? kelToken(token.GetType(), TranslateEscapes(token.GetString()), token.GetId()) : token;
@@ -542,6 +546,16 @@ void kelPreProcessor::EmitToken(const kelToken& token, std::string& out)
     AppendRepresentation(out, emitted);
     m_nOutputEnd += emitted.GetRepresentationLength();
     m_pOutputTokens->push_back(std::move(emitted));
+}
+
+// Whether the last token in the vector before trailing whitespace is the keyword
+// "short" or "long".
+bool kelPreProcessor::FollowsShortOrLong() const
+{
+    for (auto it = m_pOutputTokens->rbegin(); it != m_pOutputTokens->rend(); ++it)
+        if (!it->IsWhitespace())
+            return it->IsKeyword() && (it->GetId() == kIdShort || it->GetId() == kIdLong);
+    return false;
 }
 
 bool kelPreProcessor::EmitReplacement(const std::string& replacement, const kelToken& original, std::string& out)

@@ -151,6 +151,7 @@ private:
 
     // Output (kelPreProcessor.cpp).
     void EmitToken(const kelToken& token, std::string& out);
+    bool FollowsShortOrLong() const;
     bool EmitReplacement(const std::string& replacement, const kelToken& original, std::string& out);
     bool CheckTokenizer(const kelTokenizer& tokenizer);
 

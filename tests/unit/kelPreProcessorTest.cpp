@@ -129,6 +129,36 @@ TEST(kelPreProcessorTextTest, CombinedKeywordAcrossLineEndsIsWrittenOnce)
         ExpectText(c);
 }
 
+TEST(kelPreProcessorTextTest, ShortOrLongBeforeASeparateIntStaysApartInTheText)
+{
+    // The vector holds "short" and "int" apart; written back to back they would be
+    // read again as the one keyword "short", so a comment keeps them apart.
+    const TextCase cases[] = {
+        {"repeated int", "short int int x;", "short /**/int x;"},
+        {"int from a macro", "#define I int\nlong\nI l;", "long\n/**/int l;"},
+        {"one int is taken in", "long int l;", "long l;"},
+    };
+    for (const TextCase& c : cases)
+        ExpectText(c);
+
+    // So checking the text and running the tokens fail alike.
+    kelScriptInterpreter interpreter;
+    std::string text;
+    std::vector<kelToken> tokens;
+    ASSERT_TRUE(interpreter.RunPreProcessor(false, "{ short int int x; }", text, {}, tokens));
+    std::string checked;
+    {
+        CoutCapture out;
+        EXPECT_FALSE(interpreter.ParseOnly(text));
+        checked = out.Text();
+    }
+    CoutCapture out;
+    kelInterpreterValue result;
+    EXPECT_FALSE(interpreter.Run(text, result, nullptr, nullptr, tokens));
+    EXPECT_NE(checked.find("ErrorNo  = 2005"), std::string::npos) << checked;
+    EXPECT_EQ(out.Text().substr(0, checked.size()), checked);
+}
+
 TEST(kelPreProcessorTextTest, BuiltinNames)
 {
     const TextCase cases[] = {
@@ -483,6 +513,15 @@ TEST_F(kelPreProcessorIncludeTest, TokensArriveAtThePointOfInclusion)
     const Preprocessed result = Preprocess("1 \n#include \"mid.h\"\n 3", true, {Dir("one")});
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.text, "1 \n2\n\n 3");
+    EXPECT_EQ(Join(result.tokens), result.text);
+}
+
+TEST_F(kelPreProcessorIncludeTest, ShortBeforeAnIncludedIntStaysApart)
+{
+    Write("one/i.h", "int s;");
+    const Preprocessed result = Preprocess("short\n#include <i.h>\n", true, {Dir("one")});
+    ASSERT_TRUE(result.ok) << result.errors;
+    EXPECT_EQ(result.text, "short\n/**/int s;\n\n");
     EXPECT_EQ(Join(result.tokens), result.text);
 }
 
