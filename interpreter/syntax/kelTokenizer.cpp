@@ -267,7 +267,9 @@ int kelTokenizer::GetErrorPos() const
     const kelToken* last = LastReplayedToken();
     if (!last || last->GetOffset() < 0)
         return 0;
-    return last->GetOffset() + static_cast<int>(last->GetRepresentationLength());
+    const long long end =
+        static_cast<long long>(last->GetOffset()) + static_cast<long long>(last->GetRepresentationLength());
+    return end <= INT_MAX ? static_cast<int>(end) : INT_MAX;
 }
 
 std::string kelTokenizer::GetConsumedText() const
