@@ -178,8 +178,11 @@ bool kelPreProcessor::GenerateOutput(std::string& out)
         }
         if (!IsProcessingEnabled())
             continue;
-        m_strExpansionName = token.GetString();
-        m_nExpansionSize = 0;
+        if (token.IsIdentifier())
+        {
+            m_strExpansionName = token.GetString();
+            m_nExpansionSize = 0;
+        }
         if (token.IsIdentifier() && ProcessDefineSearch(m_MainTokenizer, token, replacement))
         {
             result = !m_bExpansionFailed && EmitReplacement(replacement, token, out);
