@@ -217,16 +217,24 @@ void kelVariableDeclarationNode::Declare(kelInterpreterValue& result, kelInterpr
 }
 
 // A reference binds to what a reference parameter binds to: a stored, non-const
-// value that the initializer designates. The initializer runs once, into the still
-// void `result`, in the mode that offers its l-value when it has one, so a literal
-// or a computed value is refused with an error naming the variable instead of
-// failing inside the initializer.
+// value that the initializer designates (the target itself when that is a
+// reference). The initializer runs once, into the still void `result`, in the mode
+// that offers its l-value when it has one, so a literal or a computed value is
+// refused with an error naming the variable instead of failing inside the
+// initializer. The variable's reference is anchored, so that it notices when its
+// target dies; `result` is left a copy of the target's value, for a statement's
+// value is never a reference.
 bool kelVariableDeclarationNode::DeclareReference(kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     if (!m_pInitializer || !m_pInitializer->Execute(EXECUTE_LVALUE_IF_POSSIBLE, result, env) ||
         !result.IsReference() || !result.GetAddress())
         env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::LValueForParameter(m_strName));
-    return env.AddNewVariable(m_strName, kelHandle<kelInterpreterValue>(new kelInterpreterValue(result)));
+    kelHandle<kelInterpreterValue> reference(new kelInterpreterValue(result));
+    reference->AnchorReference();
+    kelInterpreterValue value(*result.GetAddress());
+    ResetValue(result);
+    result = value;
+    return env.AddNewVariable(m_strName, reference);
 }
 
 // Constructs a class object. The class is named by the type's bare class name, so a

@@ -15,6 +15,7 @@
 #include "runtime/kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
+#include "tree/kelAccessOperatorNode.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
@@ -223,6 +224,34 @@ TEST_F(kelVariableDeclarationNodeTest, ReferenceBindsToTheVariableItNames)
     EXPECT_EQ(x, r->GetAddress());
     *r = V(8);
     EXPECT_EQ(8, x->GetInt());
+}
+
+TEST_F(kelVariableDeclarationNodeTest, ReferenceToAReferenceBindsToItsTargetAndLeavesAPlainValue)
+{
+    // int x = 1; int& y = x; int& z = y;
+    V* x = Add("x", V(1));
+    Run(Make("y", kIntRef, new kelVariableNode("x")));
+    Run(Make("z", kIntRef, new kelVariableNode("y")));
+    EXPECT_EQ(x, Find("z")->GetAddress());
+    // The statement's value is a copy of x, not a reference through which the next
+    // statement's value would be written into x.
+    EXPECT_FALSE(result.IsReference());
+    result = V(5);
+    EXPECT_EQ(1, x->GetInt());
+    *Find("z") = V(7);
+    EXPECT_EQ(7, x->GetInt());
+}
+
+TEST_F(kelVariableDeclarationNodeTest, AReferenceWhoseTargetDiedIsRefusedWhenUsed)
+{
+    // int& y = a[0]; int& z = y; after a's elements are gone.
+    V* array = Add("a", V(T(TYPE_ARRAY)));
+    (*array->GetObjectCallStackItem())->AddNewVariable("0", kelHandle<V>(new V(3)));
+    Run(Make("y", kIntRef, new kelArrayElementNode(new kelVariableNode("a"), Constant(V(0)), "]")));
+    *array = V(T(TYPE_ARRAY));
+    EXPECT_TRUE(Find("y")->IsDanglingReference());
+    EXPECT_EQ(RTE_DANGLING_REFERENCE, ErrorOf(Make("z", kIntRef, new kelVariableNode("y"))));
+    EXPECT_EQ("reference y refers to a value that no longer exists", env.GetLastErrorMsg());
 }
 
 TEST_F(kelVariableDeclarationNodeTest, ReferenceWithoutAStoredNonConstValueIsRefused)
