@@ -390,6 +390,27 @@ TEST_F(kelVariableDeclarationNodeTest, ArraySizesWithoutElementsOrBeyondTheBound
     }
 }
 
+TEST_F(kelVariableDeclarationNodeTest, LivingArraysShareOneElementBudget)
+{
+    struct Budget
+    {
+        std::size_t saved = kelCallStackItem::GetArrayElementBudget();
+        ~Budget() { kelCallStackItem::SetArrayElementBudget(saved); }
+    } budget;
+    kelCallStackItem::SetArrayElementBudget(kelCallStackItem::GetReservedArrayElements() + 5);
+    env.PushCallStackItem("block", false);
+    EXPECT_EQ(0, ErrorOf(MakeArray("a", kInt, 3)));
+    EXPECT_EQ(RTE_BAD_ARRAY_INDEX, ErrorOf(MakeArray("b", kInt, 3)));
+    EXPECT_TRUE(Elements("b").empty());
+    EXPECT_EQ(0, ErrorOf(MakeArray("c", kInt, 2)));
+    // The elements of arrays that have died are given back.
+    env.PopCallStackItem();
+    env.PushCallStackItem("block", false);
+    EXPECT_EQ(0, ErrorOf(MakeArray("b", kInt, 5)));
+    EXPECT_EQ(5u, Elements("b").size());
+    env.PopCallStackItem();
+}
+
 // --- a long statement ----------------------------------------------------------------
 
 TEST_F(kelVariableDeclarationNodeTest, VeryLongChainRunsAndIsFreedWithoutDeepRecursion)
