@@ -78,6 +78,17 @@ public:
     /// object value that refers to this item without owning it.
     kelHandle<kelInterpreterValue> GetThis();
 
+    /// Takes `count` elements for this item from the budget that all arrays share
+    /// while they live; the item gives them back when it is destroyed or assigned.
+    /// False, taking nothing, when the budget has fewer left.
+    bool ReserveArrayElements(std::size_t count);
+    /// The number of array elements that all living items together may hold
+    /// (10,000,000 unless a host sets another).
+    static std::size_t GetArrayElementBudget();
+    static void SetArrayElementBudget(std::size_t budget);
+    /// The number of array elements reserved by living items.
+    static std::size_t GetReservedArrayElements();
+
 private:
     // Below this many variables a linear scan beats hashing.
     static const std::size_t m_nIndexThreshold = 8;
@@ -100,6 +111,8 @@ private:
     kelInterpreterValue* m_pThisObject;
     const kelCreatorInterface* m_pCreator;
     VariableIndex* m_pIndex;
+    // Array elements this item took from the shared budget.
+    std::size_t m_nReservedElements;
 };
 
 #endif
