@@ -121,6 +121,9 @@ std::vector<MessageRow> RuntimeMessages()
         TARVO_MESSAGE(RTE_USER_BREAKPOINT, UserBreakpoint),
         TARVO_MESSAGE(RTE_RETURN_NOT_ALLOWED, ReturnNotAllowed, "<function>"),
         TARVO_MESSAGE(RTE_CALL_DEPTH_EXCEEDED, CallDepthExceeded, "<function>"),
+        TARVO_MESSAGE(RTE_DANGLING_REFERENCE, DanglingReference, "<variable>"),
+        TARVO_MESSAGE(RTE_DANGLING_REFERENCE, DanglingArgument, "<parameter>", "<function>"),
+        TARVO_MESSAGE(RTE_DANGLING_REFERENCE, ReplacedWhileIndexed),
     };
 }
 
