@@ -100,6 +100,8 @@ bool kelScriptInterpreter::Run(const std::string& script, kelInterpreterValue& r
     const std::clock_t t3 = std::clock();
     while (m_Environment.GetCallStackSize() > depth)
         m_Environment.PopCallStackItem();
+    // Whatever destructors are still owed now (after a run-time error) do not run.
+    m_Environment.GetDestructionQueue().Clear();
 
     if (executionTime)
         *executionTime = TicksToMilliseconds(t3 - t2);
@@ -111,15 +113,22 @@ bool kelScriptInterpreter::Run(const std::string& script, kelInterpreterValue& r
 // Executes the program block. A run-time error ends the run as failed. A `return`
 // outside any function ends the run with the returned value as its result; a
 // `break` or `continue` outside any loop is reported as the run-time error it
-// would be inside a function. No other exception may leave the library.
+// would be inside a function. No other exception may leave the library. A run that
+// ends without error runs the destructors still owed by local objects that outlived
+// their blocks (shared by the result, say).
 bool kelScriptInterpreter::ExecuteProgram(kelInterpreterNode* program, kelInterpreterValue& result)
 {
     try {
         try {
-            return program->Execute(EXECUTE_VALUE, result, m_Environment);
-        } catch (const kelReturnException& jump) {
-            result = jump.GetValue();
-            return true;
+            bool ok;
+            try {
+                ok = program->Execute(EXECUTE_VALUE, result, m_Environment);
+            } catch (const kelReturnException& jump) {
+                result = jump.GetValue();
+                ok = true;
+            }
+            RunOwedObjectDestructors(m_Environment);
+            return ok;
         } catch (const kelImplException&) {
             m_Environment.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
         }

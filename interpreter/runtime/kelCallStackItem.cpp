@@ -4,15 +4,19 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "runtime/kelDestructionQueue.h"
+
 kelCallStackItem::kelCallStackItem(const std::string& itemName, bool hidesObject)
     : m_bHidesObject(hidesObject), m_strItemName(itemName), m_pBaseObjects(nullptr),
-      m_pThisObject(nullptr), m_pCreator(nullptr), m_pIndex(nullptr)
+      m_pThisObject(nullptr), m_pCreator(nullptr), m_pIndex(nullptr), m_pDestructionQueue(nullptr),
+      m_bDestructorsDone(false)
 {
 }
 
 kelCallStackItem::kelCallStackItem(const kelCallStackItem& other)
     : m_bHidesObject(false), m_pBaseObjects(nullptr), m_pThisObject(nullptr), m_pCreator(nullptr),
-      m_pIndex(nullptr)
+      m_pIndex(nullptr), m_pDestructionQueue(nullptr),
+      m_bDestructorsDone(false)
 {
     Assign(other);
 }
@@ -30,6 +34,8 @@ kelCallStackItem& kelCallStackItem::operator=(const kelCallStackItem& other)
 
 kelCallStackItem::~kelCallStackItem()
 {
+    if (m_pDestructionQueue)
+        m_pDestructionQueue->Forget(this);
     Release();
 }
 

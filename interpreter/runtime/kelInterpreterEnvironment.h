@@ -13,6 +13,7 @@
 #include "dllexport.h"
 #include "kelInterpreterEnvironmentInterface.h"
 #include "runtime/kelCallStackItem.h"
+#include "runtime/kelDestructionQueue.h"
 #include "runtime/kelHandle.h"
 #include "runtime/kelInterpreterValue.h"
 
@@ -189,6 +190,9 @@ public:
     const FunctionTable& GetFunctionTable() const { return m_FunctionTable; }
     const ClassTable& GetClassTable() const { return m_ClassTable; }
 
+    /// The local objects whose destructors wait for the end of their last share.
+    kelDestructionQueue& GetDestructionQueue() { return m_DestructionQueue; }
+
 private:
     CallStack m_CallStack;
     FunctionTable m_FunctionTable;
@@ -197,6 +201,7 @@ private:
     std::string m_strLastErrorMsg;
     bool m_bDebugMode;
     bool m_bSilentMode;
+    kelDestructionQueue m_DestructionQueue;
 };
 
 #endif
