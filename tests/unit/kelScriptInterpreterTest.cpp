@@ -94,6 +94,23 @@ TEST(kelScriptInterpreterTest, ParseErrorsReportCodeAndPosition)
     EXPECT_NE(outcome.out.find("Script until Error:  { break"), std::string::npos) << outcome.out;
 }
 
+TEST(kelScriptInterpreterTest, AScriptWithTypedefsRunsTwiceOnOneFacade)
+{
+    kelScriptInterpreter interpreter;
+    const std::string script = "{ typedef int Int; typedef int* PInt; typedef int (*Fn)(int); "
+                               "typedef struct S { int a; } T; int twice(int v) { return v * 2; } "
+                               "Int x = 3; PInt p = &x; Fn f = twice; T t; t.a = 1; f(*p) + t.a; }";
+    for (int run = 0; run < 2; ++run) {
+        RunOutcome outcome = RunScript(interpreter, script);
+        EXPECT_TRUE(outcome.ok) << "run " << run << "\n" << outcome.out << outcome.err;
+        EXPECT_EQ(outcome.result.GetInt(), 7) << "run " << run;
+    }
+    // A later script may still not give a known alias another type.
+    RunOutcome outcome = RunScript(interpreter, "{ typedef double Int; }");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.out.find("  ErrorNo  = 2000\n"), std::string::npos) << outcome.out;
+}
+
 TEST(kelScriptInterpreterTest, RuntimeErrorsFailTheRunAndRestoreTheStack)
 {
     kelScriptInterpreter interpreter;
