@@ -35,6 +35,12 @@ void ReportRuntimeException(const std::string& message)
     std::cerr << std::endl << "Runtime exception: " << message << std::endl << std::endl;
 }
 
+// A run that fails without a run-time error still says why.
+void ReportStoppedRun(const std::string& reason)
+{
+    std::cerr << std::endl << "Script stopped: " << reason << std::endl << std::endl;
+}
+
 } // namespace
 
 kelScriptInterpreter* g_pCurrentInterpreter = nullptr;
@@ -86,14 +92,17 @@ bool kelScriptInterpreter::Run(const std::string& script, kelInterpreterValue& r
     }
     const std::clock_t t1 = std::clock();
     kelInterpreterNode* program = m_Parser.GetProgramNode();
-    if (!program)
+    if (!program) {
+        ReportStoppedRun("no program to execute");
         return false;
+    }
 
     m_Environment.RemoveAllFunctions();
     InitRuntimeEnvironment();
     const int depth = m_Environment.GetCallStackSize();
     m_Environment.PushCallStackItem("__main()", false);
     m_Environment.SetDebugMode(m_bDebugMode);
+    m_Environment.ClearStoppedStatement();
 
     const std::clock_t t2 = std::clock();
     m_bLastExecutionResult = ExecuteProgram(program, result);
@@ -128,6 +137,11 @@ bool kelScriptInterpreter::ExecuteProgram(kelInterpreterNode* program, kelInterp
                 ok = true;
             }
             RunOwedObjectDestructors(m_Environment);
+            if (!ok) {
+                const std::string& statement = m_Environment.GetStoppedStatement();
+                ReportStoppedRun(statement.empty() ? std::string("the program yields no value")
+                                                   : "a statement yields no value (" + statement + ")");
+            }
             return ok;
         } catch (const kelImplException&) {
             m_Environment.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());

@@ -143,6 +143,17 @@ public:
     /// `SetError` followed by `ProcessError`: the one way nodes raise an error.
     [[noreturn]] void RaiseError(int code, const std::string& message);
 
+    // Statements that yield nothing stop their statement list without an error; the
+    // innermost one is kept so that a run that ends this way can say where it stopped.
+    /// How many statements have been noted so far.
+    unsigned GetNoOfStoppedStatements() const { return m_nStoppedStatements; }
+    /// Notes the statement, described by its class-name text and info, that stopped its list.
+    void NoteStoppedStatement(const std::string& description);
+    /// The description of the statement noted last; empty when none was noted.
+    const std::string& GetStoppedStatement() const { return m_strStoppedStatement; }
+    /// Forgets the noted statement (the count goes on).
+    void ClearStoppedStatement() { m_strStoppedStatement.clear(); }
+
     // Function table.
     /// The number of functions named `name` (its overloads).
     int GetNoOfFunctions(const std::string& name) const;
@@ -202,6 +213,8 @@ private:
     bool m_bDebugMode;
     bool m_bSilentMode;
     kelDestructionQueue m_DestructionQueue;
+    unsigned m_nStoppedStatements = 0;
+    std::string m_strStoppedStatement;
 };
 
 #endif

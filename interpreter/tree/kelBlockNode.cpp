@@ -31,7 +31,12 @@ bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpret
         {
             kelInterpreterValue spent(std::move(statementValue));
         }
+        const unsigned stopped = env.GetNoOfStoppedStatements();
         ok = statement->Execute(EXECUTE_VALUE, statementValue, env);
+        // The innermost statement that yields nothing is the one to name when the
+        // run ends this way; the statements around it fail because of it.
+        if (!ok && env.GetNoOfStoppedStatements() == stopped)
+            env.NoteStoppedStatement(statement->GetClassName() + ": " + statement->GetInfo());
         // The copy of the value, not a reference that a statement may have left behind
         // (a reference declaration, for example); assigning the target directly spares
         // the temporary that CopyValue would make.
