@@ -11,11 +11,11 @@
 #   -B         do not configure and build, use the build that is there
 #   NAME       run only these benchmarks (default: all of bench/scripts/benchmarks.txt)
 #
-# Each benchmark first runs once with each program unmeasured, for the answer;
-# then PAIRS pairs are timed. A pair's ratio is tarvo's wall time divided by
-# lua's; the table shows the median of the pair ratios, their smallest and
-# largest, the median wall times and the median peak resident memory. The exit
-# status is 1 when an answer was wrong.
+# Each benchmark first runs once with each program under GNU time, for the
+# answer and the peak resident memory; then PAIRS pairs are timed, the programs
+# alone. A pair's ratio is tarvo's wall time divided by lua's; the table shows
+# the median of the pair ratios, their smallest and largest, the median wall
+# times and the peak memory. The exit status is 1 when an answer was wrong.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -94,21 +94,26 @@ median() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs the command once with its output to the file OUT; leaves its wall time in
-# seconds in `wall`, its peak resident memory in KB in `peak` and its exit code
-# in `code`.
-run_once() {
+# Runs the command once under GNU time with its output to the file OUT; leaves
+# its exit code in `code` and its peak resident memory in KB in `peak`.
+run_measured() {
   local out=$1
   shift
-  local start end
-  start=$EPOCHREALTIME
   set +e
   "$time_tool" -f %M -o "$work/peak" "$@" >"$out" 2>&1 </dev/null
   code=$?
   set -e
+  peak=$(tail -n 1 "$work/peak")
+}
+
+# Runs the command once with no output and leaves its wall time in seconds in
+# `wall`. Nothing else runs between the two clock readings but the command.
+run_timed() {
+  local start end
+  start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1 </dev/null || true
   end=$EPOCHREALTIME
   wall=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", e - s }')
-  peak=$(tail -n 1 "$work/peak")
 }
 
 failed=0
@@ -121,10 +126,12 @@ while read -r name size growth answer <&3; do
   tarvo_cmd=("$tarvo" "$scripts/$name.tvs" -a "$n")
   lua_cmd=("$lua" "$scripts/$name.lua" "$n")
 
-  run_once "$work/tarvo.out" "${tarvo_cmd[@]}"
+  run_measured "$work/tarvo.out" "${tarvo_cmd[@]}"
   tarvo_code=$code
-  run_once "$work/lua.out" "${lua_cmd[@]}"
+  tarvo_peak=$peak
+  run_measured "$work/lua.out" "${lua_cmd[@]}"
   lua_code=$code
+  lua_peak=$peak
   tarvo_answer=$(cat "$work/tarvo.out")
   lua_answer=$(cat "$work/lua.out")
   wrong=""
@@ -146,16 +153,12 @@ while read -r name size growth answer <&3; do
   : >"$work/ratios"
   : >"$work/tarvo.walls"
   : >"$work/lua.walls"
-  : >"$work/tarvo.peaks"
-  : >"$work/lua.peaks"
   for ((i = 0; i < pairs; i++)); do
-    run_once /dev/null "${tarvo_cmd[@]}"
+    run_timed "${tarvo_cmd[@]}"
     tarvo_wall=$wall
     echo "$wall" >>"$work/tarvo.walls"
-    echo "$peak" >>"$work/tarvo.peaks"
-    run_once /dev/null "${lua_cmd[@]}"
+    run_timed "${lua_cmd[@]}"
     echo "$wall" >>"$work/lua.walls"
-    echo "$peak" >>"$work/lua.peaks"
     awk -v t="$tarvo_wall" -v l="$wall" 'BEGIN { printf "%.6f\n", t / l }' >>"$work/ratios"
   done
   ratio=$(median <"$work/ratios")
@@ -164,8 +167,7 @@ while read -r name size growth answer <&3; do
   printf '%-10s %9s  %9.3f %9.3f  %9.1f %-17s  %10.1f %10.1f\n' "$name" "$n" \
     "$(median <"$work/tarvo.walls")" "$(median <"$work/lua.walls")" "$ratio" \
     "$(printf '(%.1f-%.1f)' "$low" "$high")" \
-    "$(median <"$work/tarvo.peaks" | awk '{ print $1 / 1024 }')" \
-    "$(median <"$work/lua.peaks" | awk '{ print $1 / 1024 }')"
+    "$(awk -v k="$tarvo_peak" 'BEGIN { print k / 1024 }')" "$(awk -v k="$lua_peak" 'BEGIN { print k / 1024 }')"
 done 3<"$scripts/benchmarks.txt"
 
 exit "$failed"
