@@ -547,8 +547,8 @@ bool kelAddOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
     return CombineAdd(l, r, result, env);
 }
 
-bool kelAddOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
-                                         kelInterpreterEnvironment& env)
+bool kelAddOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                         kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     return CombineAdd(left, right, result, env);
 }
@@ -568,8 +568,8 @@ bool kelSubOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
     return CombineSub(l, r, result, env);
 }
 
-bool kelSubOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
-                                         kelInterpreterEnvironment& env)
+bool kelSubOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                         kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     return CombineSub(left, right, result, env);
 }
@@ -589,8 +589,8 @@ bool kelMultOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInte
     return CombineMult(l, r, result, env);
 }
 
-bool kelMultOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
-                                          kelInterpreterEnvironment& env)
+bool kelMultOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                          kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     return CombineMult(left, right, result, env);
 }
@@ -610,8 +610,8 @@ bool kelDivOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
     return CombineDiv(l, r, result, env);
 }
 
-bool kelDivOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
-                                         kelInterpreterEnvironment& env)
+bool kelDivOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                         kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     return CombineDiv(left, right, result, env);
 }
@@ -631,8 +631,8 @@ bool kelModOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
     return CombineMod(l, r, result, env);
 }
 
-bool kelModOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
-                                         kelInterpreterEnvironment& env)
+bool kelModOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                         kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     return CombineMod(left, right, result, env);
 }
@@ -658,8 +658,8 @@ bool kelShiftOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInt
     return CombineShift(l, r, result, env, m_bLeft);
 }
 
-bool kelShiftOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
-                                           kelInterpreterEnvironment& env)
+bool kelShiftOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                           kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     return CombineShift(left, right, result, env, m_bLeft);
 }
@@ -685,8 +685,8 @@ bool kelLessOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInte
     return CombineLess(l, r, result, env, m_bOrEqual);
 }
 
-bool kelLessOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
-                                          kelInterpreterEnvironment& env)
+bool kelLessOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                          kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     return CombineLess(left, right, result, env, m_bOrEqual);
 }
@@ -712,8 +712,8 @@ bool kelMoreOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInte
     return CombineMore(l, r, result, env, m_bOrEqual);
 }
 
-bool kelMoreOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
-                                          kelInterpreterEnvironment& env)
+bool kelMoreOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                          kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     return CombineMore(left, right, result, env, m_bOrEqual);
 }
@@ -733,8 +733,8 @@ bool kelEqualOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInt
     return CombineEqual(l, r, result, env);
 }
 
-bool kelEqualOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
-                                           kelInterpreterEnvironment& env)
+bool kelEqualOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                           kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     return CombineEqual(left, right, result, env);
 }
@@ -754,8 +754,8 @@ bool kelNotEqualOperatorNode::Execute(int mode, kelInterpreterValue& result, kel
     return CombineNotEqual(l, r, result, env);
 }
 
-bool kelNotEqualOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
-                                              kelInterpreterEnvironment& env)
+bool kelNotEqualOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                              kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     return CombineNotEqual(left, right, result, env);
 }
@@ -775,8 +775,8 @@ bool kelBinAndOperatorNode::Execute(int mode, kelInterpreterValue& result, kelIn
     return CombineBinAnd(l, r, result, env);
 }
 
-bool kelBinAndOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
-                                            kelInterpreterEnvironment& env)
+bool kelBinAndOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                            kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     return CombineBinAnd(left, right, result, env);
 }
@@ -796,8 +796,8 @@ bool kelBinOrOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInt
     return CombineBinOr(l, r, result, env);
 }
 
-bool kelBinOrOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
-                                           kelInterpreterEnvironment& env)
+bool kelBinOrOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                           kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     return CombineBinOr(left, right, result, env);
 }
@@ -902,8 +902,8 @@ bool kelCommaOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInt
     return CombineComma(l, r, result, env);
 }
 
-bool kelCommaOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
-                                           kelInterpreterEnvironment& env)
+bool kelCommaOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                           kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     return CombineComma(left, right, result, env);
 }

@@ -710,7 +710,8 @@ TEST(kelOperatorNodeTest, ChainedOperatorsEvaluateInTheOrderOfTheirNodes)
          {"c", "b", "a"}, 1},
         // (a + b) < (c + d), and (a < b) + c.
         {[&](auto* log) {
-             return Op("<", Op("+", P("a", V(1), log), P("b", V(2), log)), Op("+", P("c", V(3), log), P("d", V(4), log)));
+             return Op("<", Op("+", P("a", V(1), log), P("b", V(2), log)),
+                       Op("+", P("c", V(3), log), P("d", V(4), log)));
          },
          {"c", "d", "a", "b"}, 1},
         {[&](auto* log) { return Op("+", Op("<", P("a", V(1), log), P("b", V(2), log)), P("c", V(3), log)); },
