@@ -15,19 +15,34 @@
 
 namespace fuzz {
 
-// A stream buffer that drops everything written to it.
+// A stream buffer that drops everything written to it and counts the characters.
 class NullBuffer : public std::streambuf
 {
+public:
+    std::size_t Written() const { return m_nWritten; }
+
 protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+    int overflow(int c) override
+    {
+        ++m_nWritten;
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char*, std::streamsize count) override
+    {
+        m_nWritten += static_cast<std::size_t>(count);
+        return count;
+    }
+
+private:
+    std::size_t m_nWritten = 0;
 };
 
 // The library reports parse errors, run-time errors, call stacks and preprocessor
 // messages on std::cout and std::cerr; a fuzzer printing all of them would spend its
 // time writing. libFuzzer and the sanitizers write to the file descriptors directly,
-// so their reports still appear.
-inline void SilenceConsole()
+// so their reports still appear. Returns the sink, whose count tells whether
+// anything was reported.
+inline const NullBuffer& SilenceConsole()
 {
     static NullBuffer sink;
     static const bool silenced = [] {
@@ -37,6 +52,7 @@ inline void SilenceConsole()
         return true;
     }();
     (void)silenced;
+    return sink;
 }
 
 // A tokenizer with the language's token set, as the interpreter fills its own.

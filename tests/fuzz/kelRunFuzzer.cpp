@@ -10,10 +10,12 @@
 // error once it is spent (that bounds recursion). Scripts that name a built-in
 // with effects outside the process's memory (files, processes, environment,
 // modules, sleeping, exiting, reading standard input) are not run. Printed output
-// and error reports go to a sink.
+// and error reports go to a sink; a run that fails without reporting why aborts.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -185,7 +187,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::SilenceConsole();
+    const fuzz::NullBuffer& console = fuzz::SilenceConsole();
 
     static kelTokenizer tokenizer = fuzz::MakeTokenizer(true);
     std::vector<kelToken> tokens;
@@ -203,6 +205,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     kelScriptInterpreter interpreter;
     kelInterpreterValue result;
-    interpreter.Run(std::string(), result, nullptr, nullptr, script);
+    const std::size_t reported = console.Written();
+    if (!interpreter.Run(std::string(), result, nullptr, nullptr, script) && console.Written() == reported) {
+        std::fprintf(stderr, "the run failed without reporting why\n");
+        std::abort();
+    }
     return 0;
 }
