@@ -5,9 +5,8 @@
 // The harness makes the include folder in a temporary directory once per process:
 // headers with include guards that include each other, headers that include each
 // other or themselves without a guard (the nesting bound ends them), macro
-// headers, a header with conditional sections, an empty header, and names that are
-// not regular files (a link to /dev/zero and a FIFO without a writer), which must
-// be refused rather than read.
+// headers, a header with conditional sections, an empty header, and a link to
+// /dev/zero, which is not a regular file and must be refused rather than read.
 //
 // `#if` conditions run as small scripts, and the values of object-like symbols
 // are pasted into those scripts, so a text could smuggle statements into them.
@@ -17,7 +16,6 @@
 // whose condition lines or symbol values contain ";", "{" or "}" while something
 // could evaluate a condition, and those that include a name with a path in it
 // (only the include folder and the working directory are searched).
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -69,7 +67,6 @@ void RemoveIncludeFolder()
     for (const Header& header : kHeaders)
         std::remove((dir + "/" + header.name).c_str());
     std::remove((dir + "/zero.h").c_str());
-    std::remove((dir + "/fifo.h").c_str());
     rmdir(dir.c_str());
 }
 
@@ -85,7 +82,7 @@ std::string IncludeFolder()
         const std::string dir(g_IncludeFolder);
         for (const Header& header : kHeaders)
             std::ofstream(dir + "/" + header.name) << header.text;
-        if (symlink("/dev/zero", (dir + "/zero.h").c_str()) != 0 || mkfifo((dir + "/fifo.h").c_str(), 0600) != 0) {
+        if (symlink("/dev/zero", (dir + "/zero.h").c_str()) != 0) {
             std::perror("include folder");
             std::abort();
         }

@@ -10,7 +10,9 @@
 // error once it is spent (that bounds recursion). Scripts that name a built-in
 // with effects outside the process's memory (files, processes, environment,
 // modules, sleeping, exiting, reading standard input) are not run. Printed output
-// and error reports go to a sink; a run that fails without reporting why aborts.
+// and error reports go to a sink; a run that fails without reporting why aborts,
+// unless TARVO_FUZZ_ALLOW_SILENT_FAILURES is set (for a search past a fault of
+// that kind, which most mutations hit once it exists).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -205,8 +207,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     kelScriptInterpreter interpreter;
     kelInterpreterValue result;
+    static const bool allowSilentFailures = std::getenv("TARVO_FUZZ_ALLOW_SILENT_FAILURES") != nullptr;
     const std::size_t reported = console.Written();
-    if (!interpreter.Run(std::string(), result, nullptr, nullptr, script) && console.Written() == reported) {
+    if (!interpreter.Run(std::string(), result, nullptr, nullptr, script) && console.Written() == reported &&
+        !allowSilentFailures) {
         std::fprintf(stderr, "the run failed without reporting why\n");
         std::abort();
     }
