@@ -13,6 +13,7 @@
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelBlockNode.h"
 #include "tree/kelImplException.h"
+#include "tree/kelJumpStatus.h"
 #include "tree/kelInterpreterNode.h"
 
 namespace {
@@ -155,9 +156,19 @@ bool kelScriptInterpreter::Run(const std::string& script, kelInterpreterValue& r
 // would be inside a function. No other exception may leave the library.
 bool kelScriptInterpreter::ExecuteProgram(kelInterpreterNode* program, kelInterpreterValue& result)
 {
+    kelJumpStatus::Clear();
     try {
         try {
-            return program->Execute(EXECUTE_VALUE, result, m_Environment);
+            const kelJumpStatus::Scope jumps;
+            const bool ok = program->Execute(EXECUTE_VALUE, result, m_Environment);
+            if (ok || kelJumpStatus::Pending() == JUMP_NONE)
+                return ok;
+            if (kelJumpStatus::Pending() == JUMP_RETURN) {
+                result = kelJumpStatus::TakeReturnValue();
+                return true;
+            }
+            kelJumpStatus::Clear();
+            m_Environment.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
         } catch (const kelReturnException& jump) {
             result = jump.GetValue();
             return true;
@@ -173,6 +184,7 @@ bool kelScriptInterpreter::ExecuteProgram(kelInterpreterNode* program, kelInterp
     } catch (...) {
         ReportRuntimeException("unexpected exception");
     }
+    kelJumpStatus::Clear();
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "runtime/kelInterpreterValue.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelImplException.h"
+#include "tree/kelJumpStatus.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpret
             kelInterpreterValue spent(std::move(statementValue));
         }
         ok = statement->Execute(EXECUTE_VALUE, statementValue, env);
+        // A jump leaves the list; the value stays that of the last statement completed.
+        if (!ok && kelJumpStatus::Pending() != JUMP_NONE)
+            break;
         // The copy of the value, not a reference that a statement may have left behind
         // (a reference declaration, for example); assigning the target directly spares
         // the temporary that CopyValue would make.
@@ -78,7 +82,13 @@ bool kelBlockNode::Execute(int mode, kelInterpreterValue& result, kelInterpreter
         throw;
     }
     if (ownItem) {
-        DestroyLocalObjects(env);
+        if (!ok && kelJumpStatus::Pending() != JUMP_NONE) {
+            // Destructors are script code: the jump waits until they are done.
+            const kelJumpStatus::Suspension jump;
+            DestroyLocalObjects(env);
+        } else {
+            DestroyLocalObjects(env);
+        }
         env.PopCallStackItem();
     }
     return ok;
@@ -207,6 +217,15 @@ bool kelReturnNode::Execute(int mode, kelInterpreterValue& result, kelInterprete
 {
     if (!RejectLValueMode(mode, env))
         return false;
+    if (kelJumpStatus::IsTaken()) {
+        if (m_pExpression && m_pExpression->Execute(EXECUTE_VALUE, result, env)) {
+            kelJumpStatus::SetReturn(result);
+        } else {
+            kelInterpreterValue none;
+            kelJumpStatus::SetReturn(none);
+        }
+        return false;
+    }
     if (m_pExpression && m_pExpression->Execute(EXECUTE_VALUE, result, env))
         throw kelReturnException(result);
     throw kelReturnException(kelInterpreterValue());
@@ -234,6 +253,10 @@ bool kelBreakNode::Execute(int mode, kelInterpreterValue&, kelInterpreterEnviron
 {
     if (!RejectLValueMode(mode, env))
         return false;
+    if (kelJumpStatus::IsTaken()) {
+        kelJumpStatus::Set(JUMP_BREAK);
+        return false;
+    }
     throw kelBreakException();
 }
 
@@ -251,6 +274,10 @@ bool kelContinueNode::Execute(int mode, kelInterpreterValue&, kelInterpreterEnvi
 {
     if (!RejectLValueMode(mode, env))
         return false;
+    if (kelJumpStatus::IsTaken()) {
+        kelJumpStatus::Set(JUMP_CONTINUE);
+        return false;
+    }
     throw kelContinueException();
 }
 

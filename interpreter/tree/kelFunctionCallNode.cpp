@@ -18,6 +18,7 @@
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelImplException.h"
+#include "tree/kelJumpStatus.h"
 #include "tree/kelVariableDeclarationNode.h"
 #include "tree/kelVariableNode.h"
 
@@ -336,9 +337,20 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
 
     bool success = false;
     try {
+        const kelJumpStatus::Scope jumps;
         if (isMethodCall && *className == m_strName)
             RunConstructorInit(*function, *className, *object, env);
         success = function->DoExecuteFcnBlock(result, env);
+        if (!success && kelJumpStatus::Pending() == JUMP_RETURN) {
+            const Value returned = kelJumpStatus::TakeReturnValue();
+            result = returned;
+            if (function->GetReturnType() == PlainVoidType() && returned.GetInterpreterTypeRef() != PlainVoidType())
+                env.RaiseError(RTE_RETURN_NOT_ALLOWED, kelRuntimeErrors::ReturnNotAllowed(function->GetName()));
+            success = true;
+        } else if (!success && kelJumpStatus::Pending() != JUMP_NONE) {
+            kelJumpStatus::Clear();
+            env.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
+        }
     } catch (const kelReturnException& returned) {
         result = returned.GetValue();
         const kelInterpreterType& returnedType = returned.GetValue().GetInterpreterTypeRef();
