@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+std::uint64_t kelCallStackItem::s_nLookupGeneration = 0;
+
 kelCallStackItem::kelCallStackItem(const std::string& itemName, bool hidesObject)
     : m_bHidesObject(hidesObject), m_strItemName(itemName), m_pBaseObjects(nullptr),
       m_pThisObject(nullptr), m_pCreator(nullptr), m_pIndex(nullptr)
@@ -24,6 +26,7 @@ kelCallStackItem& kelCallStackItem::operator=(const kelCallStackItem& other)
         kelCallStackItem copy(other);
         Release();
         Assign(copy);
+        ++s_nLookupGeneration;
     }
     return *this;
 }
@@ -62,6 +65,7 @@ void kelCallStackItem::AddBaseObject(kelHandle<kelCallStackItem> baseObject)
     if (!m_pBaseObjects)
         m_pBaseObjects = new BaseObjectList;
     m_pBaseObjects->push_back(baseObject);
+    ++s_nLookupGeneration;
 }
 
 void kelCallStackItem::IndexVariable(const kelInterpreterVariable& variable)
@@ -136,6 +140,7 @@ void kelCallStackItem::AppendVariable(const std::string& name, const kelHandle<k
                                       const std::string& aliasName)
 {
     m_Variables.emplace_back(name, value, aliasName);
+    ++s_nLookupGeneration;
     if (m_pIndex)
         IndexVariable(m_Variables.back());
     else if (m_Variables.size() > m_nIndexThreshold)

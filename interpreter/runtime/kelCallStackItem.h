@@ -2,6 +2,7 @@
 #ifndef TARVO_KELCALLSTACKITEM_H
 #define TARVO_KELCALLSTACKITEM_H
 
+#include <cstdint>
 #include <list>
 #include <string>
 #include <string_view>
@@ -78,7 +79,14 @@ public:
     /// object value that refers to this item without owning it.
     kelHandle<kelInterpreterValue> GetThis();
 
+    /// A process-wide count that changes whenever any item gains a variable or a
+    /// base object or is assigned: a remembered lookup result stays exact only as
+    /// long as it and the call stack's state are unchanged.
+    static std::uint64_t GetLookupGeneration() { return s_nLookupGeneration; }
+
 private:
+    static std::uint64_t s_nLookupGeneration;
+
     // Below this many variables a linear scan beats hashing.
     static const std::size_t m_nIndexThreshold = 8;
     typedef std::unordered_map<std::string_view, const kelInterpreterVariable*> VariableIndex;
@@ -100,6 +108,15 @@ private:
     kelInterpreterValue* m_pThisObject;
     const kelCreatorInterface* m_pCreator;
     VariableIndex* m_pIndex;
+};
+
+/// A remembered result of a variable lookup, kept by the node that looks the name
+/// up; it holds while the call stack is in the same state and no item changed.
+struct kelLookupCache
+{
+    kelInterpreterValue* pValue = nullptr;
+    std::uint64_t nStackState = 0;
+    std::uint64_t nGeneration = 0;
 };
 
 #endif
