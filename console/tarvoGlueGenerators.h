@@ -14,7 +14,7 @@ class kelInterpreterNode;
 
 /// Writes the script file that loads the module and declares one wrapper class
 /// per C++ class, to the output file or to standard output. A file that cannot
-/// be written is reported on standard error. Always true.
+/// be written is reported on standard error and answered false.
 bool GenerateWrapperFile(const CommandLineOptions& options, std::list<kelHandle<kelInterpreterNode>>& classes);
 
 /// Appends the module-loading line for the module named after `outputFile` and
@@ -27,10 +27,23 @@ bool GenerateWrapperClasses(const std::string& outputFile, std::string& out,
 bool GetModuleName(const std::string& outputFile, std::string& moduleName);
 
 /// Writes the makefile of the module built from the script files to standard
-/// output. Always true.
+/// output: g++ compiles each source into an object and links the objects with
+/// the library into the module file. Always true.
 bool GenerateMakefile(const CommandLineOptions& options);
 
-/// Writes the compiler line for a stub file and a line end to `out`.
+/// Writes the compiler line that builds stub files into a module, ending in a
+/// blank, and a line end to `out`.
 void ShowCompilerOptions(std::ostream& out);
+
+/// The compiler flags that find the library's public headers.
+std::string GetModuleIncludeFlags();
+
+/// The linker flags that link a module against the library.
+std::string GetModuleLinkFlags();
+
+/// The module file that the makefile links: the first script file's name up to
+/// its first "." (as the wrapper file names its module) with ".so"; "module.so"
+/// without a script file.
+std::string GetMakefileModuleFile(const CommandLineOptions& options);
 
 #endif

@@ -211,8 +211,13 @@ int RunDriver(int argc, char** argv, kelScriptInterpreter& interpreter)
     SetDebugModus(options.m_bDebug);
     interpreter.SetDebugModus(options.m_bDebug);
 
+    // The makefile is made from the file names alone; its script files (headers,
+    // generated stub files) need not preprocess, and without an output file no one
+    // sees the preprocessed text.
+    const bool onlyMakefile = options.m_bMakeMakefile && !options.m_bCodegen && !options.m_bMakeStubs &&
+                              !options.m_bMakeWrappers && options.m_sOutputFile.empty();
     std::vector<kelToken> tokens;
-    if (options.m_bPreProcess && !options.m_bRun)
+    if (options.m_bPreProcess && !options.m_bRun && !onlyMakefile)
         PreProcessScript(true, options, interpreter, script, tokens);
     script = WrapScript(BuildPrologue(options.m_aScriptArgs), script);
     if (options.m_bPreProcess && options.m_bRun)

@@ -28,11 +28,20 @@ void AppendWrapperArgumentType(std::string& out, const kelInterpreterType& type)
     }
 }
 
-// The start of every stub that works on an object: the handle is turned back
-// into the C++ object, and nothing is called for a null handle.
+// Objects cross into scripts as handles of the module's object table, never as
+// addresses, which an int can neither hold nor check.
+std::string ObjectTable(const std::string& className)
+{
+    return "kelCppObjectTable<" + className + ">";
+}
+
+// The start of every stub that works on an object: the handle is looked up in
+// the object table, and nothing is called for a handle that names no live
+// object of the class.
 std::string ObjectPrologue(const std::string& className)
 {
-    return "\t" + className + " * pClass = (" + className + "*)pThis;\n\n" + "\tif( pClass )\n" + "\t{\n";
+    return "\t" + className + " * pClass = " + ObjectTable(className) + "::Get( pThis );\n\n" + "\tif( pClass )\n" +
+           "\t{\n";
 }
 
 // Node lists hold any node; the generators work on the function declarations.
@@ -62,7 +71,7 @@ void GenerateConstructorStub(std::string& out, std::string& registrations, const
     const std::string proto = "int " + stubName + "( " + params + " )";
     out += proto;
     out += "\n{\n";
-    out += "\treturn (int)new " + className + "( " + arguments + " );\n";
+    out += "\treturn " + ObjectTable(className) + "::Add( new " + className + "( " + arguments + " ) );\n";
     out += "}\n\n";
     GenerateRegistrationStatement(registrations, CloneWithIntReturn(ShareOf(constructor)), stubName, proto + ";");
 }
@@ -75,6 +84,7 @@ void GenerateDestructorStub(std::string& out, std::string& registrations, const 
     out += proto;
     out += "\n{\n";
     out += ObjectPrologue(className);
+    out += "\t\t" + ObjectTable(className) + "::Release( pThis );\n";
     out += "\t\tdelete pClass;\n";
     out += "\t}\n";
     out += "}\n\n";
@@ -194,9 +204,9 @@ bool GenerateRegistrationStatement(std::string& out, kelHandle<kelFunctionDeclar
     return true;
 }
 
-// Objects cross into scripts as int handles, so every public constructor, the
-// destructor and every public method gets a free stub function taking or giving
-// that handle.
+// Objects cross into scripts as int handles of the object table, so every public
+// constructor, the destructor and every public method gets a free stub function
+// taking or giving that handle.
 bool GenerateClassStubs(std::string& out, std::list<kelHandle<kelInterpreterNode>>& classes,
                         std::string& registrations)
 {
@@ -267,10 +277,12 @@ bool GenerateStubFile(const CommandLineOptions& options, std::list<kelHandle<kel
     GenerateClassStubs(out, classes, registrations);
     GenerateRegistrationFunction(out, functions, registrations);
 
-    if (options.m_sOutputFile.empty())
+    if (options.m_sOutputFile.empty()) {
         std::cout << out << std::endl;
-    else if (!WriteAsciiFile(options.m_sOutputFile.c_str(), out))
+    } else if (!WriteAsciiFile(options.m_sOutputFile.c_str(), out)) {
         std::cerr << "error writing output file " << options.m_sOutputFile << "." << std::endl;
+        return false;
+    }
     return true;
 }
 

@@ -17,7 +17,7 @@ class kelVariableDeclarationNode;
 
 /// Writes the stub file of the parsed header to the output file, or to standard
 /// output when there is none. A file that cannot be written is reported on
-/// standard error. Always true.
+/// standard error and answered false.
 bool GenerateStubFile(const CommandLineOptions& options, std::list<kelHandle<kelInterpreterNode>>& functions,
                       std::list<kelHandle<kelInterpreterNode>>& classes);
 

@@ -4,10 +4,19 @@
 #ifndef TARVO_PLATFORM_H
 #define TARVO_PLATFORM_H
 
+#include <string>
+
 #include "dllexport.h"
 
-/// Loads the shared library `fileName`; null when it cannot be loaded.
+/// Loads the shared library `fileName` with the loader's own search; null when
+/// it cannot be loaded.
 TARVO_API void* PlatformLoadLibrary(const char* fileName);
+/// Loads the extension module `name`: the file of that name, then that name with
+/// ".so", then "lib" + name + ".so", first in the working directory (or in the
+/// directory that `name` gives) and then, for a name without a directory, along
+/// the loader's own search path. Null when none loads; `reason` then holds the
+/// loader's explanation of the most telling failure.
+TARVO_API void* PlatformLoadModule(const char* name, std::string& reason);
 /// The address of the exported symbol `name` of a loaded library; null when missing.
 TARVO_API void* PlatformGetProcAddress(void* library, const char* name);
 /// Releases one load of a library; true when the loader reports success.

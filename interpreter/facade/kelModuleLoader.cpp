@@ -5,6 +5,7 @@
 #include <climits>
 #include <iostream>
 #include <map>
+#include <string>
 
 #include "facade/kelScriptInterpreter.h"
 #include "kelInterpreterEnvironmentInterface.h"
@@ -59,9 +60,10 @@ ModuleTable& Modules()
 
 bool kelScriptInterpreter::LoadModule(const std::string& fileName, long* handle)
 {
-    void* const library = PlatformLoadLibrary(fileName.c_str());
+    std::string reason;
+    void* const library = PlatformLoadModule(fileName.c_str(), reason);
     if (!library) {
-        std::cerr << "Error opening dll: " << fileName << std::endl;
+        std::cerr << "Error opening dll: " << fileName << " (" << reason << ")" << std::endl;
         return false;
     }
     const long number = Modules().Add(library, &m_Environment);

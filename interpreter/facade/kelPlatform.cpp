@@ -7,6 +7,7 @@
 #include <string>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 void* PlatformLoadLibrary(const char* fileName)
@@ -14,6 +15,70 @@ void* PlatformLoadLibrary(const char* fileName)
     if (!fileName || !*fileName)
         return nullptr;
     return dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+}
+
+namespace {
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The loader's explanation of its last failure.
+std::string LoadError()
+{
+    const char* const error = dlerror();
+    return error ? error : "unknown error";
+}
+
+} // namespace
+
+// A file that exists but does not load explains more than the search's failure
+// to find one, so its reason wins.
+void* PlatformLoadModule(const char* name, std::string& reason)
+{
+    reason.clear();
+    const std::string given = name ? name : "";
+    const std::string::size_type slash = given.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string() : given.substr(0, slash + 1);
+    const std::string file = given.substr(directory.size());
+    if (file.empty()) {
+        reason = "no file name";
+        return nullptr;
+    }
+    const std::string candidates[] = {file, file + ".so", "lib" + file + ".so"};
+    // A path with a slash is never searched: "./" keeps the loader in the
+    // working directory.
+    const std::string place = directory.empty() ? std::string("./") : directory;
+    for (const std::string& candidate : candidates) {
+        const std::string path = place + candidate;
+        if (!IsRegularFile(path))
+            continue;
+        if (void* const library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+            return library;
+        if (reason.empty())
+            reason = LoadError();
+    }
+    if (!directory.empty()) {
+        // Nothing loadable is there; the loader says why in its own words.
+        if (reason.empty()) {
+            if (void* const library = dlopen(given.c_str(), RTLD_NOW | RTLD_LOCAL))
+                return library;
+            reason = LoadError();
+        }
+        return nullptr;
+    }
+    std::string searchReason;
+    for (const std::string& candidate : candidates) {
+        if (void* const library = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL))
+            return library;
+        if (searchReason.empty())
+            searchReason = LoadError();
+    }
+    if (reason.empty())
+        reason = searchReason;
+    return nullptr;
 }
 
 void* PlatformGetProcAddress(void* library, const char* name)

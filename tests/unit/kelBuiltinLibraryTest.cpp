@@ -285,7 +285,8 @@ TEST(kelBuiltinLibraryTest, LoadingAMissingModuleReportsIt)
     const Outcome outcome = RunBody("__loaddll(\"/nonexistent/libnothing.so\");");
     ASSERT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.result.GetInt(), 0);
-    EXPECT_EQ(outcome.err, "Error opening dll: /nonexistent/libnothing.so\n");
+    EXPECT_EQ(outcome.err, "Error opening dll: /nonexistent/libnothing.so (/nonexistent/libnothing.so: cannot open "
+                           "shared object file: No such file or directory)\n");
 }
 
 TEST(kelBuiltinLibraryTest, BuiltinsAreRegisteredAtEveryRun)

@@ -2,7 +2,10 @@
 // scripts and by the facade, their functions, and the loader's messages.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <stdlib.h>
 
 #include "kelTestSupport.h"
 
@@ -95,12 +98,13 @@ TEST(kelModuleLoaderTest, FailuresPrintTheLoaderMessages)
         long handle = -5;
         EXPECT_FALSE(interpreter.LoadModule("/nonexistent/libmodule.so", &handle));
         EXPECT_EQ(handle, -5);
-        EXPECT_EQ(err.Text(), "Error opening dll: /nonexistent/libmodule.so\n");
+        EXPECT_EQ(err.Text(), "Error opening dll: /nonexistent/libmodule.so (/nonexistent/libmodule.so: cannot open "
+                              "shared object file: No such file or directory)\n");
     }
     {
         CerrCapture err;
         EXPECT_FALSE(interpreter.LoadModule("", nullptr));
-        EXPECT_EQ(err.Text(), "Error opening dll: \n");
+        EXPECT_EQ(err.Text(), "Error opening dll:  (no file name)\n");
     }
 
     const int before = GetMappedModuleCount();
@@ -122,8 +126,87 @@ TEST(kelModuleLoaderTest, ScriptsSeeZeroForEveryFailure)
                                                      Quoted(kNoEntryModule) + ") + __unloaddll(0) + __unloaddll(-1);");
     ASSERT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.result.GetInt(), 0);
-    EXPECT_EQ(outcome.err, "Error opening dll: /nonexistent/x.so\nError getting init-function from dll: " +
+    EXPECT_EQ(outcome.err, "Error opening dll: /nonexistent/x.so (/nonexistent/x.so: cannot open shared object file: "
+                           "No such file or directory)\nError getting init-function from dll: " +
                                kNoEntryModule + "\n");
+}
+
+// A fresh directory that is the working directory for the object's lifetime.
+class WorkingDirectory
+{
+public:
+    WorkingDirectory()
+    {
+        char pattern[] = "/tmp/tarvomodulesXXXXXX";
+        EXPECT_NE(mkdtemp(pattern), nullptr);
+        m_Path = pattern;
+        m_Previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_Path);
+    }
+    ~WorkingDirectory()
+    {
+        std::filesystem::current_path(m_Previous);
+        std::filesystem::remove_all(m_Path);
+    }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+    // Puts a copy of the test module, or a file with `text`, at `name` below it.
+    void PutModule(const std::string& name) const
+    {
+        std::filesystem::create_directories((m_Path / name).parent_path());
+        std::filesystem::copy_file(kModule, m_Path / name);
+    }
+    void PutText(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(m_Path / name) << text;
+    }
+    std::string Path() const { return m_Path.string(); }
+
+private:
+    std::filesystem::path m_Path;
+    std::filesystem::path m_Previous;
+};
+
+// The name a script gives is tried as given, with ".so" and as "lib" + name +
+// ".so", in the working directory or in the directory the name holds.
+TEST(kelModuleLoaderTest, ModulesAreFoundUnderTheirShortNames)
+{
+    struct Case
+    {
+        const char* file;
+        const char* name;
+    };
+    const Case cases[] = {{"geo", "geo"},         {"geo.so", "geo"},         {"libgeo.so", "geo"},
+                          {"sub/geo.so", "sub/geo"}, {"sub/libgeo.so", "sub/geo"}};
+    for (const Case& c : cases) {
+        WorkingDirectory directory;
+        directory.PutModule(c.file);
+        kelScriptInterpreter interpreter;
+        CerrCapture err;
+        long handle = 0;
+        EXPECT_TRUE(interpreter.LoadModule(c.name, &handle)) << c.file << ": " << err.Text();
+        EXPECT_EQ(interpreter.GetEnvironment().GetNoOfFunctions("module_twice"), 1) << c.file;
+        EXPECT_TRUE(interpreter.UnLoadModule(handle));
+    }
+}
+
+TEST(kelModuleLoaderTest, AFileThatIsNoModuleGivesWayToTheNextName)
+{
+    WorkingDirectory directory;
+    directory.PutText("geo", "not a module");
+    {
+        kelScriptInterpreter interpreter;
+        CerrCapture err;
+        EXPECT_FALSE(interpreter.LoadModule("geo", nullptr));
+        // The file that was there but did not load explains the failure.
+        EXPECT_EQ(err.Text().rfind("Error opening dll: geo (./geo: ", 0), 0u) << err.Text();
+    }
+    directory.PutModule("libgeo.so");
+    kelScriptInterpreter interpreter;
+    long handle = 0;
+    EXPECT_TRUE(interpreter.LoadModule("geo", &handle));
+    EXPECT_TRUE(interpreter.UnLoadModule(handle));
 }
 
 TEST(kelModuleLoaderTest, UnknownHandlesAreRefused)
