@@ -2,8 +2,12 @@
 // writing text files.
 #include "facade/kelScriptFile.h"
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <system_error>
 
 namespace {
 
@@ -23,37 +27,92 @@ std::string AppendPathSeparator(const std::string& directory)
     return result;
 }
 
-// A directory opens like a file on some platforms but cannot be read, so it does
-// not count as an existing file and the search goes on.
+// Whether a name can be opened for reading at all.
 bool FileExists(const std::string& fileName)
 {
     std::ifstream in(fileName);
-    if (!in.is_open())
-        return false;
-    in.peek();
-    return !in.bad();
+    return in.is_open();
 }
 
-// Reads the whole file line by line. Each line gets a "\n", and a file that ends
-// with a line end gets one more, exactly as a line reader that meets end of file
-// on an empty last line would give it.
+enum class Candidate
+{
+    Missing,
+    NotRegular,
+    Regular
+};
+
+// Only regular files are read: a device such as /dev/zero or a pipe may never end,
+// and a directory cannot be read. They are passed over like missing files, so the
+// search goes on.
+Candidate Classify(const std::string& fileName)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(fileName, error);
+    if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status))
+        return Candidate::Missing;
+    if (!std::filesystem::is_regular_file(status))
+        return Candidate::NotRegular;
+    return FileExists(fileName) ? Candidate::Regular : Candidate::Missing;
+}
+
+void ReportUnreadable(const std::string& fileName, const std::string& reason)
+{
+    std::cerr << "ERROR: cannot read " << fileName << ": " << reason << std::endl;
+}
+
+// Splits a file's content into lines. Each line gets a "\n", and a content that
+// ends with a line end gets one more, exactly as a line reader that meets end of
+// file on an empty last line would give it; a carriage return before a line feed
+// or at the very end goes with the line end.
+std::string SplitLines(const std::string& content)
+{
+    std::string text;
+    text.reserve(content.size() + 1);
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = content.find('\n', begin);
+        std::size_t lineEnd = end == std::string::npos ? content.size() : end;
+        if (lineEnd > begin && content[lineEnd - 1] == '\r')
+            --lineEnd;
+        text.append(content, begin, lineEnd - begin);
+        text += '\n';
+        if (end == std::string::npos)
+            return text;
+        begin = end + 1;
+    }
+}
+
+// Reads the whole file, failing beyond kelMaxScriptFileSize bytes. The size is
+// counted while reading as well, for a file that grows or does not tell its size.
 bool ReadLines(const std::string& fileName, std::string& text)
 {
-    std::ifstream in(fileName);
-    if (!in.is_open())
+    const std::string tooLarge = "larger than " + std::to_string(kelMaxScriptFileSize) + " bytes";
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+    if (!error && size > kelMaxScriptFileSize) {
+        ReportUnreadable(fileName, tooLarge);
         return false;
-    std::string result;
-    std::string line;
-    do {
-        std::getline(in, line);
-        if (in.bad())
+    }
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in.is_open()) {
+        ReportUnreadable(fileName, "it cannot be opened");
+        return false;
+    }
+    std::string content;
+    char buffer[65536];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        content.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (content.size() > kelMaxScriptFileSize) {
+            ReportUnreadable(fileName, tooLarge);
             return false;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        result += line;
-        result += '\n';
-    } while (!in.eof());
-    text.swap(result);
+        }
+    }
+    if (in.bad()) {
+        ReportUnreadable(fileName, "read error");
+        return false;
+    }
+    text = SplitLines(content);
     return true;
 }
 
@@ -64,13 +123,24 @@ bool ReadScript(const char* fileName, std::string& text, const std::list<std::st
     if (!fileName)
         return false;
     const std::string name(fileName);
-    if (FileExists(name))
-        return ReadLines(name, text);
-    for (const std::string& directory : includeDirs) {
-        const std::string candidate = AppendPathSeparator(directory) + name;
-        if (FileExists(candidate))
+    std::list<std::string> candidates(1, name);
+    for (const std::string& directory : includeDirs)
+        candidates.push_back(AppendPathSeparator(directory) + name);
+    std::list<std::string> passedOver;
+    for (const std::string& candidate : candidates) {
+        switch (Classify(candidate)) {
+        case Candidate::Regular:
             return ReadLines(candidate, text);
+        case Candidate::NotRegular:
+            passedOver.push_back(candidate);
+            break;
+        case Candidate::Missing:
+            break;
+        }
     }
+    // Only when nothing was read: a file found further on makes these no failure.
+    for (const std::string& candidate : passedOver)
+        ReportUnreadable(candidate, "not a regular file");
     return false;
 }
 

@@ -120,12 +120,13 @@ bool kelScriptInterpreter::Run(const std::string& script, kelInterpreterValue& r
 
     const std::clock_t t0 = std::clock();
     const bool parsed = m_Parser.Parse();
+    // Reported while the tokens are still replayed: the position lies in the text they spell.
+    if (!parsed)
+        ShowErrorPosition();
     if (replay)
         m_Tokenizer.SetParsedTokens(nullptr);
-    if (!parsed) {
-        ShowErrorPosition();
+    if (!parsed)
         return false;
-    }
     const std::clock_t t1 = std::clock();
     kelInterpreterNode* program = m_Parser.GetProgramNode();
     if (!program)
@@ -270,8 +271,7 @@ void kelScriptInterpreter::ShowErrorPosition()
     std::cout << std::endl << "ERROR:" << std::endl;
     std::cout << "Error Code: " << m_Tokenizer.GetErrorCode() << std::endl;
     std::cout << "Error Pos.: " << position << std::endl;
-    std::cout << "Script until Error:  " << m_Tokenizer.GetText().substr(0, static_cast<std::size_t>(position))
-              << std::endl;
+    std::cout << "Script until Error:  " << m_Tokenizer.GetConsumedText() << std::endl;
     std::cout << std::endl;
 }
 

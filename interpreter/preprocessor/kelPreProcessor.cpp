@@ -2,6 +2,7 @@
 // the output of text and tokens. The macro half lives in kelPreProcessorMacros.cpp.
 #include "preprocessor/kelPreProcessor.h"
 
+#include <climits>
 #include <cstdlib>
 #include <iostream>
 #include <set>
@@ -86,7 +87,8 @@ kelPreProcessor::kelPreProcessor(bool keepEscapes, const kelTokenizer& tokenizer
     : m_bOk(true), m_bKeepEscapes(keepEscapes),
       m_bTranslateEscapes(!keepEscapes && tokenizer.GetReplaceStringEscapesModus()), m_MainTokenizer(tokenizer),
       m_AuxTokenizer(tokenizer), m_IncludeDirs(includeDirs), m_pOutputTokens(&tokens), m_nIncludeDepth(0),
-      m_nExpansionDepth(0), m_bExpansionFailed(false)
+      m_nOutputBegin(0), m_nOutputEnd(0), m_nIncludeTextHeld(0), m_nExpansionDepth(0), m_nExpansionSize(0),
+      m_bExpansionFailed(false)
 {
     // Every tokenizer of the preprocessor scans text and leaves string constants as
     // written; EmitToken translates them once on their way into the token vector.
@@ -101,11 +103,13 @@ kelPreProcessor::kelPreProcessor(bool keepEscapes, const kelTokenizer& tokenizer
 kelPreProcessor::kelPreProcessor(const kelTokenizer& tokenizer, const std::map<std::string, std::string>& symbols,
                                  const std::map<std::string, kelDefineFunction>& functions,
                                  const std::string& fileName, const std::list<std::string>& includeDirs,
-                                 std::vector<kelToken>& tokens, bool translateEscapes, int includeDepth)
+                                 std::vector<kelToken>& tokens, bool translateEscapes, int includeDepth,
+                                 std::size_t outputOffset)
     : m_bOk(true), m_bKeepEscapes(!translateEscapes), m_bTranslateEscapes(translateEscapes),
       m_MainTokenizer(tokenizer), m_AuxTokenizer(tokenizer), m_Functions(functions), m_IncludeDirs(includeDirs),
-      m_pOutputTokens(&tokens), m_strSourceName(fileName), m_nIncludeDepth(includeDepth), m_nExpansionDepth(0),
-      m_bExpansionFailed(false)
+      m_pOutputTokens(&tokens), m_strSourceName(fileName), m_nIncludeDepth(includeDepth),
+      m_nOutputBegin(outputOffset), m_nOutputEnd(outputOffset), m_nIncludeTextHeld(0), m_nExpansionDepth(0),
+      m_nExpansionSize(0), m_bExpansionFailed(false)
 {
     std::string text;
     if (ReadScript(fileName.c_str(), text, m_IncludeDirs))
@@ -141,6 +145,7 @@ bool kelPreProcessor::IsProcessingEnabled() const
 bool kelPreProcessor::GenerateOutput(std::string& out)
 {
     out.clear();
+    m_nOutputEnd = m_nOutputBegin;
     bool result = true;
     kelToken token;
     std::list<kelToken> swallowed;
@@ -173,6 +178,11 @@ bool kelPreProcessor::GenerateOutput(std::string& out)
         }
         if (!IsProcessingEnabled())
             continue;
+        if (token.IsIdentifier())
+        {
+            m_strExpansionName = token.GetString();
+            m_nExpansionSize = 0;
+        }
         if (token.IsIdentifier() && ProcessDefineSearch(m_MainTokenizer, token, replacement))
         {
             result = !m_bExpansionFailed && EmitReplacement(replacement, token, out);
@@ -186,6 +196,7 @@ bool kelPreProcessor::GenerateOutput(std::string& out)
             EmitToken(token, out);
             for (const kelToken& whitespace : swallowed)
                 EmitToken(whitespace, out);
+            result = !m_bExpansionFailed;
         }
     }
     if (result && !m_Conditions.empty())
@@ -284,16 +295,26 @@ bool kelPreProcessor::ReadAndProcessIncludeFile(const std::string& name, std::st
         return false;
     }
     kelPreProcessor child(m_AuxTokenizer, m_Symbols, m_Functions, name, m_IncludeDirs, *m_pOutputTokens,
-                          m_bTranslateEscapes, m_nIncludeDepth + 1);
+                          m_bTranslateEscapes, m_nIncludeDepth + 1, m_nOutputEnd);
     if (!child.IsOk())
     {
         std::cerr << "ERROR: include file " << name << " not found." << std::endl;
+        return false;
+    }
+    // Every file of the include chain is held until its end: bounded together, so
+    // that a large file including itself cannot pile up its copies.
+    child.m_nIncludeTextHeld = m_nIncludeTextHeld + child.m_strMainText.size();
+    if (child.m_nIncludeTextHeld > kMaxOutputSize)
+    {
+        std::cerr << "ERROR: include file " << name << " makes the include files read at once larger than "
+                  << kMaxOutputSize << " characters." << std::endl;
         return false;
     }
     std::string text;
     if (!child.GenerateOutput(text))
         return false;
     out += text;
+    m_nOutputEnd = child.m_nOutputEnd;
     // Definitions and removals made by the included file hold afterwards, for
     // function-like macros as for symbols.
     m_Symbols.swap(child.m_Symbols);
@@ -501,17 +522,43 @@ bool kelPreProcessor::ReadMessageText(std::string& text)
     return true;
 }
 
+// Appends a token to the text and the vector, unless that takes either beyond its
+// bound: then preprocessing fails.
 void kelPreProcessor::EmitToken(const kelToken& token, std::string& out)
 {
-    if (m_bTranslateEscapes && token.IsString() && token.GetString().find(kelEscapeChar) != std::string::npos)
+    if (m_bExpansionFailed)
+        return;
+    if (m_pOutputTokens->size() >= kMaxOutputTokens)
     {
-        kelToken translated(token.GetType(), TranslateEscapes(token.GetString()), token.GetId());
-        AppendRepresentation(out, translated);
-        m_pOutputTokens->push_back(std::move(translated));
+        FailExpansion("preprocessed text exceeds " + std::to_string(kMaxOutputTokens) + " tokens");
         return;
     }
-    AppendRepresentation(out, token);
-    m_pOutputTokens->push_back(token);
+    if (m_nOutputEnd + token.GetRepresentationLength() > kMaxOutputSize)
+    {
+        FailExpansion("preprocessed text exceeds " + std::to_string(kMaxOutputSize) + " characters");
+        return;
+    }
+    // The text "short int" or "long int" reads back as one keyword, while the vector
+    // holds both words; a comment between them keeps the text what the vector says.
+    if (token.IsKeyword() && token.GetId() == kIdInt && FollowsShortOrLong())
+        EmitToken(kelToken(TOKEN_COMMENT, "/**/", 0), out);
+    const bool translate =
+        m_bTranslateEscapes && token.IsString() && token.GetString().find(kelEscapeChar) != std::string::npos;
+    kelToken emitted = translate ? kelToken(token.GetType(), TranslateEscapes(token.GetString()), token.GetId()) : token;
+    emitted.SetOffset(m_nOutputEnd <= static_cast<std::size_t>(INT_MAX) ? static_cast<int>(m_nOutputEnd) : -1);
+    AppendRepresentation(out, emitted);
+    m_nOutputEnd += emitted.GetRepresentationLength();
+    m_pOutputTokens->push_back(std::move(emitted));
+}
+
+// Whether the last token in the vector before trailing whitespace is the keyword
+// "short" or "long".
+bool kelPreProcessor::FollowsShortOrLong() const
+{
+    for (auto it = m_pOutputTokens->rbegin(); it != m_pOutputTokens->rend(); ++it)
+        if (!it->IsWhitespace())
+            return it->IsKeyword() && (it->GetId() == kIdShort || it->GetId() == kIdLong);
+    return false;
 }
 
 bool kelPreProcessor::EmitReplacement(const std::string& replacement, const kelToken& original, std::string& out)
@@ -521,17 +568,19 @@ bool kelPreProcessor::EmitReplacement(const std::string& replacement, const kelT
     if (original.GetRepresentationString() == replacement)
     {
         EmitToken(original, out);
-        return true;
+        return !m_bExpansionFailed;
     }
     SetSourceText(m_AuxTokenizer, replacement);
     kelToken token;
     std::list<kelToken> swallowed;
-    while (ReadRawToken(m_AuxTokenizer, token, swallowed))
+    while (!m_bExpansionFailed && ReadRawToken(m_AuxTokenizer, token, swallowed))
     {
         EmitToken(token, out);
         for (const kelToken& whitespace : swallowed)
             EmitToken(whitespace, out);
     }
+    if (m_bExpansionFailed)
+        return false;
     if (m_AuxTokenizer.IsError())
     {
         std::cerr << "ERROR: macro " << original.GetString() << " expands into unreadable text (tokenizer error "
@@ -561,6 +610,8 @@ bool kelPreProcessor::CheckTokenizer(const kelTokenizer& tokenizer)
 // its first word, line ends included, and may take a second word from beyond
 // them; `swallowed` receives tokens for that whitespace, which the reader puts back
 // after the keyword, and `secondWord` the word when the whitespace held a line end.
+// The second word is already part of the combined keyword; only a directive line
+// that ends inside that whitespace splits the two again (EndsLine).
 // False at the end of the text and on a tokenizer error, including the unclosed
 // block comment whose "/" the tokenizer still delivers.
 bool kelPreProcessor::ReadRawToken(kelTokenizer& tokenizer, kelToken& token, std::list<kelToken>& swallowed,
@@ -618,14 +669,12 @@ bool kelPreProcessor::ReadRawToken(kelTokenizer& tokenizer, kelToken& token, std
     return true;
 }
 
+// Reads one token of ordinary text: a combined keyword stands for both its words,
+// followed by the whitespace it swallowed, so the text parses as the plain text does.
 bool kelPreProcessor::ReadRawToken(kelTokenizer& tokenizer, kelToken& token, std::list<kelToken>& swallowed)
 {
     kelToken secondWord;
-    if (!ReadRawToken(tokenizer, token, swallowed, secondWord))
-        return false;
-    if (!secondWord.IsEmpty())
-        swallowed.push_back(secondWord);
-    return true;
+    return ReadRawToken(tokenizer, token, swallowed, secondWord);
 }
 
 // Whether a directive line ends inside the whitespace that a combined keyword

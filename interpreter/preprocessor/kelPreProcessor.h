@@ -4,6 +4,7 @@
 #ifndef TARVO_KELPREPROCESSOR_H
 #define TARVO_KELPREPROCESSOR_H
 
+#include <cstddef>
 #include <deque>
 #include <list>
 #include <map>
@@ -113,13 +114,20 @@ public:
     static constexpr int kMaxIncludeDepth = 64;
     /// Macro expansions nested deeper than this fail preprocessing.
     static constexpr int kMaxExpansionDepth = 256;
+    /// The preprocessed text, include files counted, may hold at most this many
+    /// characters and the token vector at most this many tokens; beyond either,
+    /// preprocessing fails. The expansion of one macro use in the text may copy at
+    /// most kMaxOutputSize characters over all its rescans, so that macros that
+    /// double each other fail early instead of exhausting memory and time.
+    static constexpr std::size_t kMaxOutputSize = 64 * 1024 * 1024;
+    static constexpr std::size_t kMaxOutputTokens = 4 * 1024 * 1024;
 
 private:
     // The preprocessor of one include file, inheriting the parent's macros.
     kelPreProcessor(const kelTokenizer& tokenizer, const std::map<std::string, std::string>& symbols,
                     const std::map<std::string, kelDefineFunction>& functions, const std::string& fileName,
                     const std::list<std::string>& includeDirs, std::vector<kelToken>& tokens,
-                    bool translateEscapes, int includeDepth);
+                    bool translateEscapes, int includeDepth, std::size_t outputOffset);
 
     void SetTextAndInit(const std::string& text);
     bool IsProcessingEnabled() const;
@@ -143,6 +151,7 @@ private:
 
     // Output (kelPreProcessor.cpp).
     void EmitToken(const kelToken& token, std::string& out);
+    bool FollowsShortOrLong() const;
     bool EmitReplacement(const std::string& replacement, const kelToken& original, std::string& out);
     bool CheckTokenizer(const kelTokenizer& tokenizer);
 
@@ -175,6 +184,7 @@ private:
     std::string SubstituteBody(const kelDefineFunction& macro,
                                const std::list<std::pair<kelToken, std::list<kelToken>>>& arguments);
     bool IsBeingExpanded(const std::string& name) const;
+    void ChargeExpansion(std::size_t characters);
     kelTokenizer& RescanTokenizer(int depth);
     void FailExpansion(const std::string& message);
 
@@ -195,10 +205,23 @@ private:
     std::string m_strSourceName;
     // Include nesting of this preprocessor: 0 for the script itself.
     int m_nIncludeDepth;
+    // Where this preprocessor's output begins in the whole preprocessed text (an
+    // include file's output lands inside its parent's), and where it ends so far;
+    // the tokens pushed into the vector carry their offsets in that text.
+    std::size_t m_nOutputBegin;
+    std::size_t m_nOutputEnd;
+    // The text of the include files from the script down to this one, which are all
+    // held while this one is read.
+    std::size_t m_nIncludeTextHeld;
     // The macros whose replacement is being rescanned, innermost last; a macro met
     // again while it is listed here expands into itself.
     std::vector<std::string> m_ActiveMacros;
     int m_nExpansionDepth;
+    // The macro used in the text whose expansion is under way, and the characters
+    // that its rescans have copied so far.
+    std::string m_strExpansionName;
+    std::size_t m_nExpansionSize;
+    // A failed expansion or an output beyond its bounds; it ends preprocessing.
     bool m_bExpansionFailed;
     // One tokenizer per expansion depth, made on first use; a deque keeps references
     // to the outer ones valid while inner ones are added.

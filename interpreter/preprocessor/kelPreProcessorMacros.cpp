@@ -272,6 +272,16 @@ bool kelPreProcessor::IsBeingExpanded(const std::string& name) const
     return false;
 }
 
+// Counts the characters that the expansion of the current macro use copies; beyond
+// the bound it fails, naming the macro used in the text.
+void kelPreProcessor::ChargeExpansion(std::size_t characters)
+{
+    m_nExpansionSize += characters;
+    if (m_nExpansionSize > kMaxOutputSize)
+        FailExpansion("macro " + m_strExpansionName + " expands into more than " + std::to_string(kMaxOutputSize) +
+                      " characters");
+}
+
 void kelPreProcessor::FailExpansion(const std::string& message)
 {
     if (!m_bExpansionFailed)
@@ -359,9 +369,12 @@ std::string kelPreProcessor::RecursiveProcessDefineSerach(const std::string& tex
     while (!m_bExpansionFailed && ReadRawToken(tokenizer, token, swallowed))
     {
         ProcessDefineSearch(tokenizer, token, fragment);
+        const std::size_t before = result.size();
         result += fragment;
         for (const kelToken& whitespace : swallowed)
             result += whitespace.GetString();
+        // A character counts at every level it is copied through.
+        ChargeExpansion(result.size() - before);
     }
     if (tokenizer.IsError())
         FailExpansion("macro " + (m_ActiveMacros.empty() ? std::string() : m_ActiveMacros.back()) +
@@ -494,10 +507,14 @@ std::string kelPreProcessor::SubstituteBody(const kelDefineFunction& macro,
         {
             AppendRepresentation(fragment, *it);
         }
+        const std::size_t before = text.size();
         if (stringize)
             text += Stringize(fragment);
         else
             text += fragment;
+        // Counted here as well as in the rescan, so a body that repeats a large
+        // argument is bounded before the rescan begins.
+        ChargeExpansion(text.size() - before);
     }
     return text;
 }

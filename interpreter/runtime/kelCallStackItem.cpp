@@ -1,20 +1,31 @@
 // Runtime: call-stack items, the one scope class behind frames, objects and arrays.
 #include "runtime/kelCallStackItem.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
 std::uint64_t kelCallStackItem::s_nLookupGeneration = 0;
 
+namespace {
+
+// The elements that the arrays of a process may hold together, and those that living
+// arrays hold. One element costs some 300 bytes, so the budget bounds what arrays
+// take to a few gigabytes, however many a script declares.
+std::size_t g_nArrayElementBudget = 10000000;
+std::size_t g_nReservedArrayElements = 0;
+
+} // namespace
+
 kelCallStackItem::kelCallStackItem(const std::string& itemName, bool hidesObject)
     : m_bHidesObject(hidesObject), m_strItemName(itemName), m_pBaseObjects(nullptr),
-      m_pThisObject(nullptr), m_pCreator(nullptr), m_pIndex(nullptr)
+      m_pThisObject(nullptr), m_pCreator(nullptr), m_pIndex(nullptr), m_nReservedElements(0)
 {
 }
 
 kelCallStackItem::kelCallStackItem(const kelCallStackItem& other)
     : m_bHidesObject(false), m_pBaseObjects(nullptr), m_pThisObject(nullptr), m_pCreator(nullptr),
-      m_pIndex(nullptr)
+      m_pIndex(nullptr), m_nReservedElements(0)
 {
     Assign(other);
 }
@@ -51,6 +62,8 @@ void kelCallStackItem::Assign(const kelCallStackItem& other)
 
 void kelCallStackItem::Release()
 {
+    g_nReservedArrayElements -= m_nReservedElements;
+    m_nReservedElements = 0;
     delete m_pBaseObjects;
     m_pBaseObjects = nullptr;
     delete m_pThisObject;
@@ -190,4 +203,28 @@ kelHandle<kelInterpreterValue> kelCallStackItem::GetThis()
         new kelInterpreterValue(kelInterpreterType(TYPE_OBJECT, 1, false, "", false), m_pThisObject));
     AppendVariable("this", pointer, "");
     return pointer;
+}
+
+bool kelCallStackItem::ReserveArrayElements(std::size_t count)
+{
+    if (count > g_nArrayElementBudget - std::min(g_nReservedArrayElements, g_nArrayElementBudget))
+        return false;
+    g_nReservedArrayElements += count;
+    m_nReservedElements += count;
+    return true;
+}
+
+std::size_t kelCallStackItem::GetArrayElementBudget()
+{
+    return g_nArrayElementBudget;
+}
+
+void kelCallStackItem::SetArrayElementBudget(std::size_t budget)
+{
+    g_nArrayElementBudget = budget;
+}
+
+std::size_t kelCallStackItem::GetReservedArrayElements()
+{
+    return g_nReservedArrayElements;
 }

@@ -83,6 +83,16 @@ public:
     /// base object or is assigned: a remembered lookup result stays exact only as
     /// long as it and the call stack's state are unchanged.
     static std::uint64_t GetLookupGeneration() { return s_nLookupGeneration; }
+    /// Takes `count` elements for this item from the budget that all arrays share
+    /// while they live; the item gives them back when it is destroyed or assigned.
+    /// False, taking nothing, when the budget has fewer left.
+    bool ReserveArrayElements(std::size_t count);
+    /// The number of array elements that all living items together may hold
+    /// (10,000,000 unless a host sets another).
+    static std::size_t GetArrayElementBudget();
+    static void SetArrayElementBudget(std::size_t budget);
+    /// The number of array elements reserved by living items.
+    static std::size_t GetReservedArrayElements();
 
 private:
     static std::uint64_t s_nLookupGeneration;
@@ -108,6 +118,8 @@ private:
     kelInterpreterValue* m_pThisObject;
     const kelCreatorInterface* m_pCreator;
     VariableIndex* m_pIndex;
+    // Array elements this item took from the shared budget.
+    std::size_t m_nReservedElements;
 };
 
 /// A remembered result of a variable lookup, kept by the node that looks the name

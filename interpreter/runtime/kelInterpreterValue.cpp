@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <unordered_set>
+#include <vector>
 
 #include "runtime/kelCallStackItem.h"
 
@@ -97,6 +98,123 @@ std::unordered_set<const kelInterpreterValue*>& PointerTargets()
     return *targets;
 }
 
+// Every value that an anchored reference was bound to, while it is alive, with the
+// epoch at which it was registered. The epoch counts the deaths of registered
+// values: an anchored reference that last found its target alive at the current
+// epoch knows without a lookup that it still is. A reference that looks its target
+// up accepts it only if it was registered no later than the reference last saw it
+// alive, so a new value at a dead target's address is not taken for it. After 2^32
+// deaths the epoch stays put: every check then looks the target up, and only its
+// being registered counts (a new value at the address, if any, is live storage).
+//
+// Values are registered and forgotten as often as reference parameters are bound
+// to fresh locals, so the table is an open-addressing one that allocates only when
+// it grows: linear probing, and deletion by moving later entries back, which
+// leaves no tombstones behind.
+class ReferenceRegistry
+{
+public:
+    std::uint32_t GetEpoch() const { return m_nEpoch; }
+    // Whether the epoch no longer tells deaths apart.
+    bool IsExhausted() const { return m_bExhausted; }
+
+    // Forgets a registered value that dies.
+    void Forget(const kelInterpreterValue* target)
+    {
+        Erase(target);
+        if (m_nEpoch == UINT32_MAX)
+            m_bExhausted = true;
+        else
+            ++m_nEpoch;
+    }
+
+    void Insert(const kelInterpreterValue* target, std::uint32_t registered)
+    {
+        if ((m_nCount + 1) * 4 > m_Slots.size() * 3)
+            Grow();
+        std::size_t index = Home(target);
+        while (m_Slots[index].target)
+            index = (index + 1) & m_nMask;
+        m_Slots[index] = Slot{target, registered};
+        ++m_nCount;
+    }
+
+    // The epoch at which `target` was registered; false when it is not registered.
+    bool Find(const kelInterpreterValue* target, std::uint32_t& registered) const
+    {
+        if (m_Slots.empty())
+            return false;
+        for (std::size_t index = Home(target); m_Slots[index].target; index = (index + 1) & m_nMask) {
+            if (m_Slots[index].target == target) {
+                registered = m_Slots[index].registered;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Slot
+    {
+        const kelInterpreterValue* target;
+        std::uint32_t registered;
+    };
+
+    void Erase(const kelInterpreterValue* target)
+    {
+        if (m_Slots.empty())
+            return;
+        std::size_t hole = Home(target);
+        while (m_Slots[hole].target != target) {
+            if (!m_Slots[hole].target)
+                return;
+            hole = (hole + 1) & m_nMask;
+        }
+        // Entries after the hole that could not take their home slot move back into
+        // it, so that every probe sequence stays unbroken.
+        for (std::size_t index = (hole + 1) & m_nMask; m_Slots[index].target; index = (index + 1) & m_nMask) {
+            const std::size_t home = Home(m_Slots[index].target);
+            if (((index - home) & m_nMask) >= ((index - hole) & m_nMask)) {
+                m_Slots[hole] = m_Slots[index];
+                hole = index;
+            }
+        }
+        m_Slots[hole] = Slot{nullptr, 0};
+        --m_nCount;
+    }
+
+    std::size_t Home(const kelInterpreterValue* target) const
+    {
+        const std::uint64_t bits = reinterpret_cast<std::uintptr_t>(target);
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & m_nMask;
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_Slots);
+        m_Slots.assign(old.empty() ? 64 : old.size() * 2, Slot{nullptr, 0});
+        m_nMask = m_Slots.size() - 1;
+        m_nCount = 0;
+        for (const Slot& slot : old)
+            if (slot.target)
+                Insert(slot.target, slot.registered);
+    }
+
+    std::vector<Slot> m_Slots;
+    std::size_t m_nMask = 0;
+    std::size_t m_nCount = 0;
+    std::uint32_t m_nEpoch = 1;
+    bool m_bExhausted = false;
+};
+
+// Never destroyed, like the pointer targets.
+ReferenceRegistry& ReferenceTargets()
+{
+    static ReferenceRegistry* registry = new ReferenceRegistry();
+    return *registry;
+}
+
 const kelInterpreterType& VoidType()
 {
     static const kelInterpreterType type(TYPE_VOID);
@@ -136,6 +254,8 @@ kelInterpreterValue::kelInterpreterValue(kelInterpreterType type) : m_Type(type)
 kelInterpreterValue::kelInterpreterValue(kelInterpreterType type, kelInterpreterValue* target)
     : m_Type(type)
 {
+    if (target && m_Type.IsReference())
+        target = target->GetAddress();
     m_Payload.pTarget = target;
     if (target && !m_Type.IsReference() && !m_Type.IsFunction() && m_Type.GetPointerLevel() > 0 &&
         !target->m_bPointerTarget) {
@@ -157,7 +277,7 @@ kelInterpreterValue::kelInterpreterValue(kelHandle<kelCallStackItem>* item, kelI
 }
 
 kelInterpreterValue::kelInterpreterValue(kelInterpreterValue&& source) noexcept
-    : m_Type(std::move(source.m_Type)), m_Payload(source.m_Payload)
+    : m_Type(std::move(source.m_Type)), m_Payload(source.m_Payload), m_nAnchorEpoch(source.m_nAnchorEpoch)
 {
     source.m_Type = VoidType();
     source.m_Payload.nRaw = 0;
@@ -166,6 +286,38 @@ kelInterpreterValue::kelInterpreterValue(kelInterpreterValue&& source) noexcept
 void kelInterpreterValue::ForgetPointerTarget()
 {
     PointerTargets().erase(this);
+}
+
+void kelInterpreterValue::ForgetReferenceTarget()
+{
+    ReferenceTargets().Forget(this);
+}
+
+kelInterpreterValue* kelInterpreterValue::AnchoredTarget() const
+{
+    const ReferenceRegistry& registry = ReferenceTargets();
+    if (m_nAnchorEpoch == registry.GetEpoch() && !registry.IsExhausted())
+        return m_Payload.pTarget;
+    // Only the registry is asked: a dead target must not be read.
+    std::uint32_t registered = 0;
+    if (!registry.Find(m_Payload.pTarget, registered) ||
+        (registered > m_nAnchorEpoch && !registry.IsExhausted()))
+        return nullptr;
+    m_nAnchorEpoch = registry.GetEpoch();
+    return m_Payload.pTarget;
+}
+
+void kelInterpreterValue::AnchorReference()
+{
+    if (!m_Type.IsReference() || m_nAnchorEpoch != 0 || !m_Payload.pTarget)
+        return;
+    ReferenceRegistry& registry = ReferenceTargets();
+    kelInterpreterValue* target = m_Payload.pTarget;
+    if (!target->m_bReferenceTarget) {
+        target->m_bReferenceTarget = true;
+        registry.Insert(target, registry.GetEpoch());
+    }
+    m_nAnchorEpoch = registry.GetEpoch();
 }
 
 kelInterpreterValue* kelInterpreterValue::GetLivePointerTarget() const
@@ -180,8 +332,7 @@ kelInterpreterValue& kelInterpreterValue::AssignOwned(const kelInterpreterValue&
     if (&source == this)
         return *this;
     if (IsReference()) {
-        if (m_Payload.pTarget)
-            *m_Payload.pTarget = source;
+        WriteThrough(source);
         return *this;
     }
     // The old data is released only after the copy is made: the source may live
@@ -193,15 +344,31 @@ kelInterpreterValue& kelInterpreterValue::AssignOwned(const kelInterpreterValue&
     return *this;
 }
 
+// Assignment to a reference assigns its target. A reference source gives its
+// target's value, so that a stored value never turns into a reference.
+void kelInterpreterValue::WriteThrough(const kelInterpreterValue& source)
+{
+    kelInterpreterValue* target = ReferenceTarget();
+    if (!target)
+        return;
+    if (!source.IsReference()) {
+        *target = source;
+    } else if (const kelInterpreterValue* value = source.ReferenceTarget()) {
+        *target = *value;
+    } else {
+        *target = kelInterpreterValue();
+    }
+}
+
 void kelInterpreterValue::Assign(const kelInterpreterValue& source)
 {
     if (IsReference()) {
-        if (m_Payload.pTarget)
-            *m_Payload.pTarget = source;
+        WriteThrough(source);
         return;
     }
     m_Type = source.m_Type;
     m_Payload = source.m_Payload;
+    m_nAnchorEpoch = source.m_nAnchorEpoch;
     CopyOwnedData(source);
 }
 
@@ -363,8 +530,10 @@ std::int32_t kelInterpreterValue::ReadPointerInt() const
 
 long kelInterpreterValue::GetInt() const
 {
-    if (IsReference())
-        return m_Payload.pTarget ? m_Payload.pTarget->GetInt() : 0;
+    if (IsReference()) {
+        const kelInterpreterValue* target = ReferenceTarget();
+        return target ? target->GetInt() : 0;
+    }
     if (IsFunction())
         return -1;
     if (IsPointer())
@@ -374,8 +543,10 @@ long kelInterpreterValue::GetInt() const
 
 double kelInterpreterValue::GetDouble() const
 {
-    if (IsReference())
-        return m_Payload.pTarget ? m_Payload.pTarget->GetDouble() : 0.0;
+    if (IsReference()) {
+        const kelInterpreterValue* target = ReferenceTarget();
+        return target ? target->GetDouble() : 0.0;
+    }
     if (IsFunction())
         return -1.0;
     if (IsPointer())
@@ -385,8 +556,10 @@ double kelInterpreterValue::GetDouble() const
 
 bool kelInterpreterValue::GetBool() const
 {
-    if (IsReference())
-        return m_Payload.pTarget && m_Payload.pTarget->GetBool();
+    if (IsReference()) {
+        const kelInterpreterValue* target = ReferenceTarget();
+        return target && target->GetBool();
+    }
     if (IsFunction())
         return true;
     if (IsPointer())
@@ -396,8 +569,10 @@ bool kelInterpreterValue::GetBool() const
 
 char kelInterpreterValue::GetChar() const
 {
-    if (IsReference())
-        return m_Payload.pTarget ? m_Payload.pTarget->GetChar() : 0;
+    if (IsReference()) {
+        const kelInterpreterValue* target = ReferenceTarget();
+        return target ? target->GetChar() : 0;
+    }
     if (IsFunction())
         return -1;
     if (IsPointer()) {
@@ -413,8 +588,10 @@ char kelInterpreterValue::GetChar() const
 
 std::string kelInterpreterValue::GetString() const
 {
-    if (IsReference())
-        return m_Payload.pTarget ? m_Payload.pTarget->GetString() : std::string("void");
+    if (IsReference()) {
+        const kelInterpreterValue* target = ReferenceTarget();
+        return target ? target->GetString() : std::string("void");
+    }
     if (IsFunction())
         return "function";
     if (IsPointer()) {
@@ -426,8 +603,10 @@ std::string kelInterpreterValue::GetString() const
 
 kelInterpreterValue::operator void*() const
 {
-    if (IsReference())
-        return m_Payload.pTarget ? static_cast<void*>(*m_Payload.pTarget) : nullptr;
+    if (IsReference()) {
+        const kelInterpreterValue* target = ReferenceTarget();
+        return target ? static_cast<void*>(*target) : nullptr;
+    }
     if (IsPointer() && !IsFunction())
         return m_Payload.pTarget;
     return reinterpret_cast<void*>(static_cast<std::intptr_t>(GetInt()));
@@ -445,8 +624,10 @@ int kelInterpreterValue::GetSizeofValue() const
 {
     if (IsPointer())
         return 4;
-    if (IsReference())
-        return m_Payload.pTarget ? m_Payload.pTarget->GetSizeofValue() : 0;
+    if (IsReference()) {
+        const kelInterpreterValue* target = ReferenceTarget();
+        return target ? target->GetSizeofValue() : 0;
+    }
     switch (m_Type.GetType()) {
     case TYPE_BOOL:
     case TYPE_CHAR:
@@ -497,15 +678,19 @@ bool kelInterpreterValue::IsNull() const
 
 kelHandle<kelCallStackItem>* kelInterpreterValue::GetObjectCallStackItem() const
 {
-    if (IsReference())
-        return m_Payload.pTarget ? m_Payload.pTarget->GetObjectCallStackItem() : nullptr;
+    if (IsReference()) {
+        const kelInterpreterValue* target = ReferenceTarget();
+        return target ? target->GetObjectCallStackItem() : nullptr;
+    }
     return GetOwnedData() == OWNS_ITEM ? m_Payload.pItem : nullptr;
 }
 
 kelHandle<kelFunctionDeclarationNode> kelInterpreterValue::GetFunction() const
 {
-    if (IsReference())
-        return m_Payload.pTarget ? m_Payload.pTarget->GetFunction() : kelHandle<kelFunctionDeclarationNode>();
+    if (IsReference()) {
+        const kelInterpreterValue* target = ReferenceTarget();
+        return target ? target->GetFunction() : kelHandle<kelFunctionDeclarationNode>();
+    }
     if (IsFunction() && m_Payload.pFunction)
         return *m_Payload.pFunction;
     return kelHandle<kelFunctionDeclarationNode>();
@@ -522,13 +707,15 @@ void kelInterpreterValue::SetType(kelInterpreterType type)
 
 kelInterpreterValue* kelInterpreterValue::GetAddress()
 {
-    return IsReference() ? m_Payload.pTarget : this;
+    return IsReference() ? ReferenceTarget() : this;
 }
 
 kelInterpreterValue* kelInterpreterValue::GetDereference() const
 {
-    if (IsReference())
-        return m_Payload.pTarget ? m_Payload.pTarget->GetDereference() : nullptr;
+    if (IsReference()) {
+        const kelInterpreterValue* target = ReferenceTarget();
+        return target ? target->GetDereference() : nullptr;
+    }
     if (IsPointer() && !IsFunction())
         return GetLivePointerTarget();
     return nullptr;
@@ -536,8 +723,10 @@ kelInterpreterValue* kelInterpreterValue::GetDereference() const
 
 bool kelInterpreterValue::DeletePointer()
 {
-    if (IsReference())
-        return m_Payload.pTarget && m_Payload.pTarget->DeletePointer();
+    if (IsReference()) {
+        kelInterpreterValue* target = ReferenceTarget();
+        return target && target->DeletePointer();
+    }
     if (!IsPointer() || IsFunction())
         return false;
     if (!m_Payload.pTarget) {
@@ -564,8 +753,10 @@ void kelInterpreterValue::SetCreator(const kelCreatorInterface* creator)
 
 kelInterpreterValue kelInterpreterValue::ConvertTo(const kelInterpreterType& target) const
 {
-    if (IsReference())
-        return m_Payload.pTarget ? m_Payload.pTarget->ConvertTo(target) : kelInterpreterValue();
+    if (IsReference()) {
+        const kelInterpreterValue* referred = ReferenceTarget();
+        return referred ? referred->ConvertTo(target) : kelInterpreterValue();
+    }
 
     const InterpreterValueType kind = m_Type.GetType();
     const InterpreterValueType targetKind = target.GetType();
@@ -659,8 +850,10 @@ kelInterpreterValue kelInterpreterValue::ConvertTo(const kelInterpreterType& tar
 
 bool kelInterpreterValue::CastAndAssign(const kelInterpreterValue& source)
 {
-    if (IsReference())
-        return m_Payload.pTarget && m_Payload.pTarget->CastAndAssign(source);
+    if (IsReference()) {
+        kelInterpreterValue* target = ReferenceTarget();
+        return target && target->CastAndAssign(source);
+    }
 
     if (!IsPointer()) {
         if (IsObject() && !source.IsObject())
@@ -741,15 +934,20 @@ void kelInterpreterValue::SetRef(kelInterpreterValue* target, const kelInterpret
     // The old data goes last: `type` may belong to a value that this one owns.
     const OwnedData owned = GetOwnedData();
     const Payload old = m_Payload;
+    if (target)
+        target = target->GetAddress();
     m_Type = type;
     m_Type.SetReference(true);
     m_Payload.pTarget = target;
+    m_nAnchorEpoch = 0;
     ReleaseData(owned, old);
 }
 
 kelInterpreterValue kelInterpreterValue::CopyValue() const
 {
-    if (IsReference())
-        return m_Payload.pTarget ? kelInterpreterValue(*m_Payload.pTarget) : kelInterpreterValue();
+    if (IsReference()) {
+        const kelInterpreterValue* target = ReferenceTarget();
+        return target ? kelInterpreterValue(*target) : kelInterpreterValue();
+    }
     return *this;
 }

@@ -33,6 +33,11 @@ private:
 /// values share a declaration through a handle; references and pointers point at
 /// other values without owning them. Pointers stay real addresses: only their
 /// numeric readings (an int, a "0x%x" text) are cut down to the script's 32 bits.
+///
+/// A reference always designates a value that is not itself a reference: binding
+/// to a reference binds to its target. A reference that is kept (a reference
+/// variable or parameter) is anchored: its target is registered, and a target that
+/// has died since reads as none instead of being reached.
 class TARVO_API kelInterpreterValue
 {
     friend class kelCallStackItem;
@@ -56,7 +61,8 @@ public:
     kelInterpreterValue(kelInterpreterType type, kelInterpreterValue* target);
     /// A function value sharing the declaration handle.
     kelInterpreterValue(kelHandle<kelFunctionDeclarationNode> function);
-    kelInterpreterValue(const kelInterpreterValue& source) : m_Type(source.m_Type)
+    kelInterpreterValue(const kelInterpreterValue& source)
+        : m_Type(source.m_Type), m_nAnchorEpoch(source.m_nAnchorEpoch)
     {
         m_Payload = source.m_Payload;
         if (source.GetOwnedData() != OWNS_NOTHING)
@@ -68,6 +74,8 @@ public:
     {
         if (m_bPointerTarget)
             ForgetPointerTarget();
+        if (m_bReferenceTarget)
+            ForgetReferenceTarget();
         const OwnedData owned = GetOwnedData();
         if (owned != OWNS_NOTHING)
             ReleaseData(owned, m_Payload);
@@ -81,6 +89,7 @@ public:
             source.GetOwnedData() == OWNS_NOTHING) {
             m_Type = source.m_Type;
             m_Payload = source.m_Payload;
+            m_nAnchorEpoch = source.m_nAnchorEpoch;
             return *this;
         }
         return AssignOwned(source);
@@ -151,8 +160,18 @@ public:
 
     /// Assigns `source` converted to this value's type; false when the kinds do not assign.
     bool CastAndAssign(const kelInterpreterValue& source);
-    /// Makes this value a reference of `type` to `target`; the only way to bind a reference.
+    /// Makes this value a reference of `type` to `target` (to its target, when `target`
+    /// is a reference); the only way to bind a reference.
     void SetRef(kelInterpreterValue* target, const kelInterpreterType& type);
+    /// Anchors a reference that is kept beyond the expression that made it: its
+    /// target is registered, so that the reference notices when the target dies.
+    /// Copies of an anchored reference are anchored too. No effect on other values.
+    void AnchorReference();
+    /// True for a reference whose target has died (only anchored references know).
+    bool IsDanglingReference() const
+    {
+        return m_nAnchorEpoch != 0 && m_Type.IsReference() && m_Payload.pTarget && !AnchoredTarget();
+    }
     /// A copy of a reference's target, or of the value itself.
     kelInterpreterValue CopyValue() const;
 
@@ -181,9 +200,19 @@ private:
     kelInterpreterValue(kelHandle<kelCallStackItem>* item, kelInterpreterType type);
 
     void Assign(const kelInterpreterValue& source);
+    void WriteThrough(const kelInterpreterValue& source);
     kelInterpreterValue& AssignOwned(const kelInterpreterValue& source);
     void CopyOwnedData(const kelInterpreterValue& source);
     void ForgetPointerTarget();
+    void ForgetReferenceTarget();
+    // The target of a reference: null for a reference without target or for an
+    // anchored one whose target has died.
+    kelInterpreterValue* ReferenceTarget() const
+    {
+        kelInterpreterValue* target = m_Payload.pTarget;
+        return (m_nAnchorEpoch == 0 || !target) ? target : AnchoredTarget();
+    }
+    kelInterpreterValue* AnchoredTarget() const;
     void SetWord(std::int32_t word)
     {
         m_Payload.nRaw = 0;
@@ -227,6 +256,11 @@ private:
     mutable std::string m_strConversion;
     // Set once a pointer value points here; such a value is known to be alive.
     bool m_bPointerTarget = false;
+    // Set once an anchored reference refers here; the value is then registered.
+    bool m_bReferenceTarget = false;
+    // For an anchored reference, the registry epoch at which its target was last
+    // known alive; 0 for every other value. Copied with the type and payload.
+    mutable std::uint32_t m_nAnchorEpoch = 0;
 };
 
 #endif

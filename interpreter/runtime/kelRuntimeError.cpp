@@ -100,4 +100,20 @@ std::string CallDepthExceeded(const std::string& qualifiedFunction)
     return "call depth exceeded in function " + qualifiedFunction;
 }
 
+std::string DanglingReference(const std::string& variable)
+{
+    return "reference " + variable + " refers to a value that no longer exists";
+}
+
+std::string DanglingArgument(const std::string& parameter, const std::string& qualifiedFunction)
+{
+    return "argument for parameter " + parameter + " in function " + qualifiedFunction +
+           " refers to a value that no longer exists";
+}
+
+std::string ReplacedWhileIndexed()
+{
+    return "array replaced while its element was being reached";
+}
+
 } // namespace kelRuntimeErrors

@@ -6,7 +6,7 @@
 
 #include "dllexport.h"
 
-/// Run-time error codes. Some codes serve several messages (5002, 5004, 5021, 5024).
+/// Run-time error codes. Some codes serve several messages (5002, 5004, 5021, 5024, 5028).
 enum kelRuntimeErrorCode
 {
     RTE_VARIABLE_NOT_FOUND = 5001,
@@ -34,7 +34,8 @@ enum kelRuntimeErrorCode
     RTE_CONSTRUCTOR_INIT = 5024,
     RTE_USER_BREAKPOINT = 5025,
     RTE_RETURN_NOT_ALLOWED = 5026,
-    RTE_CALL_DEPTH_EXCEEDED = 5027
+    RTE_CALL_DEPTH_EXCEEDED = 5027,
+    RTE_DANGLING_REFERENCE = 5028
 };
 
 /// The messages of the run-time errors, one function per message; the arguments
@@ -75,6 +76,9 @@ TARVO_API std::string ConstructorInitForBase(const std::string& baseClass);
 TARVO_API std::string UserBreakpoint();
 TARVO_API std::string ReturnNotAllowed(const std::string& function);
 TARVO_API std::string CallDepthExceeded(const std::string& qualifiedFunction);
+TARVO_API std::string DanglingReference(const std::string& variable);
+TARVO_API std::string DanglingArgument(const std::string& parameter, const std::string& qualifiedFunction);
+TARVO_API std::string ReplacedWhileIndexed();
 
 } // namespace kelRuntimeErrors
 

@@ -2,10 +2,10 @@
 // preprocessor and the parser consume.
 #include "syntax/kelToken.h"
 
-kelToken::kelToken() : m_eType(TOKEN_EMPTY), m_nId(0) {}
+kelToken::kelToken() : m_eType(TOKEN_EMPTY), m_nId(0), m_nOffset(-1) {}
 
 kelToken::kelToken(kelTokenType type, const std::string& text, int id)
-    : m_eType(type), m_nId(id), m_strText(text)
+    : m_eType(type), m_nId(id), m_strText(text), m_nOffset(-1)
 {
 }
 

@@ -3,6 +3,7 @@
 #ifndef TARVO_KELTOKEN_H
 #define TARVO_KELTOKEN_H
 
+#include <cstddef>
 #include <string>
 
 #include "dllexport.h"
@@ -27,6 +28,9 @@ enum kelTokenType
 /// constant kind for constants (1 bool, 2 string, 3 integer, 4 floating point,
 /// 5 character), or 0 for whitespace, identifiers, comments and the empty token.
 /// Tokens compare by text alone, so the sorted token set can be searched by text.
+/// A token may also carry its offset: where its representation begins in the text
+/// it belongs to (the scanned text, or the preprocessed text for the tokens that
+/// the preprocessor hands on), so a replayed token can still be located.
 class TARVO_API kelToken
 {
 public:
@@ -56,6 +60,15 @@ public:
     /// double quotes, character constants between single quotes, anything else as
     /// its text. Nothing inside the text is escaped again.
     std::string GetRepresentationString() const;
+    /// The length of GetRepresentationString(), without building it.
+    std::size_t GetRepresentationLength() const
+    {
+        return m_strText.size() + (IsString() || IsChar() ? 2 : 0);
+    }
+    /// Where the token's representation begins in its text; -1 when unknown.
+    /// Takes no part in comparisons.
+    int GetOffset() const { return m_nOffset; }
+    void SetOffset(int offset) { m_nOffset = offset; }
 
     /// Kind TOKEN_EMPTY.
     bool IsEmpty() const { return m_eType == TOKEN_EMPTY; }
@@ -117,6 +130,7 @@ private:
     kelTokenType m_eType;
     int m_nId;
     std::string m_strText;
+    int m_nOffset;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include "syntax/kelTokenizer.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 namespace {
@@ -261,7 +262,36 @@ int kelTokenizer::GetErrorCode() const
 
 int kelTokenizer::GetErrorPos() const
 {
-    return static_cast<int>(m_nRemainingPos);
+    if (!IsReplaying())
+        return static_cast<int>(m_nRemainingPos);
+    const kelToken* last = LastReplayedToken();
+    if (!last || last->GetOffset() < 0)
+        return 0;
+    const long long end =
+        static_cast<long long>(last->GetOffset()) + static_cast<long long>(last->GetRepresentationLength());
+    return end <= INT_MAX ? static_cast<int>(end) : INT_MAX;
+}
+
+std::string kelTokenizer::GetConsumedText() const
+{
+    const std::size_t position = static_cast<std::size_t>(GetErrorPos());
+    if (!IsReplaying())
+        return m_strText.substr(0, position);
+    std::string text;
+    for (std::size_t i = 0; i < m_pParsedTokens->size() && text.size() < position; ++i)
+        text += (*m_pParsedTokens)[i].GetRepresentationString();
+    if (text.size() > position)
+        text.resize(position);
+    return text;
+}
+
+const kelToken* kelTokenizer::LastReplayedToken() const
+{
+    if (m_bPeeked)
+        return &m_PeekedToken;
+    if (m_nReplayPos == 0 || m_nReplayPos > m_pParsedTokens->size())
+        return nullptr;
+    return &(*m_pParsedTokens)[m_nReplayPos - 1];
 }
 
 std::size_t kelTokenizer::GetReadPosition() const
@@ -448,12 +478,16 @@ void kelTokenizer::ConsumeToken()
 
 bool kelTokenizer::ScanToken(kelToken& out)
 {
+    const std::size_t start = m_nRemainingPos;
     // The order matters: comments before the "/" operator, fixed tokens before numbers
     // (so "-" and "+" are operators), and bool constants before identifiers.
     if (CheckForCommentToken(out) || CheckForKnownTokenReplaceInt(out) || CheckForNumberToken(out) ||
         CheckForCharToken(out) || CheckForStringToken(out) || CheckForBoolToken(out) ||
         CheckForIdentifierToken(out))
+    {
+        out.SetOffset(start <= static_cast<std::size_t>(INT_MAX) ? static_cast<int>(start) : -1);
         return true;
+    }
     if (m_nRemainingPos >= m_strText.size())
         return false;
     // Only the two quote recognisers can fail on a text that begins with a quote, and

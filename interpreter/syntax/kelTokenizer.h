@@ -78,9 +78,14 @@ public:
     /// The last recorded error: 100 unreadable text, 101 unclosed block comment,
     /// 102 unclosed string constant, 103 unclosed character constant; 0 after a restart.
     int GetErrorCode() const;
-    /// Characters of the text consumed so far, a look-ahead token included. Replaying
-    /// consumes no text, so it stays 0 after a restart in replay mode.
+    /// Characters of the text consumed so far, a look-ahead token included. While
+    /// replaying, the same count in the text that the replayed tokens spell: the end
+    /// of the last token consumed or looked ahead, by the offset it carries; 0 after a
+    /// restart and for a token without an offset.
     int GetErrorPos() const;
+    /// The text that GetErrorPos counts: its first GetErrorPos() characters, or while
+    /// replaying the representations of the replayed tokens up to that position.
+    std::string GetConsumedText() const;
     /// A measure of reading progress that rises with every consumed token and that a
     /// repeated look-ahead leaves unchanged, so a reader can tell whether a failed
     /// attempt consumed anything: the index of the next token while replaying, and
@@ -128,6 +133,8 @@ public:
 
 private:
     bool IsReplaying() const { return m_bReplayMode && m_pParsedTokens != nullptr; }
+    // The replayed token that was handed out or looked ahead last; null before the first.
+    const kelToken* LastReplayedToken() const;
     void RecordError(int code);
     // Hands out the next token from the replayed vector or from the text, uncached.
     bool FetchToken(kelToken& out);

@@ -137,15 +137,21 @@ bool WithPushedItem(const kelHandle<kelCallStackItem>& item, kelInterpreterEnvir
 // Releases a value that `delete` took out of the registry when it goes out of scope,
 // also when the value's destructor raises a run-time error. The pointer is nulled
 // first, for it may be stored inside the value itself; a destructor that pointed it
-// elsewhere keeps its choice.
+// elsewhere keeps its choice, and one that freed the pointer's own storage (by
+// assigning the array that holds it, say) leaves nothing to null: the reference to
+// the pointer is anchored for this.
 class DeletedValue
 {
 public:
-    DeletedValue(Value* target, Value* pointer) : m_pTarget(target), m_pPointer(pointer) {}
+    DeletedValue(Value* target, Value& pointer) : m_pTarget(target), m_Pointer(pointer)
+    {
+        m_Pointer.AnchorReference();
+    }
     ~DeletedValue()
     {
-        if (m_pPointer && m_pPointer->GetDereference() == m_pTarget)
-            *m_pPointer = Value(m_pPointer->GetInterpreterTypeRef(), nullptr);
+        Value* stored = StoredValue(m_Pointer);
+        if (stored && stored->GetDereference() == m_pTarget)
+            *stored = Value(stored->GetInterpreterTypeRef(), nullptr);
         ReleaseNewValue(m_pTarget);
     }
     DeletedValue(const DeletedValue&) = delete;
@@ -153,7 +159,7 @@ public:
 
 private:
     Value* m_pTarget;
-    Value* m_pPointer;
+    Value& m_Pointer;
 };
 
 // A constructor call whose argument values were evaluated before the object's item
@@ -343,6 +349,10 @@ bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInte
         env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
 
     if (mode == EXECUTE_LVALUE || mode == EXECUTE_LVALUE_IF_POSSIBLE) {
+        // An index that replaced the array (a = b in a function it calls) leaves this
+        // node the last holder of the old elements, which end with it.
+        if (!temporary && item.GetShareCount() <= 1)
+            env.RaiseError(RTE_DANGLING_REFERENCE, kelRuntimeErrors::ReplacedWhileIndexed());
         if (!temporary) {
             result.SetRef(element, element->GetInterpreterTypeRef());
             return true;
@@ -569,7 +579,10 @@ void kelNewOperatorNode::ConstructNewObject(const std::string& className, kelInt
         ConstructObject(className, object, m_pInitializer, env);
         return;
     }
-    PreparedCallNode prepared(*call, EvaluateCallArguments(env, call->GetArguments()));
+    std::list<Value> arguments = EvaluateCallArguments(env, call->GetArguments());
+    // The members' constructors run between these arguments and the call.
+    AnchorCallArguments(arguments);
+    PreparedCallNode prepared(*call, std::move(arguments));
     ConstructObject(className, object, &prepared, env);
 }
 
@@ -607,7 +620,7 @@ bool kelDeleteOperatorNode::Execute(int mode, kelInterpreterValue&, kelInterpret
         env.RaiseError(RTE_NO_POINTER_FOR_DELETE, kelRuntimeErrors::NoPointerForDelete());
     // From here on the value is this node's: a destructor that deletes it again is
     // refused by the registry, and a run-time error inside it still releases it.
-    const DeletedValue deleted(target, StoredValue(pointer));
+    const DeletedValue deleted(target, pointer);
     if (IsPlainObject(target))
         CallObjectDestructor(*target, env);
     return true;

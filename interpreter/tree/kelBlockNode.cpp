@@ -35,9 +35,13 @@ bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpret
         // A jump leaves the list; the value stays that of the last statement completed.
         if (!ok && kelJumpStatus::Pending() != JUMP_NONE)
             break;
-        // The copy of the value, not a reference that a statement may have left behind
-        // (a reference declaration, for example); assigning the target directly spares
-        // the temporary that CopyValue would make.
+        // The block's value is a plain value, never a reference into storage that may
+        // end before it is read: a reference that a statement left behind gives a copy
+        // of its target (assigned directly, sparing the temporary that CopyValue would
+        // make), and a reference handed in as `result` is dropped, not written through.
+        if (result.IsReference()) {
+            kelInterpreterValue spent(std::move(result));
+        }
         if (!statementValue.IsReference())
             result = statementValue;
         else if (const kelInterpreterValue* target = statementValue.GetAddress())

@@ -185,6 +185,23 @@ void AppendArgument(kelInterpreterNode* node, int mode, std::list<Value>& values
     values.emplace_back(0);
 }
 
+// Whether evaluating `node` may run script code (a function, a constructor or a
+// destructor), which can free what an argument evaluated before it refers to.
+// Constants, variables and elements or members reached through them run none.
+bool MayRunScriptCode(const kelInterpreterNode* node)
+{
+    while (const kelParenthisNode* parenthesis = dynamic_cast<const kelParenthisNode*>(node))
+        node = parenthesis->GetInnerNode();
+    if (!node || dynamic_cast<const kelConstantNode*>(node) || dynamic_cast<const kelVariableNode*>(node) ||
+        dynamic_cast<const kelThisNode*>(node))
+        return false;
+    if (dynamic_cast<const kelArrayElementNode*>(node) || dynamic_cast<const kelObjectElementNode*>(node)) {
+        const kelOperatorNode* access = static_cast<const kelOperatorNode*>(node);
+        return MayRunScriptCode(access->GetLeftNode()) || MayRunScriptCode(access->GetRightNode());
+    }
+    return true;
+}
+
 } // namespace
 
 // --- kelFunctionCallNode -------------------------------------------------------
@@ -261,13 +278,28 @@ void kelFunctionCallNode::EvaluateArguments(std::list<kelInterpreterValue>& valu
     if (!m_bArgumentModesValid) {
         m_ArgumentModes.clear();
         m_ArgumentModes.reserve(m_Arguments.size());
-        for (const kelHandle<kelInterpreterNode>& argument : m_Arguments)
+        m_ArgumentsRunCode.clear();
+        m_ArgumentsRunCode.reserve(m_Arguments.size());
+        for (const kelHandle<kelInterpreterNode>& argument : m_Arguments) {
             m_ArgumentModes.push_back(GetCallArgumentMode(argument.GetPtr()));
+            m_ArgumentsRunCode.push_back(MayRunScriptCode(argument.GetPtr()) ? 1 : 0);
+        }
         m_bArgumentModesValid = true;
     }
+    // A reference among the values is anchored before an argument that may run
+    // script code, so that binding notices a target that this code freed.
+    bool unanchored = false;
     std::vector<int>::const_iterator mode = m_ArgumentModes.begin();
-    for (const kelHandle<kelInterpreterNode>& argument : m_Arguments)
+    std::vector<char>::const_iterator runsCode = m_ArgumentsRunCode.begin();
+    for (const kelHandle<kelInterpreterNode>& argument : m_Arguments) {
+        if (unanchored && *runsCode) {
+            AnchorCallArguments(values);
+            unanchored = false;
+        }
+        ++runsCode;
         AppendArgument(argument.GetPtr(), *mode++, values, env);
+        unanchored = unanchored || values.back().IsReference();
+    }
 }
 
 const std::string& kelFunctionCallNode::GetQualifiedName(const std::string& className)
@@ -316,6 +348,9 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
     const CallDepthGuard depthGuard;
 
     env.PushCallStackItem(m_strFrameName, !isMethodCall);
+    // A function expression is script code that runs after the arguments.
+    if (m_pFunctionExpression)
+        AnchorCallArguments(arguments);
     bool yielded = true;
     const kelHandle<kelFunctionDeclarationNode> function = FindFunction(arguments, *qualifiedName, yielded, env);
     if (!yielded) {
@@ -407,6 +442,9 @@ void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& functi
     for (const kelHandle<kelVariableDeclarationNode>& parameter : parameters) {
         Value& given = *argument++;
         const kelInterpreterType& declared = parameter->GetType();
+        if (given.IsDanglingReference())
+            env.RaiseError(RTE_DANGLING_REFERENCE,
+                           kelRuntimeErrors::DanglingArgument(parameter->GetName(), qualifiedName));
         kelHandle<Value> bound;
         if (declared.IsReference()) {
             if (!given.IsReference())
@@ -415,8 +453,10 @@ void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& functi
             if (given.GetInterpreterTypeRef() != declared)
                 env.RaiseError(RTE_LVALUE_REQUIRED,
                                kelRuntimeErrors::BadReferenceForParameter(parameter->GetName(), qualifiedName));
-            // A copy of a reference refers to the same target.
+            // A copy of a reference refers to the same target. The parameter is
+            // anchored, so that it notices when the function frees its target.
             bound = new Value(std::move(given));
+            bound->AnchorReference();
         } else {
             kelInterpreterType type(declared);
             env.CheckForTemplateType(type);
@@ -530,9 +570,22 @@ std::list<kelInterpreterValue> EvaluateCallArguments(kelInterpreterEnvironment& 
                                                      const std::list<kelHandle<kelInterpreterNode>>& args)
 {
     std::list<Value> values;
-    for (const kelHandle<kelInterpreterNode>& argument : args)
+    bool unanchored = false;
+    for (const kelHandle<kelInterpreterNode>& argument : args) {
+        if (unanchored && MayRunScriptCode(argument.GetPtr())) {
+            AnchorCallArguments(values);
+            unanchored = false;
+        }
         AppendArgument(argument.GetPtr(), GetCallArgumentMode(argument.GetPtr()), values, env);
+        unanchored = unanchored || values.back().IsReference();
+    }
     return values;
+}
+
+void AnchorCallArguments(std::list<kelInterpreterValue>& args)
+{
+    for (Value& value : args)
+        value.AnchorReference();
 }
 
 bool BuildArgumentMangling(const std::list<kelInterpreterValue>& args, std::string& key)

@@ -100,9 +100,11 @@ private:
     std::string m_strFrameClass;
     std::string m_strQualifiedName;
     std::string m_strFrameName;
-    // The execute mode of each argument node, decided on first use.
+    // The execute mode of each argument node, and whether it may run script code,
+    // decided on first use.
     bool m_bArgumentModesValid;
     std::vector<int> m_ArgumentModes;
+    std::vector<char> m_ArgumentsRunCode;
 };
 
 /// A new call node named `name` with the given arguments and no function expression.
@@ -116,9 +118,15 @@ TARVO_API kelFunctionCallNode* CreateFunctionCallNode(const std::string& name,
 TARVO_API int GetCallArgumentMode(const kelInterpreterNode* node);
 
 /// One value per argument node, in order: the node executed once in the mode that
-/// `GetCallArgumentMode` gives it; a node that yields nothing gives int 0.
+/// `GetCallArgumentMode` gives it; a node that yields nothing gives int 0. References
+/// evaluated before an argument that may run script code are anchored.
 TARVO_API std::list<kelInterpreterValue> EvaluateCallArguments(kelInterpreterEnvironment& env,
                                                                const std::list<kelHandle<kelInterpreterNode>>& args);
+
+/// Anchors every reference among argument values (`kelInterpreterValue::AnchorReference`),
+/// for callers that run script code between evaluating the arguments and the call:
+/// binding then refuses an argument whose target that code freed (5028).
+TARVO_API void AnchorCallArguments(std::list<kelInterpreterValue>& args);
 
 /// The call-side overload key: "%" + the mangling text of each value's own type,
 /// or "%void" for no values. Always true.

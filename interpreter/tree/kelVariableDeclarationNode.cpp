@@ -13,11 +13,6 @@
 
 namespace {
 
-// The most elements one array declaration may create. A size computed from script
-// data can be anything; beyond this bound the declaration is an error instead of an
-// allocation that exhausts the process.
-const long kMaxArrayElements = 10000000;
-
 // Makes `value` a fresh void value. Moving the content out also drops a reference
 // without writing through it, which assignment would do.
 void ResetValue(kelInterpreterValue& value)
@@ -217,16 +212,24 @@ void kelVariableDeclarationNode::Declare(kelInterpreterValue& result, kelInterpr
 }
 
 // A reference binds to what a reference parameter binds to: a stored, non-const
-// value that the initializer designates. The initializer runs once, into the still
-// void `result`, in the mode that offers its l-value when it has one, so a literal
-// or a computed value is refused with an error naming the variable instead of
-// failing inside the initializer.
+// value that the initializer designates (the target itself when that is a
+// reference). The initializer runs once, into the still void `result`, in the mode
+// that offers its l-value when it has one, so a literal or a computed value is
+// refused with an error naming the variable instead of failing inside the
+// initializer. The variable's reference is anchored, so that it notices when its
+// target dies; `result` is left a copy of the target's value, for a statement's
+// value is never a reference.
 bool kelVariableDeclarationNode::DeclareReference(kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     if (!m_pInitializer || !m_pInitializer->Execute(EXECUTE_LVALUE_IF_POSSIBLE, result, env) ||
         !result.IsReference() || !result.GetAddress())
         env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::LValueForParameter(m_strName));
-    return env.AddNewVariable(m_strName, kelHandle<kelInterpreterValue>(new kelInterpreterValue(result)));
+    kelHandle<kelInterpreterValue> reference(new kelInterpreterValue(result));
+    reference->AnchorReference();
+    kelInterpreterValue value(*result.GetAddress());
+    ResetValue(result);
+    result = value;
+    return env.AddNewVariable(m_strName, reference);
 }
 
 // Constructs a class object. The class is named by the type's bare class name, so a
@@ -265,17 +268,21 @@ kelInterpreterNode* kelVariableDeclarationNode::GetClassConstructorCall(const st
 }
 
 // Fills the array's item with the elements "0", "1", ...; elements of class type
-// are not constructed.
+// are not constructed. The elements come out of the budget that all living arrays
+// share: a size computed from script data can be anything, and beyond the budget the
+// declaration is an error instead of an allocation that exhausts the process.
 void kelVariableDeclarationNode::CreateArrayElements(const kelInterpreterType& elementType,
                                                      kelInterpreterValue& array, kelInterpreterEnvironment& env)
 {
     const int size = m_nArraySize == -2 ? ComputeArraySize(env) : m_nArraySize;
-    if (size > kMaxArrayElements)
+    if (size > 0 && static_cast<std::size_t>(size) > kelCallStackItem::GetArrayElementBudget())
         env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
     kelHandle<kelCallStackItem>* item = array.GetObjectCallStackItem();
     if (!item || !item->GetPtr())
         return;
     kelCallStackItem& elements = **item;
+    if (size > 0 && !elements.ReserveArrayElements(static_cast<std::size_t>(size)))
+        env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
     for (int index = 0; index < size; ++index)
         elements.AddNewVariable(std::to_string(index),
                                 kelHandle<kelInterpreterValue>(new kelInterpreterValue(elementType)));
@@ -294,7 +301,7 @@ int kelVariableDeclarationNode::ComputeArraySize(kelInterpreterEnvironment& env)
     }
     if (size < 0)
         size = 0;
-    if (size > kMaxArrayElements)
+    if (static_cast<std::size_t>(size) > kelCallStackItem::GetArrayElementBudget())
         env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
     m_nArraySize = static_cast<int>(size);
     return m_nArraySize;

@@ -147,6 +147,9 @@ bool kelVariableNode::Execute(int mode, kelInterpreterValue& result, kelInterpre
         return true;
     }
 
+    // A reference variable or parameter whose target has died reaches nothing.
+    if (value->IsDanglingReference())
+        env.RaiseError(RTE_DANGLING_REFERENCE, kelRuntimeErrors::DanglingReference(m_strName));
     // A const variable is offered as an l-value only where one is required.
     if (mode == EXECUTE_LVALUE || (mode == EXECUTE_LVALUE_IF_POSSIBLE && !value->IsConst()))
         result.SetRef(value, value->GetInterpreterTypeRef());

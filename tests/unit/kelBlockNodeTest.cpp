@@ -187,6 +187,17 @@ TEST_F(kelBlockNodeTest, AReferenceLeftByAStatementReachesNeitherTheResultNorThe
     EXPECT_EQ(result.GetInt(), 5);
 }
 
+TEST_F(kelBlockNodeTest, AReferenceHandedInAsTheResultIsDroppedNotWrittenThrough)
+{
+    V x(1);
+    result.SetRef(&x, x.GetInterpreterType());
+    kelBlockNode block(List({Yield(V(5))}));
+    EXPECT_TRUE(block.Execute(EXECUTE_VALUE, result, env));
+    EXPECT_FALSE(result.IsReference());
+    EXPECT_EQ(result.GetInt(), 5);
+    EXPECT_EQ(x.GetInt(), 1);
+}
+
 TEST_F(kelBlockNodeTest, BlockWithoutDeclarationsPushesNoItem)
 {
     int depth = 0;

@@ -606,4 +606,44 @@ TEST(kelCallStackItemTest, DestroyingAnItemReleasesItsVariablesAndBases)
     EXPECT_EQ(base.GetShareCount(), 1);
 }
 
+// --- the array element budget ------------------------------------------------------
+
+// Sets a small budget for one test and puts the process's own back afterwards.
+class ArrayBudget
+{
+public:
+    explicit ArrayBudget(std::size_t budget) : m_nSaved(kelCallStackItem::GetArrayElementBudget())
+    {
+        kelCallStackItem::SetArrayElementBudget(budget);
+    }
+    ~ArrayBudget() { kelCallStackItem::SetArrayElementBudget(m_nSaved); }
+
+private:
+    std::size_t m_nSaved;
+};
+
+TEST(kelCallStackItemTest, LivingItemsShareTheArrayElementBudget)
+{
+    EXPECT_EQ(kelCallStackItem::GetArrayElementBudget(), 10000000u);
+    const std::size_t before = kelCallStackItem::GetReservedArrayElements();
+    const ArrayBudget budget(before + 10);
+    {
+        kelCallStackItem first("Array");
+        ItemHandle second(new kelCallStackItem("Array"));
+        EXPECT_TRUE(first.ReserveArrayElements(6));
+        EXPECT_FALSE(second->ReserveArrayElements(5));
+        EXPECT_TRUE(second->ReserveArrayElements(4));
+        EXPECT_FALSE(first.ReserveArrayElements(1));
+        EXPECT_EQ(kelCallStackItem::GetReservedArrayElements(), before + 10);
+
+        // An item gives its elements back when it goes; a copy took none of them.
+        kelCallStackItem copy(first);
+        copy = *second;
+        second = nullptr;
+        EXPECT_EQ(kelCallStackItem::GetReservedArrayElements(), before + 6);
+        EXPECT_TRUE(copy.ReserveArrayElements(4));
+    }
+    EXPECT_EQ(kelCallStackItem::GetReservedArrayElements(), before);
+}
+
 } // namespace

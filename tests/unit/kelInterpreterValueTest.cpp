@@ -1,12 +1,13 @@
 // Unit tests of kelInterpreterValue: construction, ownership and sharing of the
 // payload, accessors, sizeof, representation addresses, SetType, pointer
-// operations and creators.
+// operations, creators and anchored references.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <list>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -672,6 +673,114 @@ TEST(kelInterpreterValueTest, DeletePointerOnNullWarnsAndOnNonPointerRefuses)
     EXPECT_FALSE(kelInterpreterValue("text").DeletePointer());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(number.GetInt(), 5);
+}
+
+// --- anchored references ---------------------------------------------------------------
+
+TEST(kelInterpreterValueTest, AnchoredReferencesNoticeTheirTargetDying)
+{
+    kelInterpreterValue* target = new kelInterpreterValue("text");
+    kelInterpreterValue reference(T(TYPE_STRING, 0, true), target);
+    reference.AnchorReference();
+    kelInterpreterValue copy(reference);
+    kelInterpreterValue assigned;
+    assigned = reference;
+    EXPECT_FALSE(reference.IsDanglingReference());
+
+    // Another registered target dying does not make this one look dead.
+    {
+        kelInterpreterValue other(1);
+        kelInterpreterValue toOther(T(TYPE_INT, 0, true), &other);
+        toOther.AnchorReference();
+    }
+    EXPECT_FALSE(copy.IsDanglingReference());
+    EXPECT_EQ(copy.GetString(), "text");
+    EXPECT_EQ(copy.GetAddress(), target);
+
+    delete target;
+    for (kelInterpreterValue* dangling : {&reference, &copy, &assigned}) {
+        EXPECT_TRUE(dangling->IsDanglingReference());
+        EXPECT_TRUE(dangling->IsReference());
+        EXPECT_EQ(dangling->GetAddress(), nullptr);
+        EXPECT_EQ(dangling->GetString(), "void");
+        EXPECT_EQ(dangling->GetInt(), 0);
+        EXPECT_EQ(dangling->GetSizeofValue(), 0);
+        EXPECT_EQ(dangling->GetObjectCallStackItem(), nullptr);
+        EXPECT_EQ(dangling->CopyValue().GetType(), TYPE_VOID);
+        EXPECT_FALSE(dangling->CastAndAssign(kelInterpreterValue("new")));
+        *dangling = kelInterpreterValue("new");
+    }
+    // Binding to a dead reference binds to nothing.
+    kelInterpreterValue rebound;
+    rebound.SetRef(&reference, reference.GetInterpreterTypeRef());
+    EXPECT_EQ(rebound.GetAddress(), nullptr);
+}
+
+TEST(kelInterpreterValueTest, AValueBornWhereADeadTargetLivedIsNotTakenForIt)
+{
+    alignas(kelInterpreterValue) unsigned char storage[sizeof(kelInterpreterValue)];
+    kelInterpreterValue* first = new (storage) kelInterpreterValue(1);
+    kelInterpreterValue old(T(TYPE_INT, 0, true), first);
+    old.AnchorReference();
+    first->~kelInterpreterValue();
+
+    kelInterpreterValue* second = new (storage) kelInterpreterValue(2);
+    kelInterpreterValue fresh(T(TYPE_INT, 0, true), second);
+    fresh.AnchorReference();
+    EXPECT_TRUE(old.IsDanglingReference());
+    EXPECT_EQ(old.GetInt(), 0);
+    EXPECT_FALSE(fresh.IsDanglingReference());
+    EXPECT_EQ(fresh.GetInt(), 2);
+    second->~kelInterpreterValue();
+    EXPECT_TRUE(fresh.IsDanglingReference());
+}
+
+TEST(kelInterpreterValueTest, ManyTargetsDyingInAnyOrderLeaveTheOthersAlive)
+{
+    const int count = 3000;
+    std::vector<kelInterpreterValue*> targets;
+    std::vector<kelInterpreterValue> references;
+    references.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        targets.push_back(new kelInterpreterValue(index));
+        references.emplace_back(T(TYPE_INT, 0, true), targets.back());
+        references.back().AnchorReference();
+    }
+    // About every third target dies, in an order unrelated to their addresses.
+    std::vector<int> order;
+    for (int index = 0; index < count; index += 3)
+        order.push_back((index * 7919) % count / 3 * 3);
+    for (int index : order) {
+        delete targets[index];
+        targets[index] = nullptr;
+    }
+    for (int index = 0; index < count; ++index) {
+        ASSERT_EQ(references[index].IsDanglingReference(), targets[index] == nullptr) << index;
+        if (targets[index]) {
+            EXPECT_EQ(references[index].GetInt(), index);
+        }
+    }
+    for (kelInterpreterValue* target : targets)
+        delete target;
+}
+
+TEST(kelInterpreterValueTest, OnlyAnchoredReferencesCanDangle)
+{
+    kelInterpreterValue number(5);
+    number.AnchorReference();
+    EXPECT_FALSE(number.IsDanglingReference());
+    kelInterpreterValue unbound(T(TYPE_INT, 0, true));
+    unbound.AnchorReference();
+    EXPECT_FALSE(unbound.IsDanglingReference());
+    kelInterpreterValue reference(T(TYPE_INT, 0, true), &number);
+    EXPECT_FALSE(reference.IsDanglingReference());
+    reference.AnchorReference();
+    EXPECT_FALSE(reference.IsDanglingReference());
+    EXPECT_EQ(reference.GetInt(), 5);
+    // A copy of an anchored reference's target is a plain value.
+    kelInterpreterValue value = reference.CopyValue();
+    EXPECT_FALSE(value.IsReference());
+    EXPECT_FALSE(value.IsDanglingReference());
 }
 
 TEST(kelInterpreterValueTest, SetCreatorReachesObjectItemsOnly)

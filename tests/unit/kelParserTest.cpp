@@ -151,14 +151,27 @@ TEST_F(kelParserBlockTest, ErrorBlockTextAndPosition)
     EXPECT_EQ(m_strOutput, "Parser-Error occured !!!\n  ErrorNo  = 2007\n  ErrorPos = 0\n");
 }
 
-TEST_F(kelParserBlockTest, ReplayedTokensReportPositionZero)
+TEST_F(kelParserBlockTest, ReplayedTokensReportTheirPositionInTheirText)
 {
     EXPECT_TRUE(ParseReplayed("{ ; { } }"));
     EXPECT_EQ(m_strOutput, "");
     EXPECT_EQ(DumpProgram(), "Node=BlockNode\n  Node=EmptyNode\n  Node=BlockNode\n  Block done.\nBlock done.\n");
 
+    // Replayed tokens carry their offsets, so the error blocks read as in text mode.
     EXPECT_FALSE(ParseReplayed("{ do x = 1; while (c); }"));
     EXPECT_EQ(PrintedCodes(), (std::vector<int>{2007, 2002}));
+    EXPECT_EQ(m_strOutput, "Parser-Error occured !!!\n  ErrorNo  = 2007\n  ErrorPos = 6\n"
+                           "Parser-Error occured !!!\n  ErrorNo  = 2002\n  ErrorPos = 6\n");
+    const std::string replayed = m_strOutput;
+    EXPECT_FALSE(Parse("{ do x = 1; while (c); }"));
+    EXPECT_EQ(m_strOutput, replayed);
+
+    // Tokens without an offset cannot be located.
+    for (kelToken& token : m_ReplayTokens)
+        token.SetOffset(-1);
+    m_Tokenizer.SetParsedTokens(&m_ReplayTokens);
+    EXPECT_FALSE(RunParse());
+    m_Tokenizer.SetParsedTokens(nullptr);
     EXPECT_EQ(m_strOutput, "Parser-Error occured !!!\n  ErrorNo  = 2007\n  ErrorPos = 0\n"
                            "Parser-Error occured !!!\n  ErrorNo  = 2002\n  ErrorPos = 0\n");
 }

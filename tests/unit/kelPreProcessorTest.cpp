@@ -45,11 +45,15 @@ Preprocessed Preprocess(const std::string& script, bool keepEscapes = true,
     return result;
 }
 
+// The text the tokens spell. Each token must carry its offset in that text.
 std::string Join(const std::vector<kelToken>& tokens)
 {
     std::string text;
     for (const kelToken& token : tokens)
+    {
+        EXPECT_EQ(token.GetOffset(), static_cast<int>(text.size())) << "token " << token.GetRepresentationString();
         text += token.GetRepresentationString();
+    }
     return text;
 }
 
@@ -106,6 +110,53 @@ TEST(kelPreProcessorTextTest, ObjectLikeSymbols)
     };
     for (const TextCase& c : cases)
         ExpectText(c);
+}
+
+TEST(kelPreProcessorTextTest, CombinedKeywordAcrossLineEndsIsWrittenOnce)
+{
+    // The second word belongs to the combined keyword; the swallowed whitespace
+    // follows it, and the word must not appear a second time.
+    const TextCase cases[] = {
+        {"unsigned char", "unsigned\nchar c;", "unsigned char\n c;"},
+        {"unsigned short, several line ends", "unsigned\r\n\n  short s;", "unsigned short\r\n\n   s;"},
+        {"unsigned long, then int on the next line", "unsigned\nlong\nint u;", "unsigned long\n\nint u;"},
+        {"short int", "short\nint s;", "short\n s;"},
+        {"long int, blanks around the line ends", "long \n\n\tint l;", "long \n\n\t l;"},
+        {"in a macro argument", "#define ID(a) a\nID(unsigned\nchar) c;", "unsigned char\n c;"},
+        {"in a function-like body", "#define T() unsigned\\\nchar\nT() c;", "unsigned char\n c;"},
+    };
+    for (const TextCase& c : cases)
+        ExpectText(c);
+}
+
+TEST(kelPreProcessorTextTest, ShortOrLongBeforeASeparateIntStaysApartInTheText)
+{
+    // The vector holds "short" and "int" apart; written back to back they would be
+    // read again as the one keyword "short", so a comment keeps them apart.
+    const TextCase cases[] = {
+        {"repeated int", "short int int x;", "short /**/int x;"},
+        {"int from a macro", "#define I int\nlong\nI l;", "long\n/**/int l;"},
+        {"one int is taken in", "long int l;", "long l;"},
+    };
+    for (const TextCase& c : cases)
+        ExpectText(c);
+
+    // So checking the text and running the tokens fail alike.
+    kelScriptInterpreter interpreter;
+    std::string text;
+    std::vector<kelToken> tokens;
+    ASSERT_TRUE(interpreter.RunPreProcessor(false, "{ short int int x; }", text, {}, tokens));
+    std::string checked;
+    {
+        CoutCapture out;
+        EXPECT_FALSE(interpreter.ParseOnly(text));
+        checked = out.Text();
+    }
+    CoutCapture out;
+    kelInterpreterValue result;
+    EXPECT_FALSE(interpreter.Run(text, result, nullptr, nullptr, tokens));
+    EXPECT_NE(checked.find("ErrorNo  = 2005"), std::string::npos) << checked;
+    EXPECT_EQ(out.Text().substr(0, checked.size()), checked);
 }
 
 TEST(kelPreProcessorTextTest, BuiltinNames)
@@ -355,6 +406,46 @@ TEST(kelPreProcessorFailureTest, DeepExpansionIsBounded)
     EXPECT_EQ(expanded.text, "ok");
 }
 
+TEST(kelPreProcessorFailureTest, ExpansionAndOutputAreBounded)
+{
+    // Macros that double each other fail once one use copies more than the bound;
+    // what came before stays.
+    const std::string leaf = "#define A0 \"" + std::string(4000, 'y') + "\"\n";
+    std::string doubling = leaf;
+    for (int i = 1; i <= 24; ++i)
+    {
+        const std::string previous = "A" + std::to_string(i - 1);
+        doubling += "#define A" + std::to_string(i) + " " + previous + " " + previous + "\n";
+    }
+    const Preprocessed exploding = Preprocess(doubling + "x A24 z");
+    EXPECT_FALSE(exploding.ok);
+    EXPECT_EQ(exploding.errors, "ERROR: macro A24 expands into more than 67108864 characters\n");
+    EXPECT_EQ(exploding.text, "x ");
+    // Far below the bound the same macros expand.
+    const Preprocessed small = Preprocess(doubling + "A8");
+    ASSERT_TRUE(small.ok) << small.errors;
+    EXPECT_EQ(small.text.size(), 256 * 4002 + 255u);
+
+    // Many uses below the bound each still add up to too much text.
+    std::string many = "#define S \"" + std::string(1024 * 1024, 's') + "\"\n";
+    for (int i = 0; i < 70; ++i)
+        many += "S ";
+    const Preprocessed large = Preprocess(many);
+    EXPECT_FALSE(large.ok);
+    EXPECT_EQ(large.errors, "ERROR: preprocessed text exceeds 67108864 characters\n");
+    EXPECT_LE(large.text.size(), kelPreProcessor::kMaxOutputSize);
+
+    // The token vector is bounded too, whatever it held before.
+    kelScriptInterpreter interpreter;
+    std::vector<kelToken> tokens(kelPreProcessor::kMaxOutputTokens - 2);
+    std::string text;
+    CerrCapture err;
+    EXPECT_FALSE(interpreter.RunPreProcessor(true, "a b c", text, {}, tokens));
+    EXPECT_EQ(err.Text(), "ERROR: preprocessed text exceeds 4194304 tokens\n");
+    EXPECT_EQ(tokens.size(), kelPreProcessor::kMaxOutputTokens);
+    EXPECT_EQ(text, "a ");
+}
+
 TEST(kelPreProcessorMessageTest, MessageAndPragmaGoToStandardError)
 {
     const Preprocessed result = Preprocess("#message hello  world\n#pragma once /* c */\n#if 0\n#message no\n#endif\nx");
@@ -425,6 +516,15 @@ TEST_F(kelPreProcessorIncludeTest, TokensArriveAtThePointOfInclusion)
     EXPECT_EQ(Join(result.tokens), result.text);
 }
 
+TEST_F(kelPreProcessorIncludeTest, ShortBeforeAnIncludedIntStaysApart)
+{
+    Write("one/i.h", "int s;");
+    const Preprocessed result = Preprocess("short\n#include <i.h>\n", true, {Dir("one")});
+    ASSERT_TRUE(result.ok) << result.errors;
+    EXPECT_EQ(result.text, "short\n/**/int s;\n\n");
+    EXPECT_EQ(Join(result.tokens), result.text);
+}
+
 TEST_F(kelPreProcessorIncludeTest, SectionsCloseInTheirOwnFile)
 {
     Write("one/open.h", "#if 1\nx\n");
@@ -444,6 +544,16 @@ TEST_F(kelPreProcessorIncludeTest, SelfInclusionIsBoundedAndGuardsWork)
     const Preprocessed guarded = Preprocess("#include <guarded.h>\n#include <guarded.h>\n", true, {Dir("one")});
     ASSERT_TRUE(guarded.ok) << guarded.errors;
     EXPECT_EQ(std::count(guarded.text.begin(), guarded.text.end(), 'g'), 1);
+}
+
+TEST_F(kelPreProcessorIncludeTest, IncludeFilesHeldAtOnceAreBounded)
+{
+    // Each copy of the file stays held while the next one is read.
+    Write("one/big.h", "#include <big.h>\n" + std::string(40 * 1024 * 1024, ' '));
+    const Preprocessed result = Preprocess("#include <big.h>\n", true, {Dir("one")});
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errors,
+              "ERROR: include file big.h makes the include files read at once larger than 67108864 characters.\n");
 }
 
 TEST_F(kelPreProcessorIncludeTest, FailureInsideAnIncludeFileNamesIt)
@@ -522,6 +632,10 @@ TEST(kelPreProcessorTokenTest, RunReplaysThePreprocessedTokens)
         {"symbols and macros", "{\n#define N 6\n#define MUL(a,b) ((a)*(b))\nint x = N;\nMUL(x, 7);\n}", "42"},
         {"conditional section", "{\n#define N 2\nint x = 1;\n#if N > 1\nx = 5;\n#else\nx = 9;\n#endif\nx;\n}", "5"},
         {"combined keyword", "{\n#define U unsigned\nU y = 3; unsigned z = 4; y + z;\n}", "7"},
+        {"combined keywords across line ends",
+         "{\nunsigned\nchar c = 65; unsigned\r\n\n short u = 1; short\nint s = 2; long\n\n int l = 3;\n"
+         "int r = c; r + u + s + l;\n}",
+         "71"},
         {"escaped string through a macro", "{\n#define S \"a\\\"b\\\\\"\nstring s = S;\ns;\n}", "a\"b\\"},
         {"stringized argument", "{\n#define STR(a) #a\nstring s = STR(\"x\");\ns;\n}", "\"x\""},
     };

@@ -1,6 +1,7 @@
 // Unit tests of the script file functions: reading through include directories,
 // splitting paths and writing text files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "facade/kelScriptFile.h"
+#include "kelTestSupport.h"
 
 namespace {
 
@@ -83,6 +85,49 @@ TEST_F(ScriptFileTest, ReadScriptFailureLeavesTextUnchanged)
     EXPECT_FALSE(ReadScript(m_Dir.string().c_str(), text, {}));  // a directory is no script
     EXPECT_FALSE(ReadScript(nullptr, text, {}));
     EXPECT_EQ(text, "kept");
+}
+
+// Only regular files are read, so a device or a pipe can neither block the read
+// nor grow the text without end; the reason is told when nothing else is found.
+TEST_F(ScriptFileTest, ReadScriptReadsOnlyRegularFiles)
+{
+    const std::string pipe = PathOf("pipe.h");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string text = "kept";
+    {
+        CerrCapture err;
+        EXPECT_FALSE(ReadScript("/dev/zero", text, {}));
+        EXPECT_FALSE(ReadScript(pipe.c_str(), text, {}));
+        EXPECT_EQ(err.Text(), "ERROR: cannot read /dev/zero: not a regular file\n"
+                              "ERROR: cannot read " + pipe + ": not a regular file\n");
+    }
+    EXPECT_EQ(text, "kept");
+
+    // The search passes over a pipe to a file of the name further on.
+    Write("regular/pipe.h", "found");
+    CerrCapture err;
+    ASSERT_TRUE(ReadScript("pipe.h", text, {m_Dir.string(), PathOf("regular")}));
+    EXPECT_EQ(text, "found\n");
+    // A directory of the name is passed over silently, as a missing file is.
+    EXPECT_FALSE(ReadScript(PathOf("regular").c_str(), text, {}));
+    EXPECT_EQ(err.Text(), "");
+}
+
+TEST_F(ScriptFileTest, ReadScriptRefusesAFileBeyondTheSizeLimit)
+{
+    const std::string path = PathOf("huge.tvs");
+    std::ofstream(path).close();
+    fs::resize_file(path, kelMaxScriptFileSize + 1);
+    std::string text = "kept";
+    CerrCapture err;
+    EXPECT_FALSE(ReadScript(path.c_str(), text, {}));
+    EXPECT_EQ(err.Text(), "ERROR: cannot read " + path + ": larger than 67108864 bytes\n");
+    EXPECT_EQ(text, "kept");
+
+    // A file of exactly the limit, one line of it, is read whole.
+    fs::resize_file(path, kelMaxScriptFileSize);
+    ASSERT_TRUE(ReadScript(path.c_str(), text, {}));
+    EXPECT_EQ(text.size(), kelMaxScriptFileSize + 1);
 }
 
 TEST_F(ScriptFileTest, ReadScriptSearchesTheOwnNameThenTheDirectoriesInOrder)

@@ -175,6 +175,29 @@ TEST(kelScriptInterpreterTest, ReplayedTokensReplaceTheText)
     EXPECT_EQ(result.GetInt(), 9);
 }
 
+TEST(kelScriptInterpreterTest, ReplayedParseErrorIsReportedInThePreprocessedText)
+{
+    kelScriptInterpreter interpreter;
+    std::string text;
+    std::vector<kelToken> tokens;
+    ASSERT_TRUE(interpreter.RunPreProcessor(false, "{\n#define N 5\nint x = N;\nint y N;\n}", text, {}, tokens));
+    ASSERT_EQ(text, "{\nint x = 5;\nint y 5;\n}");
+    kelInterpreterValue result;
+    std::string replayed;
+    {
+        CoutCapture out;
+        EXPECT_FALSE(interpreter.Run(text, result, nullptr, nullptr, tokens));
+        replayed = out.Text();
+    }
+    EXPECT_NE(replayed.find("  ErrorPos = 20\n"), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find("Error Pos.: 20\nScript until Error:  {\nint x = 5;\nint y 5\n"), std::string::npos)
+        << replayed;
+    // Exactly the report of the same text scanned.
+    CoutCapture out;
+    EXPECT_FALSE(interpreter.Run(text, result, nullptr, nullptr, kNoTokens));
+    EXPECT_EQ(out.Text(), replayed);
+}
+
 TEST(kelScriptInterpreterTest, FunctionsDoNotSurviveIntoTheNextRun)
 {
     kelScriptInterpreter interpreter;

@@ -176,6 +176,21 @@ TEST(kelTokenTest, RepresentationQuotesOnlyStringAndCharConstants)
     EXPECT_EQ(kelToken(TOKEN_CONSTANT, "true", 1).GetRepresentationString(), "true");
     EXPECT_EQ(kelToken(TOKEN_IDENTIFIER, "abc", 2).GetRepresentationString(), "abc");
     EXPECT_EQ(kelToken(TOKEN_COMMENT, "// x", 0).GetRepresentationString(), "// x");
+    for (const kelToken& token : {kelToken(TOKEN_CONSTANT, "ab", 2), kelToken(TOKEN_CONSTANT, "\\n", 5),
+                                  kelToken(TOKEN_IDENTIFIER, "abc", 2), kelToken()})
+        EXPECT_EQ(token.GetRepresentationLength(), token.GetRepresentationString().size());
+}
+
+TEST(kelTokenTest, OffsetIsUnknownUntilSetAndTakesNoPartInComparisons)
+{
+    kelToken token(TOKEN_IDENTIFIER, "x", 0);
+    EXPECT_EQ(kelToken().GetOffset(), -1);
+    EXPECT_EQ(token.GetOffset(), -1);
+    token.SetOffset(12);
+    const kelToken copy(token);
+    EXPECT_EQ(copy.GetOffset(), 12);
+    EXPECT_TRUE(copy == kelToken(TOKEN_IDENTIFIER, "x", 0));
+    EXPECT_FALSE(copy < kelToken(TOKEN_IDENTIFIER, "x", 0));
 }
 
 } // namespace

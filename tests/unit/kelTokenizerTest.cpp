@@ -424,6 +424,58 @@ TEST(kelTokenizerTest, ReplaysAGivenTokenVector)
     EXPECT_EQ(ReadAllReal(tokenizer, true), (std::vector<ExpectedToken>{Id("ignored"), Id("text")}));
 }
 
+TEST(kelTokenizerTest, ScannedTokensCarryTheirOffsets)
+{
+    kelTokenizer tokenizer = MakeTokenizer("a \"s\" /* c */\r\nunsigned\n x");
+    std::vector<int> offsets;
+    kelToken token;
+    while (tokenizer.GetNextToken(token))
+        offsets.push_back(token.GetOffset());
+    // The combined keyword begins at "unsigned"; the line end it swallowed has no token.
+    EXPECT_EQ(offsets, (std::vector<int>{0, 1, 2, 5, 6, 13, 15, 25}));
+}
+
+// While replaying, the position is the end of the last token handed out or looked
+// ahead, in the text that the tokens' offsets refer to, as text mode counts it.
+TEST(kelTokenizerTest, ReplayPositionFollowsTheTokensOffsets)
+{
+    const std::string text = "{ \"ab\"\n x; }";
+    kelTokenizer scanner = MakeTokenizer(text);
+    std::vector<kelToken> replayed;
+    kelToken token;
+    while (scanner.GetNextToken(token))
+        replayed.push_back(token);
+
+    kelTokenizer tokenizer = MakeTokenizer("ignored");
+    tokenizer.SetParsedTokens(&replayed);
+    tokenizer.InitProcessing();
+    EXPECT_EQ(tokenizer.GetErrorPos(), 0);
+    EXPECT_EQ(tokenizer.GetConsumedText(), "");
+    ASSERT_TRUE(tokenizer.GetRealToken(token, true));
+    ASSERT_TRUE(tokenizer.PeekRealToken(token, true));
+    EXPECT_EQ(tokenizer.GetErrorPos(), 6);
+    EXPECT_EQ(tokenizer.GetConsumedText(), "{ \"ab\"");
+    kelTokenizerState* state = tokenizer.SaveState();
+    ASSERT_TRUE(tokenizer.GetRealToken(token, true));
+    ASSERT_TRUE(tokenizer.PeekRealToken(token, true));
+    EXPECT_EQ(tokenizer.GetErrorPos(), 9);
+    EXPECT_EQ(tokenizer.GetConsumedText(), "{ \"ab\"\n x");
+    EXPECT_TRUE(tokenizer.RestoreState(state));
+    EXPECT_EQ(tokenizer.GetErrorPos(), 6);
+    while (tokenizer.ReadNextToken())
+    {
+    }
+    EXPECT_EQ(tokenizer.GetErrorPos(), static_cast<int>(text.size()));
+    EXPECT_EQ(tokenizer.GetConsumedText(), text);
+
+    // The same text scanned gives the same positions.
+    kelTokenizer scanning = MakeTokenizer(text);
+    ASSERT_TRUE(scanning.GetRealToken(token, true));
+    ASSERT_TRUE(scanning.PeekRealToken(token, true));
+    EXPECT_EQ(scanning.GetErrorPos(), 6);
+    EXPECT_EQ(scanning.GetConsumedText(), "{ \"ab\"");
+}
+
 TEST(kelTokenizerTest, CopiesScanIndependently)
 {
     kelTokenizer tokenizer = MakeTokenizer("a b");

@@ -640,6 +640,14 @@ TEST(kelValueConversionTest, SetRefBindsAndRebinds)
     other.SetRef(&object, T(TYPE_OBJECT, 0, false, "A"));
     EXPECT_EQ(keep.GetShareCount(), 1);
     EXPECT_EQ(ItemOf(other), ItemOf(object));
+
+    // Binding to a reference binds to its target.
+    V alias;
+    alias.SetRef(&value, value.GetInterpreterTypeRef());
+    EXPECT_EQ(alias.GetAddress(), &second);
+    alias = V("three");
+    EXPECT_EQ(Describe(second), "string \"three\"");
+    EXPECT_TRUE(value.IsReference());
 }
 
 TEST(kelValueConversionTest, AssigningToAReferenceWritesThroughWithoutRebinding)
@@ -651,12 +659,15 @@ TEST(kelValueConversionTest, AssigningToAReferenceWritesThroughWithoutRebinding)
     EXPECT_EQ(reference.GetAddress(), &target);
     EXPECT_EQ(Describe(target), "string \"now text\"");
 
+    // A reference source gives its target's value: the target never turns into a
+    // reference itself.
     V other(5);
     V otherReference(T(TYPE_INT, 0, true), &other);
     reference = otherReference;
     EXPECT_EQ(reference.GetAddress(), &target);
-    EXPECT_EQ(Describe(target), "int& bound");
-    EXPECT_EQ(target.GetAddress(), &other);
+    EXPECT_EQ(Describe(target), "int 5");
+    other = V(6);
+    EXPECT_EQ(Describe(target), "int 5");
 }
 
 TEST(kelValueConversionTest, CopyingAReferenceGivesAnotherReferenceToTheSameTarget)
@@ -675,7 +686,7 @@ TEST(kelValueConversionTest, CopyingAReferenceGivesAnotherReferenceToTheSameTarg
     EXPECT_EQ(plain.GetAddress(), &target);
 }
 
-TEST(kelValueConversionTest, CopyValueCopiesThroughOneReference)
+TEST(kelValueConversionTest, CopyValueCopiesTheTargetOfAReference)
 {
     V text("abc");
     EXPECT_EQ(Describe(text.CopyValue()), "string \"abc\"");
@@ -687,10 +698,12 @@ TEST(kelValueConversionTest, CopyValueCopiesThroughOneReference)
     copy = V("changed");
     EXPECT_EQ(Describe(text), "string \"abc\"");
 
+    // A reference made to a reference refers to its target.
     V outer(T(TYPE_STRING, 0, true), &reference);
+    EXPECT_EQ(outer.GetAddress(), &text);
     V inner = outer.CopyValue();
-    EXPECT_TRUE(inner.IsReference());
-    EXPECT_EQ(inner.GetAddress(), &text);
+    EXPECT_FALSE(inner.IsReference());
+    EXPECT_EQ(Describe(inner), "string \"abc\"");
 
     V object(T(TYPE_OBJECT, 0, false, "A"));
     V objectReference(T(TYPE_OBJECT, 0, true, "A"), &object);

@@ -15,6 +15,7 @@
 #include "runtime/kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
+#include "tree/kelAccessOperatorNode.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
@@ -225,6 +226,34 @@ TEST_F(kelVariableDeclarationNodeTest, ReferenceBindsToTheVariableItNames)
     EXPECT_EQ(8, x->GetInt());
 }
 
+TEST_F(kelVariableDeclarationNodeTest, ReferenceToAReferenceBindsToItsTargetAndLeavesAPlainValue)
+{
+    // int x = 1; int& y = x; int& z = y;
+    V* x = Add("x", V(1));
+    Run(Make("y", kIntRef, new kelVariableNode("x")));
+    Run(Make("z", kIntRef, new kelVariableNode("y")));
+    EXPECT_EQ(x, Find("z")->GetAddress());
+    // The statement's value is a copy of x, not a reference through which the next
+    // statement's value would be written into x.
+    EXPECT_FALSE(result.IsReference());
+    result = V(5);
+    EXPECT_EQ(1, x->GetInt());
+    *Find("z") = V(7);
+    EXPECT_EQ(7, x->GetInt());
+}
+
+TEST_F(kelVariableDeclarationNodeTest, AReferenceWhoseTargetDiedIsRefusedWhenUsed)
+{
+    // int& y = a[0]; int& z = y; after a's elements are gone.
+    V* array = Add("a", V(T(TYPE_ARRAY)));
+    (*array->GetObjectCallStackItem())->AddNewVariable("0", kelHandle<V>(new V(3)));
+    Run(Make("y", kIntRef, new kelArrayElementNode(new kelVariableNode("a"), Constant(V(0)), "]")));
+    *array = V(T(TYPE_ARRAY));
+    EXPECT_TRUE(Find("y")->IsDanglingReference());
+    EXPECT_EQ(RTE_DANGLING_REFERENCE, ErrorOf(Make("z", kIntRef, new kelVariableNode("y"))));
+    EXPECT_EQ("reference y refers to a value that no longer exists", env.GetLastErrorMsg());
+}
+
 TEST_F(kelVariableDeclarationNodeTest, ReferenceWithoutAStoredNonConstValueIsRefused)
 {
     V constant(3);
@@ -359,6 +388,27 @@ TEST_F(kelVariableDeclarationNodeTest, ArraySizesWithoutElementsOrBeyondTheBound
         EXPECT_TRUE(Find("a")->IsArray()) << c.what;
         EXPECT_TRUE(Elements("a").empty()) << c.what;
     }
+}
+
+TEST_F(kelVariableDeclarationNodeTest, LivingArraysShareOneElementBudget)
+{
+    struct Budget
+    {
+        std::size_t saved = kelCallStackItem::GetArrayElementBudget();
+        ~Budget() { kelCallStackItem::SetArrayElementBudget(saved); }
+    } budget;
+    kelCallStackItem::SetArrayElementBudget(kelCallStackItem::GetReservedArrayElements() + 5);
+    env.PushCallStackItem("block", false);
+    EXPECT_EQ(0, ErrorOf(MakeArray("a", kInt, 3)));
+    EXPECT_EQ(RTE_BAD_ARRAY_INDEX, ErrorOf(MakeArray("b", kInt, 3)));
+    EXPECT_TRUE(Elements("b").empty());
+    EXPECT_EQ(0, ErrorOf(MakeArray("c", kInt, 2)));
+    // The elements of arrays that have died are given back.
+    env.PopCallStackItem();
+    env.PushCallStackItem("block", false);
+    EXPECT_EQ(0, ErrorOf(MakeArray("b", kInt, 5)));
+    EXPECT_EQ(5u, Elements("b").size());
+    env.PopCallStackItem();
 }
 
 // --- a long statement ----------------------------------------------------------------

@@ -166,6 +166,26 @@ TEST(kelVariableNodeTest, ReadingThroughAReferenceVariableCopiesItsTarget)
     EXPECT_EQ(Describe(result), Describe(V(2.5)));
 }
 
+TEST(kelVariableNodeTest, AReferenceVariableWhoseTargetDiedReports5028InEveryMode)
+{
+    Script script;
+    V* target = new V(4);
+    V reference;
+    reference.SetRef(target, target->GetInterpreterType());
+    script.Add("r", reference)->AnchorReference();
+    V result;
+    ASSERT_TRUE(kelVariableNode("r").Execute(EXECUTE_LVALUE, result, script.env));
+    EXPECT_EQ(result.GetAddress(), target);
+    delete target;
+    for (int mode : {EXECUTE_VALUE, EXECUTE_LVALUE, EXECUTE_LVALUE_IF_POSSIBLE}) {
+        V value;
+        EXPECT_THROW(kelVariableNode("r").Execute(mode, value, script.env), kelRuntimeException) << mode;
+        EXPECT_EQ(script.env.GetLastErrorCode(), RTE_DANGLING_REFERENCE) << mode;
+        EXPECT_EQ(script.env.GetLastErrorMsg(), kelRuntimeErrors::DanglingReference("r")) << mode;
+        EXPECT_EQ(value.GetType(), TYPE_VOID) << mode;
+    }
+}
+
 TEST(kelVariableNodeTest, UnknownNameReports5001)
 {
     Script script;
