@@ -57,6 +57,12 @@ void ReportRuntimeException(const std::string& message)
     std::cerr << std::endl << "Runtime exception: " << message << std::endl << std::endl;
 }
 
+// A run that fails without a run-time error still says why.
+void ReportStoppedRun(const std::string& reason)
+{
+    std::cerr << std::endl << "Script stopped: " << reason << std::endl << std::endl;
+}
+
 } // namespace
 
 kelScriptInterpreter* g_pCurrentInterpreter = nullptr;
@@ -129,20 +135,25 @@ bool kelScriptInterpreter::Run(const std::string& script, kelInterpreterValue& r
         return false;
     const std::clock_t t1 = std::clock();
     kelInterpreterNode* program = m_Parser.GetProgramNode();
-    if (!program)
+    if (!program) {
+        ReportStoppedRun("no program to execute");
         return false;
+    }
 
     m_Environment.RemoveAllFunctions();
     InitRuntimeEnvironment();
     const int depth = m_Environment.GetCallStackSize();
     m_Environment.PushCallStackItem("__main()", false);
     m_Environment.SetDebugMode(m_bDebugMode);
+    m_Environment.ClearStoppedStatement();
 
     const std::clock_t t2 = std::clock();
     m_bLastExecutionResult = ExecuteProgram(program, result);
     const std::clock_t t3 = std::clock();
     while (m_Environment.GetCallStackSize() > depth)
         m_Environment.PopCallStackItem();
+    // Whatever destructors are still owed now (after a run-time error) do not run.
+    m_Environment.GetDestructionQueue().Clear();
 
     if (executionTime)
         *executionTime = TicksToMilliseconds(t3 - t2);
@@ -154,25 +165,36 @@ bool kelScriptInterpreter::Run(const std::string& script, kelInterpreterValue& r
 // Executes the program block. A run-time error ends the run as failed. A `return`
 // outside any function ends the run with the returned value as its result; a
 // `break` or `continue` outside any loop is reported as the run-time error it
-// would be inside a function. No other exception may leave the library.
+// would be inside a function. No other exception may leave the library. A run that
+// ends without error runs the destructors still owed by local objects that outlived
+// their blocks (shared by the result, say).
 bool kelScriptInterpreter::ExecuteProgram(kelInterpreterNode* program, kelInterpreterValue& result)
 {
     kelJumpStatus::Clear();
     try {
         try {
-            const kelJumpStatus::Scope jumps;
-            const bool ok = program->Execute(EXECUTE_VALUE, result, m_Environment);
-            if (ok || kelJumpStatus::Pending() == JUMP_NONE)
-                return ok;
-            if (kelJumpStatus::Pending() == JUMP_RETURN) {
-                result = kelJumpStatus::TakeReturnValue();
-                return true;
+            bool ok;
+            try {
+                const kelJumpStatus::Scope jumps;
+                ok = program->Execute(EXECUTE_VALUE, result, m_Environment);
+                if (!ok && kelJumpStatus::Pending() == JUMP_RETURN) {
+                    result = kelJumpStatus::TakeReturnValue();
+                    ok = true;
+                } else if (!ok && kelJumpStatus::Pending() != JUMP_NONE) {
+                    kelJumpStatus::Clear();
+                    m_Environment.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
+                }
+            } catch (const kelReturnException& jump) {
+                result = jump.GetValue();
+                ok = true;
             }
-            kelJumpStatus::Clear();
-            m_Environment.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
-        } catch (const kelReturnException& jump) {
-            result = jump.GetValue();
-            return true;
+            RunOwedObjectDestructors(m_Environment);
+            if (!ok) {
+                const std::string& statement = m_Environment.GetStoppedStatement();
+                ReportStoppedRun(statement.empty() ? std::string("the program yields no value")
+                                                   : "a statement yields no value (" + statement + ")");
+            }
+            return ok;
         } catch (const kelImplException&) {
             m_Environment.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
         }

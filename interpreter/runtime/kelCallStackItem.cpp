@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "runtime/kelDestructionQueue.h"
+
 std::uint64_t kelCallStackItem::s_nLookupGeneration = 0;
 
 namespace {
@@ -19,13 +21,15 @@ std::size_t g_nReservedArrayElements = 0;
 
 kelCallStackItem::kelCallStackItem(const std::string& itemName, bool hidesObject)
     : m_bHidesObject(hidesObject), m_strItemName(itemName), m_pBaseObjects(nullptr),
-      m_pThisObject(nullptr), m_pCreator(nullptr), m_pIndex(nullptr), m_nReservedElements(0)
+      m_pThisObject(nullptr), m_pCreator(nullptr), m_pIndex(nullptr), m_nReservedElements(0),
+      m_pDestructionQueue(nullptr), m_bDestructorsDone(false)
 {
 }
 
 kelCallStackItem::kelCallStackItem(const kelCallStackItem& other)
     : m_bHidesObject(false), m_pBaseObjects(nullptr), m_pThisObject(nullptr), m_pCreator(nullptr),
-      m_pIndex(nullptr), m_nReservedElements(0)
+      m_pIndex(nullptr), m_nReservedElements(0),
+      m_pDestructionQueue(nullptr), m_bDestructorsDone(false)
 {
     Assign(other);
 }
@@ -44,6 +48,8 @@ kelCallStackItem& kelCallStackItem::operator=(const kelCallStackItem& other)
 
 kelCallStackItem::~kelCallStackItem()
 {
+    if (m_pDestructionQueue)
+        m_pDestructionQueue->Forget(this);
     Release();
 }
 

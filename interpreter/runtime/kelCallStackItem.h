@@ -14,6 +14,7 @@
 #include "runtime/kelInterpreterVariable.h"
 
 class kelCreatorInterface;
+class kelDestructionQueue;
 
 /// One scope of named variables. The same class is a frame on the call stack, the
 /// storage of a script object (its members plus one sub-object per base class) and
@@ -52,6 +53,13 @@ public:
     bool HidesObject() const { return m_bHidesObject; }
     const kelCreatorInterface* GetCreator() const { return m_pCreator; }
     void SetCreator(const kelCreatorInterface* creator) { m_pCreator = creator; }
+    /// The queue to which the object owes its destructors while they wait for the end
+    /// of its last share; null otherwise. Copies of the item owe nothing.
+    kelDestructionQueue* GetDestructionQueue() const { return m_pDestructionQueue; }
+    void SetDestructionQueue(kelDestructionQueue* queue) { m_pDestructionQueue = queue; }
+    /// Whether the object's destructors have run (they run once); copies start without.
+    bool AreDestructorsDone() const { return m_bDestructorsDone; }
+    void SetDestructorsDone() { m_bDestructorsDone = true; }
 
     /// Appends a share of a base-class sub-object.
     void AddBaseObject(kelHandle<kelCallStackItem> baseObject);
@@ -120,6 +128,8 @@ private:
     VariableIndex* m_pIndex;
     // Array elements this item took from the shared budget.
     std::size_t m_nReservedElements;
+    kelDestructionQueue* m_pDestructionQueue;
+    bool m_bDestructorsDone;
 };
 
 /// A remembered result of a variable lookup, kept by the node that looks the name

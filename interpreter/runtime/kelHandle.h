@@ -81,8 +81,16 @@ public:
     /// Whether the last copy deletes the object.
     bool IsOwner() const { return m_pShared->bOwner; }
 
-private:
+    /// The function with which the last copy of an owning handle frees the object.
     typedef void (*DeleteFn)(T*);
+    /// Replaces that function for every copy; it then decides what the object's end is.
+    void SetDeleter(DeleteFn deleter)
+    {
+        if (m_pShared->pObject)
+            m_pShared->pfnDelete = deleter;
+    }
+
+private:
 
     // The cells all copies share: object, share count, owner flag and deleter.
     struct Shared

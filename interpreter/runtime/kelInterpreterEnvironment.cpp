@@ -36,6 +36,12 @@ kelInterpreterEnvironment::~kelInterpreterEnvironment()
     m_ClassTable.clear();
 }
 
+void kelInterpreterEnvironment::NoteStoppedStatement(const std::string& description)
+{
+    ++m_nStoppedStatements;
+    m_strStoppedStatement = description;
+}
+
 bool kelInterpreterEnvironment::PushCallStackItem(const std::string& itemName, bool hidesObject)
 {
     m_CallStack.emplace_back(new kelCallStackItem(itemName, hidesObject));

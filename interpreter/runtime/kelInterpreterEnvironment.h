@@ -14,6 +14,7 @@
 #include "dllexport.h"
 #include "kelInterpreterEnvironmentInterface.h"
 #include "runtime/kelCallStackItem.h"
+#include "runtime/kelDestructionQueue.h"
 #include "runtime/kelHandle.h"
 #include "runtime/kelInterpreterValue.h"
 
@@ -156,6 +157,17 @@ public:
     /// `SetError` followed by `ProcessError`: the one way nodes raise an error.
     [[noreturn]] void RaiseError(int code, const std::string& message);
 
+    // Statements that yield nothing stop their statement list without an error; the
+    // innermost one is kept so that a run that ends this way can say where it stopped.
+    /// How many statements have been noted so far.
+    unsigned GetNoOfStoppedStatements() const { return m_nStoppedStatements; }
+    /// Notes the statement, described by its class-name text and info, that stopped its list.
+    void NoteStoppedStatement(const std::string& description);
+    /// The description of the statement noted last; empty when none was noted.
+    const std::string& GetStoppedStatement() const { return m_strStoppedStatement; }
+    /// Forgets the noted statement (the count goes on).
+    void ClearStoppedStatement() { m_strStoppedStatement.clear(); }
+
     // Function table.
     /// The number of functions named `name` (its overloads).
     int GetNoOfFunctions(const std::string& name) const;
@@ -203,6 +215,9 @@ public:
     const FunctionTable& GetFunctionTable() const { return m_FunctionTable; }
     const ClassTable& GetClassTable() const { return m_ClassTable; }
 
+    /// The local objects whose destructors wait for the end of their last share.
+    kelDestructionQueue& GetDestructionQueue() { return m_DestructionQueue; }
+
 private:
     CallStack m_CallStack;
     // The state of the call stack: a push gives it a new, never used number and a
@@ -215,6 +230,9 @@ private:
     std::string m_strLastErrorMsg;
     bool m_bDebugMode;
     bool m_bSilentMode;
+    kelDestructionQueue m_DestructionQueue;
+    unsigned m_nStoppedStatements = 0;
+    std::string m_strStoppedStatement;
 };
 
 #endif

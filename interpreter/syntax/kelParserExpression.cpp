@@ -423,6 +423,12 @@ bool kelParser::ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool
             return true;
         }
         ReadToken();
+        // An assignment needs something to assign to. The language has no compound
+        // assignment, so y += 2 (read as y + (= 2)) stops here instead of at run time.
+        if (!operand && token.GetString() == "=") {
+            SetError(kErrorNoOperand);
+            return false;
+        }
         std::unique_ptr<kelOperatorNode> infix(operand && IsPrefixOnly(token) ? nullptr
                                                                                : CreateOperatorNode(token, false));
         if (!infix) {

@@ -46,6 +46,13 @@ std::size_t FindTypedef(const std::vector<kelTypedefItem>& typedefs, const std::
     return index;
 }
 
+// Whether two aliased types are one type: the same kind, marks and const flag, and the
+// same type word (so `int` and `long`, or two unknown words, stay apart).
+bool IsSameAliasedType(const kelInterpreterType& first, const kelInterpreterType& second)
+{
+    return first == second && first.IsConst() == second.IsConst() && first.GetName() == second.GetName();
+}
+
 // The word a substituted type continues with: its own type word (the class name of an
 // object, the parameter name of a placeholder), without marks and without "const ",
 // whose flag travels separately. An unknown kind keeps its stored name, so that an
@@ -278,8 +285,11 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
 
 bool kelParser::RegisterTypedefItem(const kelInterpreterType& type, const std::string& alias)
 {
-    if (IsTypedefType(alias))
-        return false;
+    // A typedef may repeat an alias for the very same type, as in C++ (a host that
+    // parses one script twice meets its typedefs again): nothing changes then.
+    const std::size_t index = FindTypedef(m_Typedefs, alias);
+    if (index != m_Typedefs.size())
+        return IsSameAliasedType(m_Typedefs[index].GetType(), type);
     if (type.GetType() == TYPE_OBJECT && type.GetPointerLevel() <= 0 && type.GetTypeString() == alias)
         return true;
     m_Typedefs.emplace_back(type, alias);

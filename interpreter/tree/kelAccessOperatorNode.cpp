@@ -236,11 +236,7 @@ bool CallObjectDestructor(kelInterpreterValue& object, kelInterpreterEnvironment
     const kelHandle<kelCallStackItem>* itemHandle = object.GetObjectCallStackItem();
     if (!itemHandle || !itemHandle->GetPtr())
         return false;
-    const kelHandle<kelCallStackItem> item(*itemHandle);
-    const kelHandle<kelClassDeclarationNode> classDecl = env.GetClass(item->GetUserName());
-    if (!classDecl.GetPtr())
-        return false;
-    return WithPushedItem(item, env, [&]() { return classDecl->CallDestructors(env); });
+    return CallItemDestructors(*itemHandle, env);
 }
 
 bool IsValueMadeByNew(const kelInterpreterValue* value)
@@ -621,8 +617,9 @@ bool kelDeleteOperatorNode::Execute(int mode, kelInterpreterValue&, kelInterpret
     // From here on the value is this node's: a destructor that deletes it again is
     // refused by the registry, and a run-time error inside it still releases it.
     const DeletedValue deleted(target, pointer);
+    // An object that another live value still shares outlives the deleted value.
     if (IsPlainObject(target))
-        CallObjectDestructor(*target, env);
+        DestroyObjectUnlessShared(*target, nullptr, env);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "runtime/kelInterpreterEnvironment.h"
 #include "runtime/kelInterpreterValue.h"
 #include "tree/kelAccessOperatorNode.h"
+#include "tree/kelClassDeclarationNode.h"
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
 
@@ -31,10 +32,15 @@ bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpret
         {
             kelInterpreterValue spent(std::move(statementValue));
         }
+        const unsigned stopped = env.GetNoOfStoppedStatements();
         ok = statement->Execute(EXECUTE_VALUE, statementValue, env);
         // A jump leaves the list; the value stays that of the last statement completed.
         if (!ok && kelJumpStatus::Pending() != JUMP_NONE)
             break;
+        // The innermost statement that yields nothing is the one to name when the
+        // run ends this way; the statements around it fail because of it.
+        if (!ok && env.GetNoOfStoppedStatements() == stopped)
+            env.NoteStoppedStatement(statement->GetClassName() + ": " + statement->GetInfo());
         // The block's value is a plain value, never a reference into storage that may
         // end before it is read: a reference that a statement left behind gives a copy
         // of its target (assigned directly, sparing the temporary that CopyValue would
@@ -48,8 +54,71 @@ bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpret
             result = *target;
         else
             result = kelInterpreterValue();
+        if (env.GetDestructionQueue().HasDeadObjects())
+            RunDeadObjectDestructors(env);
     }
     return ok;
+}
+
+namespace {
+
+// Marks the queue's dead objects as being destroyed for the guard's lifetime.
+class RunningDeadGuard
+{
+public:
+    explicit RunningDeadGuard(kelDestructionQueue& queue) : m_Queue(queue) { m_Queue.SetRunningDeadObjects(true); }
+    ~RunningDeadGuard() { m_Queue.SetRunningDeadObjects(false); }
+    RunningDeadGuard(const RunningDeadGuard&) = delete;
+    RunningDeadGuard& operator=(const RunningDeadGuard&) = delete;
+
+private:
+    kelDestructionQueue& m_Queue;
+};
+
+} // namespace
+
+void RunDeadObjectDestructors(kelInterpreterEnvironment& env)
+{
+    kelDestructionQueue& queue = env.GetDestructionQueue();
+    // A destructor's own statements must not start the next one inside it.
+    if (queue.IsRunningDeadObjects())
+        return;
+    const RunningDeadGuard guard(queue);
+    while (queue.HasDeadObjects())
+        CallItemDestructors(queue.TakeDeadObject(), env);
+}
+
+namespace {
+
+// Ends what BeginLastDeferred began, also when a destructor raises an error.
+class LastDeferredGuard
+{
+public:
+    explicit LastDeferredGuard(kelDestructionQueue& queue) : m_Queue(queue) {}
+    ~LastDeferredGuard() { m_Queue.EndLastDeferred(); }
+    LastDeferredGuard(const LastDeferredGuard&) = delete;
+    LastDeferredGuard& operator=(const LastDeferredGuard&) = delete;
+
+private:
+    kelDestructionQueue& m_Queue;
+};
+
+} // namespace
+
+void RunOwedObjectDestructors(kelInterpreterEnvironment& env)
+{
+    kelDestructionQueue& queue = env.GetDestructionQueue();
+    RunDeadObjectDestructors(env);
+    for (;;) {
+        const kelHandle<kelCallStackItem> item = queue.BeginLastDeferred();
+        if (!item.GetPtr())
+            break;
+        {
+            const LastDeferredGuard guard(queue);
+            CallItemDestructors(item, env);
+        }
+        RunDeadObjectDestructors(env);
+    }
 }
 
 // --- kelBlockNode ------------------------------------------------------------
@@ -80,8 +149,10 @@ bool kelBlockNode::Execute(int mode, kelInterpreterValue& result, kelInterpreter
         // A jump leaves the block: its objects are destroyed and its item goes; a
         // run-time error keeps both for the report.
         if (ownItem) {
-            DestroyLocalObjects(env);
+            DestroyLocalObjects(env, &result);
             env.PopCallStackItem();
+            if (env.GetDestructionQueue().HasDeadObjects())
+                RunDeadObjectDestructors(env);
         }
         throw;
     }
@@ -89,16 +160,24 @@ bool kelBlockNode::Execute(int mode, kelInterpreterValue& result, kelInterpreter
         if (!ok && kelJumpStatus::Pending() != JUMP_NONE) {
             // Destructors are script code: the jump waits until they are done.
             const kelJumpStatus::Suspension jump;
-            DestroyLocalObjects(env);
+            DestroyLocalObjects(env, &result);
         } else {
-            DestroyLocalObjects(env);
+            DestroyLocalObjects(env, &result);
         }
         env.PopCallStackItem();
+        // Locals that only the block's variables shared end with its item.
+        if (env.GetDestructionQueue().HasDeadObjects())
+            RunDeadObjectDestructors(env);
     }
     return ok;
 }
 
 void kelBlockNode::DestroyLocalObjects(kelInterpreterEnvironment& env) const
+{
+    DestroyLocalObjects(env, nullptr);
+}
+
+void kelBlockNode::DestroyLocalObjects(kelInterpreterEnvironment& env, const kelInterpreterValue* blockValue) const
 {
     const kelHandle<kelCallStackItem> item = env.GetActCallStackItem();
     if (!item.GetPtr())
@@ -107,8 +186,10 @@ void kelBlockNode::DestroyLocalObjects(kelInterpreterEnvironment& env) const
     for (kelCallStackItem::VariableList::const_reverse_iterator it = variables.rbegin(); it != variables.rend();
          ++it) {
         kelInterpreterValue* value = it->GetValuePtr();
+        // The block's result shares the object of a last statement such as `A a;`,
+        // but it is no variable that outlives the block.
         if (value && value->IsObject() && !value->IsReference())
-            CallObjectDestructor(*value, env);
+            DestroyObjectUnlessShared(*value, blockValue, env);
     }
 }
 

@@ -46,8 +46,13 @@ public:
     bool StatementsNeedStackItem() const;
     /// Runs the destructors of the objects held by the variables of the top call-stack
     /// item (the block's own), from the last declared to the first; references and
-    /// pointers are not touched.
+    /// pointers are not touched. An object that another live value still shares is
+    /// left alive: its destructors wait in the environment's destruction queue for the
+    /// end of its last share.
     void DestroyLocalObjects(kelInterpreterEnvironment& env) const;
+    /// The same; a share that `blockValue`, the block's own result, holds does not count
+    /// as a live value, for it is the value of a statement of the block.
+    void DestroyLocalObjects(kelInterpreterEnvironment& env, const kelInterpreterValue* blockValue) const;
 
 private:
     NodeList m_Statements;
@@ -58,6 +63,15 @@ private:
 /// `result`; the shared statement loop of blocks and case labels. Internal to the library.
 bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpreterValue& result,
                           kelInterpreterEnvironment& env);
+
+/// Runs the destructors of the owed objects whose last share went, in the order they
+/// died; statement boundaries and block ends call it. Internal to the library.
+void RunDeadObjectDestructors(kelInterpreterEnvironment& env);
+
+/// The end of a run: runs the destructors of the dead owed objects, then those of the
+/// owed objects that are still shared (by the run's result, say), the latest deferred
+/// first, each once. Internal to the library.
+void RunOwedObjectDestructors(kelInterpreterEnvironment& env);
 
 /// The empty statement `;`; kept in the tree so that the translation shows it.
 class TARVO_API kelEmptyNode : public kelInterpreterNode

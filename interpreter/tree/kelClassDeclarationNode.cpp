@@ -8,6 +8,7 @@
 #include "runtime/kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelFunctionCallNode.h"
+#include "tree/kelImplException.h"
 
 namespace {
 
@@ -367,4 +368,45 @@ bool ConstructObject(const std::string& className, kelInterpreterValue& object, 
                                                 HasConstPrefix(className) ? className.substr(g_nConstPrefixLength)
                                                                           : className));
     return cls->ConstructObject(object, constructorCall, env);
+}
+
+bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpreterEnvironment& env)
+{
+    kelCallStackItem* object = item.GetPtr();
+    if (!object || object->AreDestructorsDone())
+        return false;
+    // Settled first: whatever the destructors do, they run once.
+    object->SetDestructorsDone();
+    if (kelDestructionQueue* queue = object->GetDestructionQueue())
+        queue->Settle(object);
+    const kelHandle<kelClassDeclarationNode> classDecl = env.GetClass(object->GetUserName());
+    if (!classDecl.GetPtr())
+        return false;
+    env.PushCallStackItem(item);
+    bool ok;
+    try {
+        ok = classDecl->CallDestructors(env);
+    } catch (const kelImplException&) {
+        env.PopCallStackItem();
+        throw;
+    }
+    env.PopCallStackItem();
+    return ok;
+}
+
+void DestroyObjectUnlessShared(kelInterpreterValue& object, const kelInterpreterValue* notCounted,
+                               kelInterpreterEnvironment& env)
+{
+    kelHandle<kelCallStackItem>* item = object.GetObjectCallStackItem();
+    if (!item || !item->GetPtr())
+        return;
+    int shares = item->GetShareCount();
+    if (notCounted && !notCounted->IsReference()) {
+        const kelHandle<kelCallStackItem>* other = notCounted->GetObjectCallStackItem();
+        if (other && *other == *item)
+            --shares;
+    }
+    if (shares > 1 && env.GetDestructionQueue().Defer(*item))
+        return;
+    CallItemDestructors(*item, env);
 }

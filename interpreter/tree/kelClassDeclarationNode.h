@@ -193,4 +193,21 @@ TARVO_API kelHandle<kelClassDeclarationNode> FindClassForTypeText(const std::str
 TARVO_API bool ConstructObject(const std::string& className, kelInterpreterValue& object,
                                kelInterpreterNode* constructorCall, kelInterpreterEnvironment& env);
 
+class kelCallStackItem;
+
+/// Runs the destructors of the object that `item` holds with the item pushed, and pops
+/// it again (also when a jump passes). They run once for an object: it owes none
+/// afterwards, not even when they wait in a destruction queue. Answers false when the
+/// handle is empty, the destructors ran before or the object's class is not registered
+/// (nothing runs then), otherwise the destructors' answer.
+TARVO_API bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpreterEnvironment& env);
+
+/// Ends `object`, a value that dies (a block's local, a deleted value) and holds an
+/// object: its destructors run now when no other live value shares the object;
+/// otherwise the object lives on and its destructors wait in the environment's
+/// destruction queue for the end of its last share. A share held by `notCounted` (may
+/// be null) does not count.
+TARVO_API void DestroyObjectUnlessShared(kelInterpreterValue& object, const kelInterpreterValue* notCounted,
+                                         kelInterpreterEnvironment& env);
+
 #endif

@@ -236,4 +236,27 @@ TEST(kelHandleTest, RepointingAnEmptyHandle)
     EXPECT_EQ(destroyed, 1);
 }
 
+Tracked* g_pHandedOver = nullptr;
+
+void HandOver(Tracked* object)
+{
+    g_pHandedOver = object;
+}
+
+TEST(kelHandleTest, ADeleterSetOnOneCopyDecidesTheEndForEveryCopy)
+{
+    int destroyed = 0;
+    Tracked* object = new Tracked(&destroyed);
+    {
+        Handle first(object);
+        Handle second(first);
+        second.SetDeleter(&HandOver);
+    }
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(g_pHandedOver, object);
+    delete g_pHandedOver;
+    g_pHandedOver = nullptr;
+    EXPECT_EQ(destroyed, 1);
+}
+
 } // namespace

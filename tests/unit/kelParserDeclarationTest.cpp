@@ -245,7 +245,14 @@ TEST_F(kelParserTypeTest, ClassTypedefWithTheClassOwnNameMakesNoAlias)
 TEST_F(kelParserTypeTest, TypedefErrors)
 {
     const ErrorCase cases[] = {
-        {"{ typedef int Int; typedef int Int; }", {2000}},
+        // A repeated alias must name the very same type.
+        {"{ typedef int Int; typedef double Int; }", {2000}},
+        {"{ typedef int Int; typedef long Int; }", {2000}},
+        {"{ typedef int Int; typedef const int Int; }", {2000}},
+        {"{ typedef int Int; typedef int* Int; }", {2000}},
+        {"{ typedef int Int; typedef int (*Int)(int); }", {2000}},
+        {"{ class A { }; class B { }; typedef A T; typedef B T; }", {2000}},
+        {"{ typedef struct S { int a; } T; typedef struct R { int a; } T; }", {2000}},
         {"{ typedef int double; }", {2000}},
         {"{ typedef int 5; }", {2000}},
         {"{ typedef int I }", {2000}},
@@ -265,6 +272,16 @@ TEST_F(kelParserTypeTest, TypedefErrors)
         const bool ok = Parse(c.text);
         ExpectFailure(c, ok, PrintedCodes());
     }
+}
+
+TEST_F(kelParserTypeTest, ATypedefMayRepeatAnAliasForTheSameType)
+{
+    ASSERT_TRUE(Parse("{ typedef int Int; typedef int Int; typedef int* PInt; typedef Int* PInt; "
+                      "typedef const int CInt; typedef const int CInt; typedef int (*Fn)(int); "
+                      "typedef int (*Fn)(int); typedef struct S { int a; } T; typedef S T; PInt x; }"))
+        << m_strOutput;
+    EXPECT_EQ(Variable(10)->GetType().GetType(), TYPE_INT);
+    EXPECT_EQ(Variable(10)->GetType().GetPointerLevel(), 1);
 }
 
 TEST_F(kelParserTypeTest, TypedefsOutliveTheirParse)

@@ -230,7 +230,6 @@ TEST_F(kelParserExpressionTest, TreeShapes)
         {"--i;", "(-- i)"},
         {"i--;", "(i --)"},
         {"/ 2;", "(/ 2)"},
-        {"= 5;", "(= 5)"},
     };
     for (const ShapeCase& c : cases) {
         std::unique_ptr<kelInterpreterNode> tree = Parse(c.text);
@@ -407,6 +406,15 @@ TEST_F(kelParserExpressionTest, ErrorCodes)
         {"sizeof x;", false, 2024},
         {"sizeof(;);", false, 2024},
         {"sizeof(a;", false, 2024},
+        // An assignment without a left operand; the language has no compound assignment.
+        {"= 5;", false, 1000},
+        {"x = = 5;", false, 1000},
+        {"y += 2;", false, 1000},
+        {"y -= 2;", false, 1000},
+        {"y /= 2;", false, 1000},
+        {"y <<= 2;", false, 1000},
+        {"y |= 2;", false, 1000},
+        {"f(y *= 2);", false, 1020},
     };
     for (const ErrorCase& c : cases) {
         EXPECT_EQ(Parse(c.text, c.stopAtComma), nullptr) << c.text;

@@ -94,6 +94,23 @@ TEST(kelScriptInterpreterTest, ParseErrorsReportCodeAndPosition)
     EXPECT_NE(outcome.out.find("Script until Error:  { break"), std::string::npos) << outcome.out;
 }
 
+TEST(kelScriptInterpreterTest, AScriptWithTypedefsRunsTwiceOnOneFacade)
+{
+    kelScriptInterpreter interpreter;
+    const std::string script = "{ typedef int Int; typedef int* PInt; typedef int (*Fn)(int); "
+                               "typedef struct S { int a; } T; int twice(int v) { return v * 2; } "
+                               "Int x = 3; PInt p = &x; Fn f = twice; T t; t.a = 1; f(*p) + t.a; }";
+    for (int run = 0; run < 2; ++run) {
+        RunOutcome outcome = RunScript(interpreter, script);
+        EXPECT_TRUE(outcome.ok) << "run " << run << "\n" << outcome.out << outcome.err;
+        EXPECT_EQ(outcome.result.GetInt(), 7) << "run " << run;
+    }
+    // A later script may still not give a known alias another type.
+    RunOutcome outcome = RunScript(interpreter, "{ typedef double Int; }");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.out.find("  ErrorNo  = 2000\n"), std::string::npos) << outcome.out;
+}
+
 TEST(kelScriptInterpreterTest, RuntimeErrorsFailTheRunAndRestoreTheStack)
 {
     kelScriptInterpreter interpreter;
@@ -116,6 +133,47 @@ TEST(kelScriptInterpreterTest, JumpsOutsideLoopsFailCleanly)
         EXPECT_FALSE(outcome.ok) << script;
         EXPECT_EQ(outcome.err, "\nRuntime exception: continue or break not allowed\n\n") << script;
         EXPECT_EQ(interpreter.GetEnvironment().GetCallStackSize(), 0) << script;
+    }
+}
+
+TEST(kelScriptInterpreterTest, ARunStoppedByAStatementWithoutValueSaysWhere)
+{
+    struct Case
+    {
+        const char* script;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"{ int x = 1; / 2; x; }", "\nScript stopped: a statement yields no value (ForkNode: op:/)\n\n"},
+        {"{ int x; __exists (x); }", "\nScript stopped: a statement yields no value (ForkNode: op:__exists)\n\n"},
+        // The innermost statement is named, not the call that failed because of it.
+        {"{ int f() { int k; k = / 3; return 1; } f() + 1; }",
+         "\nScript stopped: a statement yields no value (ForkNode: op:=)\n\n"},
+    };
+    for (const Case& c : cases) {
+        kelScriptInterpreter interpreter;
+        RunOutcome outcome = RunScript(interpreter, c.script);
+        EXPECT_FALSE(outcome.ok) << c.script;
+        EXPECT_EQ(outcome.err, c.err) << c.script;
+        EXPECT_EQ(interpreter.GetErrorCode(), 10000) << c.script;
+    }
+    // A later run that succeeds reports nothing of the earlier one.
+    kelScriptInterpreter interpreter;
+    RunScript(interpreter, "{ / 2; }");
+    RunOutcome outcome = RunScript(interpreter, "{ 1; }");
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.err, "");
+}
+
+TEST(kelScriptInterpreterTest, CompoundAssignmentIsASyntaxError)
+{
+    for (const char* script : {"{ int y = 1; y += 2; y; }", "{ int y = 8; y /= 2; }", "{ int y = 1; y <<= 2; }"}) {
+        kelScriptInterpreter interpreter;
+        RunOutcome outcome = RunScript(interpreter, script);
+        EXPECT_FALSE(outcome.ok) << script;
+        EXPECT_NE(outcome.out.find("Parser-Error occured !!!\n  ErrorNo  = 1000\n"), std::string::npos)
+            << script << "\n" << outcome.out;
+        EXPECT_NE(outcome.out.find("\nERROR in Parser: code = 1000\n"), std::string::npos) << outcome.out;
     }
 }
 

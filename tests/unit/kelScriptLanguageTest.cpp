@@ -108,6 +108,80 @@ const ValueCase kValueCases[] = {
 INSTANTIATE_TEST_SUITE_P(Scripts, kelScriptLanguageValueTest, ::testing::ValuesIn(kValueCases),
                          [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
 
+// Destruction of objects that values share: a local object's destructors run when its
+// last share goes (at the latest when the run ends), exactly once, and never while a
+// live value still holds the object.
+struct OutputCase
+{
+    const char* name;
+    const char* script;
+    const char* out;
+};
+
+class kelScriptLanguageDestructionTest : public ::testing::TestWithParam<OutputCase>
+{
+};
+
+TEST_P(kelScriptLanguageDestructionTest, RunsEachDestructorOnceWhenTheObjectEnds)
+{
+    const OutputCase& c = GetParam();
+    const std::string prelude = "class A { public: int v; ~A() { __print(\"~\"); __println(v); } }; ";
+    const Outcome outcome = RunBody(prelude + c.script);
+    EXPECT_TRUE(outcome.ok) << c.script << "\n" << outcome.out;
+    EXPECT_EQ(outcome.out, c.out) << c.script;
+}
+
+const OutputCase kDestructionCases[] = {
+    {"UnsharedLocalsAtBlockEnd", "{ A a; a.v = 1; A b; b.v = 2; } __println(\"after\");", "~2\n~1\nafter\n"},
+    {"SharedWithAnOuterVariable", "A outer; { A inner; inner.v = 3; outer = inner; } __println(\"after\");",
+     "after\n~3\n"},
+    {"FunctionLocalKeptByAGlobal", "A g; void f() { A a; a.v = 4; g = a; } f(); __println(\"after\");",
+     "after\n~4\n"},
+    {"ReturnedFromAFunction", "A make() { A a; a.v = 5; return a; } A g = make(); __println(\"after\");",
+     "after\n~5\n"},
+    {"TwoVariablesOfOneBlock", "A x; x.v = 1; A y; y.v = 6; x = y; __println(\"after\");", "after\n~6\n"},
+    {"KeptByAMember", "class B { public: A m; }; B b; { A a; a.v = 7; b.m = a; } __println(\"after\");",
+     "after\n~7\n"},
+    {"KeptByArrayElements", "A arr[3]; int i; for (i = 0; i < 3; i++) { A a; a.v = i; arr[i] = a; } "
+                            "__println(\"after\");",
+     "after\n~0\n~1\n~2\n"},
+    {"PassedByValue", "int f(A x) { return x.v; } { A a; a.v = 8; f(a); } __println(\"after\");", "~8\nafter\n"},
+    {"PassedByValueAndKept", "A g; void keep(A x) { g = x; } { A a; a.v = 9; keep(a); } __println(\"after\");",
+     "after\n~9\n"},
+    {"LastSharerReassigned", "A g; void f() { A a; a.v = 10; g = a; } f(); __println(\"mid\"); A h; h.v = 11; "
+                             "g = h; __println(\"after\");",
+     "mid\n~10\nafter\n~11\n"},
+    {"TemporaryEndsWithItsStatement", "A make() { A a; a.v = 12; return a; } make().v; __println(\"after\");",
+     "~12\nafter\n"},
+    {"HeldByTheRunsResult", "A make() { A a; a.v = 13; return a; } make();", "~13\n"},
+    {"DeletedThroughAPointer", "A* p = new A; { A a; a.v = 14; *p = a; } __println(\"mid\"); delete p; "
+                               "__println(\"after\");",
+     "mid\n~14\nafter\n"},
+    {"HeldByAnUndeletedValue", "A* p = new A; { A a; a.v = 15; *p = a; } __println(\"after\");", "after\n~15\n"},
+    {"KeptAcrossABreak", "A g; while (1) { A a; a.v = 16; g = a; break; } __println(\"after\");", "after\n~16\n"},
+    {"DestructorEndsAnotherSharedObject", "class B { public: A m; ~B() { __println(\"~B\"); } }; "
+                                          "{ B b; { A a; a.v = 17; b.m = a; } __println(\"mid\"); } "
+                                          "__println(\"after\");",
+     "mid\n~B\n~17\nafter\n"},
+    {"TwoDeletedValuesSharingOneObject", "A* p = new A; A* q = new A; p->v = 18; *q = *p; delete p; "
+                                         "__println(\"mid\"); delete q;",
+     "mid\n~18\n"},
+    {"DestructorDeletesTheLastSharerAtTheEnd", "class C { public: C* self; ~C() { __println(\"~C\"); delete self; } }; "
+                                               "C* p = new C; { C c; *p = c; p->self = p; }",
+     "~C\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scripts, kelScriptLanguageDestructionTest, ::testing::ValuesIn(kDestructionCases),
+                         [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+
+TEST(kelScriptLanguageDestructionTest, NoDestructorRunsAfterARunTimeError)
+{
+    const Outcome outcome = RunBody("class A { public: int v; ~A() { __println(\"~A\"); } }; A g; "
+                                    "void f() { A a; g = a; } f(); 1 / 0;");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.out.find("~A"), std::string::npos) << outcome.out;
+}
+
 struct ErrorCase
 {
     const char* name;
