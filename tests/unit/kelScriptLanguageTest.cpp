@@ -251,4 +251,18 @@ const ErrorCase kErrorCases[] = {
 INSTANTIATE_TEST_SUITE_P(Scripts, kelScriptLanguageErrorTest, ::testing::ValuesIn(kErrorCases),
                          [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
+// Each nested block of a body adds native frames to every call, so a recursion
+// whose body nests 80 blocks would overflow the native stack long before the
+// nesting count is reached; the stack budget ends it with the same error.
+TEST(kelScriptLanguageDepthTest, RecursionThroughDeeplyNestedBlocksEndsInCallDepthError)
+{
+    const std::string body =
+        "int f(int n) { " + std::string(80, '{') + " return f(n + 1); " + std::string(80, '}') + " } f(0);";
+    const Outcome outcome = RunBody(body);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.out.find("  ErrorNo  = 5027\n  ErrorMsg = call depth exceeded in function f\n"),
+              std::string::npos)
+        << outcome.out.substr(0, 300);
+}
+
 } // namespace
