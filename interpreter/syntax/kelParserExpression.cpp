@@ -127,40 +127,105 @@ kelInterpreterValue ReadConstant(const kelToken& token)
     return kelInterpreterValue(text);
 }
 
-// Combines operator `op` with the tree `right` parsed to its right and answers the
-// new root. The right tree was built as if `op` were not there; when its leftmost
-// operand is held by operators that bind tighter than `op` (or as tight, for a level
-// that associates to the left), `op` takes that operand and slides in below them.
-kelInterpreterNode* CombineByRotation(kelOperatorNode* op, kelInterpreterNode* right)
+// The operators of one flat chain (a + -b * c ...) waiting for their right sides:
+// infix operators holding their left operand, prefix operators (and operators
+// written without a left operand) holding none. They are owned until the chain is
+// folded.
+typedef std::vector<std::unique_ptr<kelOperatorNode>> PendingOperators;
+
+// Appends the operators on the left spine of `node` that have a left child: the
+// nodes the rotation walk may pass.
+void AppendLeftSpine(kelInterpreterNode* node, std::vector<kelOperatorNode*>& spine)
 {
-    const int level = op->GetOperatorLevel();
-    kelOperatorNode* top = AsOperator(right);
-    if (!top || !top->GetLeftNode() || !StaysBelow(top->GetOperatorLevel(), level)) {
-        op->SetRightNode(right);
-        return op;
-    }
-    kelOperatorNode* pivot = AsOperator(FindRotationNode(top, level));
-    op->SetRightNode(pivot->GetLeftNode());
-    pivot->SetLeftNode(op);
-    return top;
+    for (kelOperatorNode* op = AsOperator(node); op && op->GetLeftNode(); op = AsOperator(op->GetLeftNode()))
+        spine.push_back(op);
 }
 
-// Restores the parser's nesting depth when an expression level is left, whichever
-// way it is left. Each level counts once; a chain of indices inside one level counts
-// once more per index, because it deepens the tree just as nesting does.
+// Combines the pending operators, the last first, with `tree` by the rotation rule,
+// as a parse that recursed for every operator would: each operator, of level L, takes
+// the tree built to its right as its right child, unless that tree's leftmost operand
+// is held by operators that bind tighter than L (or as tight, for a level that
+// associates to the left); it then takes that operand and slides in below them. The
+// fold gives the same trees in time linear in the chain.
+//
+// The walk of each rotation passes the nodes at the top of the tree's left spine that
+// stay below the new operator. The spine is kept in a vector: on top the infix
+// operators of levels 2 and beyond, whose levels do not grow downwards, then the
+// postfix, index and member nodes of levels 0 and 1 in any order. So an operator of
+// level 2 or beyond passes what remains once the nodes it may not pass are taken off
+// the spine's bottom; a member or prefix word of level 0 passes every node; a prefix
+// operator of level 1 passes the upper part and the level 1 nodes below it down to the
+// first node of level 0.
+kelInterpreterNode* FoldByRotation(PendingOperators& pending, kelInterpreterNode* tree)
+{
+    std::vector<kelOperatorNode*> spine;
+    // The number of spine nodes of level 2 and beyond, all at its top.
+    std::size_t upper = 0;
+    AppendLeftSpine(tree, spine);
+    while (!pending.empty()) {
+        kelOperatorNode* op = pending.back().release();
+        pending.pop_back();
+        const int level = op->GetOperatorLevel();
+        if (level >= 2) {
+            while (!spine.empty() && !StaysBelow(spine.back()->GetOperatorLevel(), level))
+                spine.pop_back();
+            upper = spine.size();
+        } else if (level == 1) {
+            std::size_t passed = upper;
+            while (passed < spine.size() && StaysBelow(spine[passed]->GetOperatorLevel(), level))
+                ++passed;
+            spine.resize(passed);
+        }
+        kelInterpreterNode* operand = op->GetLeftNode();
+        if (spine.empty()) {
+            op->SetRightNode(tree);
+            tree = op;
+        } else {
+            kelOperatorNode* pivot = spine.back();
+            op->SetRightNode(pivot->GetLeftNode());
+            pivot->SetLeftNode(op);
+        }
+        if (operand) {
+            spine.push_back(op);
+            if (level >= 2)
+                upper = spine.size();
+            AppendLeftSpine(operand, spine);
+        }
+    }
+    return tree;
+}
+
+// Counts an expression level in the parser's nesting depth and restores the depth when
+// the level is left, whichever way it is left. A flat chain of operators counts
+// nothing: the walks of the tree follow such chains without recursion. Within one
+// term of the chain, though, a chain of indices or member accesses, or of operators
+// without a left operand (- - a), deepens the tree with every link just as nesting
+// does, and counts once per link until the next term begins.
 class NestingScope
 {
 public:
-    explicit NestingScope(int& depth) : m_rDepth(depth), m_nSaved(depth) { ++m_rDepth; }
+    explicit NestingScope(int& depth) : m_rDepth(depth), m_nSaved(depth), m_nLinks(0) { ++m_rDepth; }
     ~NestingScope() { m_rDepth = m_nSaved; }
     NestingScope(const NestingScope&) = delete;
     NestingScope& operator=(const NestingScope&) = delete;
 
-    void Deepen() { ++m_rDepth; }
+    // One more link in the current term.
+    void Deepen()
+    {
+        ++m_nLinks;
+        m_rDepth = m_nSaved + 1 + m_nLinks;
+    }
+    // The chain goes on with a new term, after an infix operator and its left operand.
+    void NextTerm()
+    {
+        m_nLinks = 0;
+        m_rDepth = m_nSaved + 1;
+    }
 
 private:
     int& m_rDepth;
     const int m_nSaved;
+    int m_nLinks;
 };
 
 } // namespace
@@ -266,11 +331,17 @@ bool kelParser::IsUnaryOperator(const kelToken& token) const
            text == "++" || text == "--" || text == "new" || text == "delete";
 }
 
-// expression := primary [ "(" arguments ")" ] [ "++" | "--" ]
-//               ( "[" expression "]" ... | operator expression | ";" | ":" | "]" | ")" )
+// expression := operand { infix-operator operand } ( ";" | ":" | "]" | ")" )
+// operand    := primary [ "(" arguments ")" ] [ "++" | "--" ] { "[" expression "]" ... }
 // primary    := "this" | sizeof | identifier [ "(" arguments ")" | "[" expression "]" ]
 //             | "defined" [ "(" ] name [ ")" ] | constant | prefix-operator expression
 //             | "new" type [ "(" arguments ")" ] | "(" expression ")" | (nothing before an operator)
+//
+// The operators of a flat chain, prefix operators included, wait in a list until its
+// end and are then folded by the rotation rule (FoldByRotation), which gives the tree
+// that parsing everything to the right of each operator by a recursive call would
+// give. Only what deepens the tree counts as nesting: parentheses, indices, member
+// accesses and operators without a left operand directly after one another.
 bool kelParser::ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool keepTerminator, bool isIndex)
 {
     out = nullptr;
@@ -279,182 +350,221 @@ bool kelParser::ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool
         return false;
     }
     NestingScope nesting(m_nNestingDepth);
-
-    kelToken token;
-    if (!PeekRealToken(token))
+    PendingOperators pending;
+    // Counts one more link of the current term; false when it nests too deeply.
+    auto deepen = [&]() {
+        nesting.Deepen();
+        if (m_nNestingDepth <= m_nMaxNestingDepth)
+            return true;
+        SetError(kErrorParenthesisedExpression);
         return false;
-
-    std::unique_ptr<kelInterpreterNode> operand;
-    std::string name;
-
-    // The primary.
-    if (token.IsKeyword() && token.GetString() == "this") {
-        ReadToken();
-        operand.reset(new kelThisNode());
-    } else if (IsOperatorToken(token, "sizeof")) {
-        kelInterpreterNode* node = nullptr;
-        if (!ParseSizeof(node))
+    };
+    // Whether the last pending operator has no left operand: one more such operator
+    // right after it nests inside it (- - a, typeof typeof a).
+    bool lastWithoutOperand = false;
+    // Pends an operator without a left operand; false when it nests too deeply.
+    auto pendOperandless = [&](std::unique_ptr<kelOperatorNode> op) {
+        if (lastWithoutOperand && !deepen())
             return false;
-        operand.reset(node);
-    } else if (token.IsIdentifier()) {
-        name = token.GetString();
-        ReadToken();
-        if (name == "defined") {
-            // The preprocessor's defined(X) and defined X: an exists test of the name.
-            const bool parenthesised = PeekRealToken(token) && token.IsParenthisOpen();
-            if (parenthesised)
-                ReadToken();
-            if (PeekRealToken(token)) {
-                ReadToken();
-                operand.reset(new kelExistsOperatorNode(nullptr, new kelVariableNode(token.GetString())));
-            }
-            if (parenthesised) {
-                if (!PeekRealToken(token) || !token.IsParenthisClose()) {
-                    SetError(kErrorDefinedNotClosed);
-                    return false;
-                }
-                ReadToken();
-            }
-        } else if (PeekRealToken(token) && token.IsParenthisOpen()) {
-            std::list<kelHandle<kelInterpreterNode>> arguments;
-            if (!ParseArgumentList(arguments)) {
-                SetError(kErrorArgumentList);
-                return false;
-            }
-            operand.reset(new kelFunctionCallNode(name, arguments, nullptr));
-        } else if (PeekRealToken(token) && token.IsArrayOperator()) {
-            ReadToken();
-            kelInterpreterNode* index = nullptr;
-            if (!ParseExpression(index, false, false, true)) {
-                SetError(kErrorNameIndex);
-                return false;
-            }
-            std::unique_ptr<kelInterpreterNode> indexOwner(index);
-            if (!PeekRealToken(token) || !token.IsArrayStop()) {
-                SetError(kErrorIndexNotClosed);
-                return false;
-            }
-            ReadToken();
-            operand.reset(new kelArrayElementNode(new kelVariableNode(name), indexOwner.release(), "]"));
-        } else {
-            operand.reset(new kelVariableNode(name));
-        }
-    } else if (token.IsConstant()) {
-        operand.reset(new kelConstantNode(ReadConstant(token)));
-        ReadToken();
-    } else if (token.IsOperator()) {
-        // Any other operator word stays unread: it becomes an operator with an empty
-        // left operand below, which is how typeof, __exists and the like take theirs.
-        if (IsUnaryOperator(token)) {
-            ReadToken();
-            if (token.GetString() == "new") {
-                kelInterpreterNode* node = nullptr;
-                if (!ParseNewOperator(node))
-                    return false;
-                operand.reset(node);
-            } else {
-                std::unique_ptr<kelOperatorNode> prefixOp(CreateOperatorNode(token, true));
-                if (!prefixOp) {
-                    SetError(kErrorNoOperatorNode);
-                    return false;
-                }
-                kelInterpreterNode* right = nullptr;
-                if (!ParseExpression(right, stopAtComma, keepTerminator, isIndex))
-                    return false;
-                out = CombineByRotation(prefixOp.release(), right);
-                return true;
-            }
-        }
-    } else if (token.IsParenthisOpen()) {
-        ReadToken();
-        kelInterpreterNode* inner = nullptr;
-        if (!ParseExpression(inner, stopAtComma, keepTerminator, isIndex)) {
-            SetError(kErrorParenthesisedExpression);
-            return false;
-        }
-        std::unique_ptr<kelInterpreterNode> innerOwner(inner);
-        if (!PeekRealToken(token) || !token.IsParenthisClose()) {
-            SetError(kErrorParenthesisNotClosed);
-            return false;
-        }
-        operand.reset(new kelParenthisNode(innerOwner.release()));
-        ReadToken();
-    } else {
-        SetError(kErrorNoOperand);
-        return false;
-    }
+        lastWithoutOperand = true;
+        pending.push_back(std::move(op));
+        return true;
+    };
 
     for (;;) {
-        // Postfix: one call on the operand so far, then one increment or decrement.
-        if (PeekRealToken(token) && token.IsParenthisOpen()) {
-            std::list<kelHandle<kelInterpreterNode>> arguments;
-            if (!ParseArgumentList(arguments)) {
-                SetError(kErrorArgumentList);
-                return false;
-            }
-            operand.reset(new kelFunctionCallNode(name, arguments, operand.release()));
-        }
-        if (PeekRealToken(token) && (IsOperatorToken(token, "++") || IsOperatorToken(token, "--"))) {
-            ReadToken();
-            kelOperatorNode* postfix = CreateOperatorNode(token, true);
-            postfix->SetLeftNode(operand.release());
-            operand.reset(postfix);
-        }
-
-        // An infix operator, or the end of the expression.
+        kelToken token;
         if (!PeekRealToken(token))
             return false;
-        if (token.IsStatementTerminator()) {
-            if (!keepTerminator)
-                ReadToken();
-            out = operand.release();
-            return true;
-        }
-        if (IsClosingSeparator(token)) {
-            out = operand.release();
-            return true;
-        }
-        if (!token.IsOperator())
-            return false;
-        if (stopAtComma && token.GetString() == ",") {
-            if (!operand)
+
+        std::unique_ptr<kelInterpreterNode> operand;
+        std::string name;
+
+        // The primary.
+        if (token.IsKeyword() && token.GetString() == "this") {
+            ReadToken();
+            operand.reset(new kelThisNode());
+        } else if (IsOperatorToken(token, "sizeof")) {
+            kelInterpreterNode* node = nullptr;
+            if (!ParseSizeof(node))
                 return false;
-            out = operand.release();
-            return true;
-        }
-        ReadToken();
-        // An assignment needs something to assign to. The language has no compound
-        // assignment, so y += 2 (read as y + (= 2)) stops here instead of at run time.
-        if (!operand && token.GetString() == "=") {
+            operand.reset(node);
+        } else if (token.IsIdentifier()) {
+            name = token.GetString();
+            ReadToken();
+            if (name == "defined") {
+                // The preprocessor's defined(X) and defined X: an exists test of the name.
+                const bool parenthesised = PeekRealToken(token) && token.IsParenthisOpen();
+                if (parenthesised)
+                    ReadToken();
+                if (PeekRealToken(token)) {
+                    ReadToken();
+                    operand.reset(new kelExistsOperatorNode(nullptr, new kelVariableNode(token.GetString())));
+                }
+                if (parenthesised) {
+                    if (!PeekRealToken(token) || !token.IsParenthisClose()) {
+                        SetError(kErrorDefinedNotClosed);
+                        return false;
+                    }
+                    ReadToken();
+                }
+            } else if (PeekRealToken(token) && token.IsParenthisOpen()) {
+                std::list<kelHandle<kelInterpreterNode>> arguments;
+                if (!ParseArgumentList(arguments)) {
+                    SetError(kErrorArgumentList);
+                    return false;
+                }
+                operand.reset(new kelFunctionCallNode(name, arguments, nullptr));
+            } else if (PeekRealToken(token) && token.IsArrayOperator()) {
+                ReadToken();
+                kelInterpreterNode* index = nullptr;
+                if (!ParseExpression(index, false, false, true)) {
+                    SetError(kErrorNameIndex);
+                    return false;
+                }
+                std::unique_ptr<kelInterpreterNode> indexOwner(index);
+                if (!PeekRealToken(token) || !token.IsArrayStop()) {
+                    SetError(kErrorIndexNotClosed);
+                    return false;
+                }
+                ReadToken();
+                operand.reset(new kelArrayElementNode(new kelVariableNode(name), indexOwner.release(), "]"));
+            } else {
+                operand.reset(new kelVariableNode(name));
+            }
+        } else if (token.IsConstant()) {
+            operand.reset(new kelConstantNode(ReadConstant(token)));
+            ReadToken();
+        } else if (token.IsOperator()) {
+            // Any other operator word stays unread: it becomes an operator with an empty
+            // left operand below, which is how typeof, __exists and the like take theirs.
+            if (IsUnaryOperator(token)) {
+                ReadToken();
+                if (token.GetString() == "new") {
+                    kelInterpreterNode* node = nullptr;
+                    if (!ParseNewOperator(node))
+                        return false;
+                    operand.reset(node);
+                } else {
+                    std::unique_ptr<kelOperatorNode> prefixOp(CreateOperatorNode(token, true));
+                    if (!prefixOp) {
+                        SetError(kErrorNoOperatorNode);
+                        return false;
+                    }
+                    // The rest of the chain is its operand; the fold puts it around
+                    // the leftmost operand of that rest.
+                    if (!pendOperandless(std::move(prefixOp)))
+                        return false;
+                    continue;
+                }
+            }
+        } else if (token.IsParenthisOpen()) {
+            ReadToken();
+            kelInterpreterNode* inner = nullptr;
+            if (!ParseExpression(inner, stopAtComma, keepTerminator, isIndex)) {
+                SetError(kErrorParenthesisedExpression);
+                return false;
+            }
+            std::unique_ptr<kelInterpreterNode> innerOwner(inner);
+            if (!PeekRealToken(token) || !token.IsParenthisClose()) {
+                SetError(kErrorParenthesisNotClosed);
+                return false;
+            }
+            operand.reset(new kelParenthisNode(innerOwner.release()));
+            ReadToken();
+        } else {
             SetError(kErrorNoOperand);
             return false;
         }
-        std::unique_ptr<kelOperatorNode> infix(operand && IsPrefixOnly(token) ? nullptr
-                                                                               : CreateOperatorNode(token, false));
-        if (!infix) {
-            SetError(kErrorNoOperatorNode);
-            return false;
-        }
-        infix->SetLeftNode(operand.release());
-        if (!token.IsArrayOperator()) {
-            kelInterpreterNode* right = nullptr;
-            if (!ParseExpression(right, stopAtComma, keepTerminator, false))
+
+        // The operand's postfix forms and indices, then the operator after it or the end.
+        for (;;) {
+            // Postfix: one call on the operand so far, then one increment or decrement.
+            if (PeekRealToken(token) && token.IsParenthisOpen()) {
+                std::list<kelHandle<kelInterpreterNode>> arguments;
+                if (!ParseArgumentList(arguments)) {
+                    SetError(kErrorArgumentList);
+                    return false;
+                }
+                operand.reset(new kelFunctionCallNode(name, arguments, operand.release()));
+            }
+            if (PeekRealToken(token) && (IsOperatorToken(token, "++") || IsOperatorToken(token, "--"))) {
+                ReadToken();
+                kelOperatorNode* postfix = CreateOperatorNode(token, true);
+                postfix->SetLeftNode(operand.release());
+                operand.reset(postfix);
+            }
+
+            // An infix operator, or the end of the expression.
+            if (!PeekRealToken(token))
                 return false;
-            out = CombineByRotation(infix.release(), right);
-            return true;
+            if (token.IsStatementTerminator()) {
+                if (!keepTerminator)
+                    ReadToken();
+                out = FoldByRotation(pending, operand.release());
+                return true;
+            }
+            if (IsClosingSeparator(token)) {
+                out = FoldByRotation(pending, operand.release());
+                return true;
+            }
+            if (!token.IsOperator())
+                return false;
+            if (stopAtComma && token.GetString() == ",") {
+                if (!operand)
+                    return false;
+                out = FoldByRotation(pending, operand.release());
+                return true;
+            }
+            ReadToken();
+            // An assignment needs something to assign to. The language has no compound
+            // assignment, so y += 2 (read as y + (= 2)) stops here instead of at run time.
+            if (!operand && token.GetString() == "=") {
+                SetError(kErrorNoOperand);
+                return false;
+            }
+            std::unique_ptr<kelOperatorNode> infix(operand && IsPrefixOnly(token) ? nullptr
+                                                                                   : CreateOperatorNode(token, false));
+            if (!infix) {
+                SetError(kErrorNoOperatorNode);
+                return false;
+            }
+            const bool hasOperand = operand != nullptr;
+            infix->SetLeftNode(operand.release());
+            if (token.IsArrayOperator()) {
+                // The operator form of indexing, after anything but a plain name: f()[2], a[1][2].
+                kelInterpreterNode* index = nullptr;
+                if (!ParseExpression(index, stopAtComma, keepTerminator, true))
+                    return false;
+                infix->SetRightNode(index);
+                if (!PeekRealToken(token) || !token.IsArrayStop()) {
+                    SetError(kErrorIndexNotClosed);
+                    return false;
+                }
+                ReadToken();
+                operand.reset(infix.release());
+                if (!deepen())
+                    return false;
+                continue;
+            }
+            if (!hasOperand) {
+                // Without a left operand the operator is a prefix word (typeof x) and
+                // takes the rest of the expression, like a prefix operator.
+                if (!pendOperandless(std::move(infix)))
+                    return false;
+                break;
+            }
+            // Member access deepens the tree with every link (the walks of the tree
+            // recurse along it); any other infix operator begins a new term.
+            if (infix->GetOperatorLevel() == 0) {
+                if (!deepen())
+                    return false;
+            } else {
+                nesting.NextTerm();
+            }
+            lastWithoutOperand = false;
+            pending.push_back(std::move(infix));
+            break;
         }
-        // The operator form of indexing, after anything but a plain name: f()[2], a[1][2].
-        kelInterpreterNode* index = nullptr;
-        if (!ParseExpression(index, stopAtComma, keepTerminator, true))
-            return false;
-        infix->SetRightNode(index);
-        if (!PeekRealToken(token) || !token.IsArrayStop()) {
-            SetError(kErrorIndexNotClosed);
-            return false;
-        }
-        ReadToken();
-        operand.reset(infix.release());
-        nesting.Deepen();
     }
 }
 

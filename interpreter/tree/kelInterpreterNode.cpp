@@ -50,7 +50,8 @@ kelInterpreterNode::kelInterpreterNode(const std::string& className) : m_strClas
     ++m_nCount;
 }
 
-kelInterpreterNode::kelInterpreterNode(const kelInterpreterNode& other) : m_strClassName(other.m_strClassName)
+kelInterpreterNode::kelInterpreterNode(const kelInterpreterNode& other)
+    : m_strClassName(other.m_strClassName), m_nChainKind(other.m_nChainKind)
 {
     ++m_nCount;
 }

@@ -52,10 +52,19 @@ public:
     /// The number of node objects currently alive.
     static long& GetCountRef();
 
+    /// How an operator node takes part in the chains of operators that the tree walks
+    /// follow without recursion (`kelOperatorChainKind`); 0 for every other node.
+    int GetChainKind() const { return m_nChainKind; }
+
     static long m_nCount;
+
+protected:
+    /// Set by the operator classes whose evaluation the chain walks know.
+    void SetChainKind(int kind) { m_nChainKind = kind; }
 
 private:
     std::string m_strClassName;
+    int m_nChainKind = 0;
 };
 
 /// The common refusal of the l-value modes by nodes that have no l-value: mode 1

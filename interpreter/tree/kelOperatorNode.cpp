@@ -3,7 +3,9 @@
 #include "tree/kelOperatorNode.h"
 
 #include <cstdint>
+#include <deque>
 #include <iostream>
+#include <vector>
 
 #include "runtime/kelInterpreterEnvironment.h"
 #include "runtime/kelInterpreterValue.h"
@@ -43,6 +45,129 @@ int ReadInt(const Value& value)
     return ToInt(Bits(value));
 }
 
+// Whether the tree walks take `node` in hand as an operator of a chain.
+inline bool IsChainOperator(const kelInterpreterNode* node)
+{
+    return node && node->GetChainKind() != CHAIN_NONE;
+}
+
+// One chain operator under evaluation: where its value goes, how far it has come,
+// and its operands' values.
+struct ChainFrame
+{
+    ChainFrame(kelOperatorNode* chainNode, Value* target) : node(chainNode), out(target), step(0) {}
+
+    kelOperatorNode* node;
+    Value* out;
+    int step;
+    Value left;
+    Value right;
+};
+
+// Evaluates `root`, an operator of a chain kind, into `result` exactly as its
+// `Execute` in value mode would: the same operands in the same order, the same
+// values and errors. The chain operators below it are followed with a stack of
+// frames instead of native recursion, so a flat expression of any length needs no
+// deeper native stack than a short one; other operands execute as usual.
+bool EvaluateChain(kelOperatorNode& root, Value& result, kelInterpreterEnvironment& env)
+{
+    // A deque keeps the frames in place as it grows, and the frames point into each other.
+    std::deque<ChainFrame> frames;
+    frames.emplace_back(&root, &result);
+    while (!frames.empty()) {
+        ChainFrame& frame = frames.back();
+        kelOperatorNode& node = *frame.node;
+        kelInterpreterNode* leftNode = node.GetLeftNode();
+        kelInterpreterNode* rightNode = node.GetRightNode();
+        const int kind = node.GetChainKind();
+        // The operand to evaluate next and where its value goes; none when the node is done.
+        kelInterpreterNode* operand = nullptr;
+        Value* target = nullptr;
+        switch (frame.step++) {
+        case 0:
+            if (!leftNode || !rightNode)
+                return false;
+            if (kind == CHAIN_ASSIGNMENT && env.IsDebugMode())
+                std::cout << "assign l=" << leftNode->GetClassName() << " " << leftNode->GetInfo()
+                          << " r= " << rightNode->GetClassName() << " " << rightNode->GetInfo() << std::endl;
+            if (kind == CHAIN_RIGHT_FIRST || kind == CHAIN_ASSIGNMENT) {
+                operand = rightNode;
+                target = &frame.right;
+            } else {
+                operand = leftNode;
+                target = &frame.left;
+            }
+            break;
+        case 1:
+            if (kind == CHAIN_ASSIGNMENT) {
+                if (!leftNode->Execute(EXECUTE_LVALUE, frame.left, env))
+                    env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::NoLValue());
+                if (!frame.left.CastAndAssign(frame.right))
+                    env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
+                *frame.out = frame.right.CopyValue();
+            } else if (kind == CHAIN_RIGHT_FIRST) {
+                operand = leftNode;
+                target = &frame.left;
+            } else if (kind == CHAIN_LOGICAL_AND && !frame.left.GetBool()) {
+                *frame.out = Value(false);
+            } else if (kind == CHAIN_LOGICAL_OR && frame.left.GetBool()) {
+                *frame.out = Value(true);
+            } else {
+                operand = rightNode;
+                target = &frame.right;
+            }
+            break;
+        default:
+            if (kind == CHAIN_LOGICAL_AND || kind == CHAIN_LOGICAL_OR)
+                *frame.out = Value(frame.right.GetBool());
+            else if (!node.CombineOperands(frame.left, frame.right, *frame.out, env))
+                return false;
+            break;
+        }
+        if (!operand) {
+            frames.pop_back();
+            continue;
+        }
+        if (IsChainOperator(operand)) {
+            frames.emplace_back(static_cast<kelOperatorNode*>(operand), target);
+            continue;
+        }
+        // A failing operand fails every chain operator above it.
+        if (!operand->Execute(EXECUTE_VALUE, *target, env))
+            return false;
+    }
+    return true;
+}
+
+// Chain operators that the native stack holds, each executing an operand of the
+// next, and how many it may hold: short chains, the usual ones, run by plain
+// recursion, which is the fastest way; beyond the bound a chain is followed without
+// it. Like the call depth, one count for the one thread that runs scripts.
+int g_nChainRecursion = 0;
+constexpr int g_nMaxChainRecursion = 64;
+
+// Counts one chain operator executing by recursion for as long as it runs.
+class ChainRecursionGuard
+{
+public:
+    ChainRecursionGuard() { ++g_nChainRecursion; }
+    ~ChainRecursionGuard() { --g_nChainRecursion; }
+    ChainRecursionGuard(const ChainRecursionGuard&) = delete;
+    ChainRecursionGuard& operator=(const ChainRecursionGuard&) = delete;
+};
+
+// Executes an operand in value mode. A chain operator recurses while the bound
+// allows; beyond it the rest of its chain is followed without native recursion.
+inline bool EvaluateOperand(kelInterpreterNode* node, Value& value, kelInterpreterEnvironment& env)
+{
+    if (node->GetChainKind() == CHAIN_NONE)
+        return node->Execute(EXECUTE_VALUE, value, env);
+    if (g_nChainRecursion >= g_nMaxChainRecursion)
+        return EvaluateChain(*static_cast<kelOperatorNode*>(node), value, env);
+    const ChainRecursionGuard guard;
+    return node->Execute(EXECUTE_VALUE, value, env);
+}
+
 // Executes both children of an infix operator into fresh values, left first or,
 // for the comparisons, right first. False when a child is absent or yields no
 // value; the second child is then not evaluated.
@@ -54,8 +179,66 @@ bool ExecuteOperands(const kelForkNode& node, Value& left, Value& right, kelInte
     if (!leftNode || !rightNode)
         return false;
     if (rightFirst)
-        return rightNode->Execute(EXECUTE_VALUE, right, env) && leftNode->Execute(EXECUTE_VALUE, left, env);
-    return leftNode->Execute(EXECUTE_VALUE, left, env) && rightNode->Execute(EXECUTE_VALUE, right, env);
+        return EvaluateOperand(rightNode, right, env) && EvaluateOperand(leftNode, left, env);
+    return EvaluateOperand(leftNode, left, env) && EvaluateOperand(rightNode, right, env);
+}
+
+// Appends an operator's C++ spelling: its text, unary plus and minus without the
+// word that tells them apart in the dump.
+void AppendCppOperator(const kelOperatorNode& node, std::string& out)
+{
+    const std::string& text = node.GetOperatorText();
+    std::string::size_type length = text.size();
+    if (node.GetOperatorLevel() == 1 && length > g_nSignSuffixLength &&
+        text.compare(length - g_nSignSuffixLength, g_nSignSuffixLength, g_szSignSuffix) == 0)
+        length -= g_nSignSuffixLength;
+    out.append(text, 0, length);
+}
+
+// Appends the C++ text of `root`, a chain operator, as its GenerateCppCode would:
+// left text, operator, right text, false (and nothing appended) when any part has
+// none. The chain operators below it are written in order without recursion.
+bool AppendChainText(const kelOperatorNode& root, std::string& out)
+{
+    struct TextFrame
+    {
+        const kelOperatorNode* node;
+        int step;
+    };
+    std::string text;
+    std::vector<TextFrame> frames{{&root, 0}};
+    while (!frames.empty()) {
+        TextFrame& frame = frames.back();
+        const kelOperatorNode& node = *frame.node;
+        kelInterpreterNode* child = nullptr;
+        switch (frame.step++) {
+        case 0:
+            if (!node.GetLeftNode() && !node.GetRightNode())
+                return false;
+            child = node.GetLeftNode();
+            break;
+        case 1:
+            AppendCppOperator(node, text);
+            child = node.GetRightNode();
+            break;
+        default:
+            frames.pop_back();
+            continue;
+        }
+        if (!child)
+            continue;
+        if (IsChainOperator(child)) {
+            frames.push_back({static_cast<const kelOperatorNode*>(child), 0});
+            continue;
+        }
+        // Other nodes write into a text of their own, as they always do.
+        std::string part;
+        if (!child->GenerateCppCode(part))
+            return false;
+        text += part;
+    }
+    out += text;
+    return true;
 }
 
 // The common start of an infix operator: the refusal of the l-value modes, then
@@ -70,7 +253,7 @@ bool ExecuteInfix(const kelForkNode& node, int mode, Value& left, Value& right, 
 bool ExecuteOperand(const kelForkNode& node, Value& operand, kelInterpreterEnvironment& env)
 {
     kelInterpreterNode* operandNode = node.GetRightNode();
-    return operandNode && operandNode->Execute(EXECUTE_VALUE, operand, env);
+    return operandNode && EvaluateOperand(operandNode, operand, env);
 }
 
 // The shared work of "++" and "--". The operand's l-value is read as an int, the
@@ -97,6 +280,125 @@ bool ExecuteStep(const kelForkNode& node, int step, int mode, Value& result, kel
     return true;
 }
 
+// The values of the two-operand operators from their operands' values, shared by
+// their Execute and their CombineOperands.
+
+inline bool CombineAdd(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
+{
+    if (l.IsString() || r.IsString()) {
+        std::string text = l.GetString();
+        text += r.GetString();
+        result = Value(text);
+    } else if (IsInt(l) && IsInt(r)) {
+        result = Value(ToInt(Bits(l) + Bits(r)));
+    } else {
+        result = Value(l.GetDouble() + r.GetDouble());
+    }
+    return true;
+}
+
+inline bool CombineSub(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
+{
+    if (IsInt(l) && IsInt(r))
+        result = Value(ToInt(Bits(l) - Bits(r)));
+    else
+        result = Value(l.GetDouble() - r.GetDouble());
+    return true;
+}
+
+inline bool CombineMult(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
+{
+    if (IsInt(l) && IsInt(r))
+        result = Value(ToInt(Bits(l) * Bits(r)));
+    else
+        result = Value(l.GetDouble() * r.GetDouble());
+    return true;
+}
+
+inline bool CombineDiv(Value& l, Value& r, Value& result, kelInterpreterEnvironment& env)
+{
+    const double divisor = r.GetDouble();
+    if (divisor == 0.0)
+        env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
+    if (IsInt(l) && IsInt(r)) {
+        const int dividend = ReadInt(l);
+        const int intDivisor = ReadInt(r);
+        // The int reading of a pointer is never 0 when its double reading is not,
+        // but a zero here must not reach the hardware division.
+        if (intDivisor == 0)
+            env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
+        // The most negative int divided by -1 wraps to itself instead of trapping.
+        result = Value(intDivisor == -1 ? ToInt(0u - Bits(l)) : dividend / intDivisor);
+    } else {
+        result = Value(l.GetDouble() / divisor);
+    }
+    return true;
+}
+
+inline bool CombineMod(Value& l, Value& r, Value& result, kelInterpreterEnvironment& env)
+{
+    const int divisor = ReadInt(r);
+    if (divisor == 0)
+        env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
+    // Any int modulo -1 is 0; computing it for the most negative int would trap.
+    result = Value(divisor == -1 ? 0 : ReadInt(l) % divisor);
+    return true;
+}
+
+inline bool CombineShift(Value& l, Value& r, Value& result, kelInterpreterEnvironment&, bool leftShift)
+{
+    const unsigned places = Bits(r) & 31u;
+    // The left shift runs on the bit pattern; the right shift keeps the sign.
+    result = Value(leftShift ? ToInt(Bits(l) << places) : ReadInt(l) >> places);
+    return true;
+}
+
+inline bool CombineLess(Value& l, Value& r, Value& result, kelInterpreterEnvironment&, bool orEqual)
+{
+    const double a = l.GetDouble();
+    const double b = r.GetDouble();
+    result = Value(orEqual ? a <= b : a < b);
+    return true;
+}
+
+inline bool CombineMore(Value& l, Value& r, Value& result, kelInterpreterEnvironment&, bool orEqual)
+{
+    const double a = l.GetDouble();
+    const double b = r.GetDouble();
+    result = Value(orEqual ? a >= b : a > b);
+    return true;
+}
+
+inline bool CombineEqual(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
+{
+    result = Value(l.GetDouble() == r.GetDouble());
+    return true;
+}
+
+inline bool CombineNotEqual(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
+{
+    result = Value(l.GetDouble() != r.GetDouble());
+    return true;
+}
+
+inline bool CombineBinAnd(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
+{
+    result = Value(ToInt(Bits(l) & Bits(r)));
+    return true;
+}
+
+inline bool CombineBinOr(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
+{
+    result = Value(ToInt(Bits(l) | Bits(r)));
+    return true;
+}
+
+inline bool CombineComma(Value&, Value& r, Value& result, kelInterpreterEnvironment&)
+{
+    result = r.CopyValue();
+    return true;
+}
+
 } // namespace
 
 kelForkNode::kelForkNode(kelInterpreterNode* left, kelInterpreterNode* right)
@@ -106,8 +408,27 @@ kelForkNode::kelForkNode(kelInterpreterNode* left, kelInterpreterNode* right)
 
 kelForkNode::~kelForkNode()
 {
-    delete m_pLeft;
-    delete m_pRight;
+    kelInterpreterNode* left = m_pLeft;
+    kelInterpreterNode* right = m_pRight;
+    if (!dynamic_cast<kelForkNode*>(left) && !dynamic_cast<kelForkNode*>(right)) {
+        delete left;
+        delete right;
+        return;
+    }
+    // The forks below are taken apart here, one after the other, so that deleting a
+    // long chain of operators does not nest one destructor call per node.
+    std::vector<kelInterpreterNode*> pending{right, left};
+    while (!pending.empty()) {
+        kelInterpreterNode* node = pending.back();
+        pending.pop_back();
+        if (kelForkNode* fork = dynamic_cast<kelForkNode*>(node)) {
+            pending.push_back(fork->m_pRight);
+            pending.push_back(fork->m_pLeft);
+            fork->m_pLeft = nullptr;
+            fork->m_pRight = nullptr;
+        }
+        delete node;
+    }
 }
 
 kelOperatorNode::kelOperatorNode(const std::string& operatorText, int level, kelInterpreterNode* left,
@@ -133,44 +454,80 @@ int kelOperatorNode::GetOperatorLevel() const
     return m_nLevel;
 }
 
+bool kelOperatorNode::CombineOperands(kelInterpreterValue&, kelInterpreterValue&, kelInterpreterValue&,
+                                      kelInterpreterEnvironment&)
+{
+    return false;
+}
+
 bool kelOperatorNode::GenerateCppCode(std::string& out)
 {
     kelInterpreterNode* left = GetLeftNode();
     kelInterpreterNode* right = GetRightNode();
     if (!left && !right)
         return false;
+    if (IsChainOperator(left) || IsChainOperator(right))
+        return AppendChainText(*this, out);
     std::string leftText;
     std::string rightText;
     if (left && !left->GenerateCppCode(leftText))
         return false;
     if (right && !right->GenerateCppCode(rightText))
         return false;
-
-    std::string::size_type operatorLength = m_strOperator.size();
-    if (m_nLevel == 1 && operatorLength > g_nSignSuffixLength &&
-        m_strOperator.compare(operatorLength - g_nSignSuffixLength, g_nSignSuffixLength, g_szSignSuffix) == 0)
-        operatorLength -= g_nSignSuffixLength;
-
     out += leftText;
-    out.append(m_strOperator, 0, operatorLength);
+    AppendCppOperator(*this, out);
     out += rightText;
     return true;
 }
 
+// The operator line with text and level, then "L:" and "R:" with the children, two
+// spaces further in. Chain operators below are dumped in the same loop, without
+// recursion; other children dump themselves.
 bool kelOperatorNode::Dump(std::ostream& out, const std::string& indent) const
 {
-    out << indent << "Node=OperatorNode(" << m_strOperator << ") [" << m_nLevel << "]";
-    if (m_nLevel == 1)
-        out << " [UNARY]";
-    out << std::endl;
-    const std::string childIndent = indent + "  ";
-    if (kelInterpreterNode* left = GetLeftNode()) {
-        out << indent << "L:" << std::endl;
-        left->Dump(out, childIndent);
-    }
-    if (kelInterpreterNode* right = GetRightNode()) {
-        out << indent << "R:" << std::endl;
-        right->Dump(out, childIndent);
+    struct DumpFrame
+    {
+        const kelOperatorNode* node;
+        std::size_t depth;
+        int step;
+    };
+    // The indent of the frame on top; consecutive frames differ by one level, so it
+    // changes by two spaces at a time.
+    std::string pad(indent);
+    std::vector<DumpFrame> frames{{this, 0, 0}};
+    while (!frames.empty()) {
+        DumpFrame& frame = frames.back();
+        const kelOperatorNode& node = *frame.node;
+        const std::size_t depth = frame.depth;
+        pad.resize(indent.size() + 2 * depth, ' ');
+        kelInterpreterNode* child = nullptr;
+        const char* label = nullptr;
+        switch (frame.step++) {
+        case 0:
+            out << pad << "Node=OperatorNode(" << node.m_strOperator << ") [" << node.m_nLevel << "]";
+            if (node.m_nLevel == 1)
+                out << " [UNARY]";
+            out << std::endl;
+            child = node.GetLeftNode();
+            label = "L:";
+            break;
+        case 1:
+            child = node.GetRightNode();
+            label = "R:";
+            break;
+        default:
+            frames.pop_back();
+            continue;
+        }
+        if (!child)
+            continue;
+        out << pad << label << std::endl;
+        if (IsChainOperator(child)) {
+            frames.push_back({static_cast<const kelOperatorNode*>(child), depth + 1, 0});
+            continue;
+        }
+        pad.append(2, ' ');
+        child->Dump(out, pad);
     }
     return true;
 }
@@ -178,6 +535,7 @@ bool kelOperatorNode::Dump(std::ostream& out, const std::string& indent) const
 kelAddOperatorNode::kelAddOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode("+", 3, left, right)
 {
+    SetChainKind(CHAIN_LEFT_FIRST);
 }
 
 bool kelAddOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
@@ -186,21 +544,19 @@ bool kelAddOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
     Value r;
     if (!ExecuteInfix(*this, mode, l, r, env, false))
         return false;
-    if (l.IsString() || r.IsString()) {
-        std::string text = l.GetString();
-        text += r.GetString();
-        result = Value(text);
-    } else if (IsInt(l) && IsInt(r)) {
-        result = Value(ToInt(Bits(l) + Bits(r)));
-    } else {
-        result = Value(l.GetDouble() + r.GetDouble());
-    }
-    return true;
+    return CombineAdd(l, r, result, env);
+}
+
+bool kelAddOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                         kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    return CombineAdd(left, right, result, env);
 }
 
 kelSubOperatorNode::kelSubOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode("-", 3, left, right)
 {
+    SetChainKind(CHAIN_LEFT_FIRST);
 }
 
 bool kelSubOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
@@ -209,16 +565,19 @@ bool kelSubOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
     Value r;
     if (!ExecuteInfix(*this, mode, l, r, env, false))
         return false;
-    if (IsInt(l) && IsInt(r))
-        result = Value(ToInt(Bits(l) - Bits(r)));
-    else
-        result = Value(l.GetDouble() - r.GetDouble());
-    return true;
+    return CombineSub(l, r, result, env);
+}
+
+bool kelSubOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                         kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    return CombineSub(left, right, result, env);
 }
 
 kelMultOperatorNode::kelMultOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode("*", 2, left, right)
 {
+    SetChainKind(CHAIN_LEFT_FIRST);
 }
 
 bool kelMultOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
@@ -227,16 +586,19 @@ bool kelMultOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInte
     Value r;
     if (!ExecuteInfix(*this, mode, l, r, env, false))
         return false;
-    if (IsInt(l) && IsInt(r))
-        result = Value(ToInt(Bits(l) * Bits(r)));
-    else
-        result = Value(l.GetDouble() * r.GetDouble());
-    return true;
+    return CombineMult(l, r, result, env);
+}
+
+bool kelMultOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                          kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    return CombineMult(left, right, result, env);
 }
 
 kelDivOperatorNode::kelDivOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode("/", 2, left, right)
 {
+    SetChainKind(CHAIN_LEFT_FIRST);
 }
 
 bool kelDivOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
@@ -245,27 +607,19 @@ bool kelDivOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
     Value r;
     if (!ExecuteInfix(*this, mode, l, r, env, false))
         return false;
-    const double divisor = r.GetDouble();
-    if (divisor == 0.0)
-        env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
-    if (IsInt(l) && IsInt(r)) {
-        const int dividend = ReadInt(l);
-        const int intDivisor = ReadInt(r);
-        // The int reading of a pointer is never 0 when its double reading is not,
-        // but a zero here must not reach the hardware division.
-        if (intDivisor == 0)
-            env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
-        // The most negative int divided by -1 wraps to itself instead of trapping.
-        result = Value(intDivisor == -1 ? ToInt(0u - Bits(l)) : dividend / intDivisor);
-    } else {
-        result = Value(l.GetDouble() / divisor);
-    }
-    return true;
+    return CombineDiv(l, r, result, env);
+}
+
+bool kelDivOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                         kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    return CombineDiv(left, right, result, env);
 }
 
 kelModOperatorNode::kelModOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode("%", 2, left, right)
 {
+    SetChainKind(CHAIN_LEFT_FIRST);
 }
 
 bool kelModOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
@@ -274,17 +628,19 @@ bool kelModOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
     Value r;
     if (!ExecuteInfix(*this, mode, l, r, env, false))
         return false;
-    const int divisor = ReadInt(r);
-    if (divisor == 0)
-        env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
-    // Any int modulo -1 is 0; computing it for the most negative int would trap.
-    result = Value(divisor == -1 ? 0 : ReadInt(l) % divisor);
-    return true;
+    return CombineMod(l, r, result, env);
+}
+
+bool kelModOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                         kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    return CombineMod(left, right, result, env);
 }
 
 kelShiftOperatorNode::kelShiftOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode("<<", 4, left, right), m_bLeft(true)
 {
+    SetChainKind(CHAIN_LEFT_FIRST);
 }
 
 void kelShiftOperatorNode::SetLeftShift(bool leftShift)
@@ -299,15 +655,19 @@ bool kelShiftOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInt
     Value r;
     if (!ExecuteInfix(*this, mode, l, r, env, false))
         return false;
-    const unsigned places = Bits(r) & 31u;
-    // The left shift runs on the bit pattern; the right shift keeps the sign.
-    result = Value(m_bLeft ? ToInt(Bits(l) << places) : ReadInt(l) >> places);
-    return true;
+    return CombineShift(l, r, result, env, m_bLeft);
+}
+
+bool kelShiftOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                           kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    return CombineShift(left, right, result, env, m_bLeft);
 }
 
 kelLessOperatorNode::kelLessOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode("<", 5, left, right), m_bOrEqual(false)
 {
+    SetChainKind(CHAIN_RIGHT_FIRST);
 }
 
 void kelLessOperatorNode::SetOrEqual(bool orEqual)
@@ -322,15 +682,19 @@ bool kelLessOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInte
     Value r;
     if (!ExecuteInfix(*this, mode, l, r, env, true))
         return false;
-    const double a = l.GetDouble();
-    const double b = r.GetDouble();
-    result = Value(m_bOrEqual ? a <= b : a < b);
-    return true;
+    return CombineLess(l, r, result, env, m_bOrEqual);
+}
+
+bool kelLessOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                          kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    return CombineLess(left, right, result, env, m_bOrEqual);
 }
 
 kelMoreOperatorNode::kelMoreOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode(">", 5, left, right), m_bOrEqual(false)
 {
+    SetChainKind(CHAIN_RIGHT_FIRST);
 }
 
 void kelMoreOperatorNode::SetOrEqual(bool orEqual)
@@ -345,15 +709,19 @@ bool kelMoreOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInte
     Value r;
     if (!ExecuteInfix(*this, mode, l, r, env, true))
         return false;
-    const double a = l.GetDouble();
-    const double b = r.GetDouble();
-    result = Value(m_bOrEqual ? a >= b : a > b);
-    return true;
+    return CombineMore(l, r, result, env, m_bOrEqual);
+}
+
+bool kelMoreOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                          kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    return CombineMore(left, right, result, env, m_bOrEqual);
 }
 
 kelEqualOperatorNode::kelEqualOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode("==", 6, left, right)
 {
+    SetChainKind(CHAIN_RIGHT_FIRST);
 }
 
 bool kelEqualOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
@@ -362,13 +730,19 @@ bool kelEqualOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInt
     Value r;
     if (!ExecuteInfix(*this, mode, l, r, env, true))
         return false;
-    result = Value(l.GetDouble() == r.GetDouble());
-    return true;
+    return CombineEqual(l, r, result, env);
+}
+
+bool kelEqualOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                           kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    return CombineEqual(left, right, result, env);
 }
 
 kelNotEqualOperatorNode::kelNotEqualOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode("!=", 6, left, right)
 {
+    SetChainKind(CHAIN_RIGHT_FIRST);
 }
 
 bool kelNotEqualOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
@@ -377,13 +751,19 @@ bool kelNotEqualOperatorNode::Execute(int mode, kelInterpreterValue& result, kel
     Value r;
     if (!ExecuteInfix(*this, mode, l, r, env, true))
         return false;
-    result = Value(l.GetDouble() != r.GetDouble());
-    return true;
+    return CombineNotEqual(l, r, result, env);
+}
+
+bool kelNotEqualOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                              kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    return CombineNotEqual(left, right, result, env);
 }
 
 kelBinAndOperatorNode::kelBinAndOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode("&", 7, left, right)
 {
+    SetChainKind(CHAIN_LEFT_FIRST);
 }
 
 bool kelBinAndOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
@@ -392,13 +772,19 @@ bool kelBinAndOperatorNode::Execute(int mode, kelInterpreterValue& result, kelIn
     Value r;
     if (!ExecuteInfix(*this, mode, l, r, env, false))
         return false;
-    result = Value(ToInt(Bits(l) & Bits(r)));
-    return true;
+    return CombineBinAnd(l, r, result, env);
+}
+
+bool kelBinAndOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                            kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    return CombineBinAnd(left, right, result, env);
 }
 
 kelBinOrOperatorNode::kelBinOrOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode("|", 9, left, right)
 {
+    SetChainKind(CHAIN_LEFT_FIRST);
 }
 
 bool kelBinOrOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
@@ -407,13 +793,19 @@ bool kelBinOrOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInt
     Value r;
     if (!ExecuteInfix(*this, mode, l, r, env, false))
         return false;
-    result = Value(ToInt(Bits(l) | Bits(r)));
-    return true;
+    return CombineBinOr(l, r, result, env);
+}
+
+bool kelBinOrOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                           kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    return CombineBinOr(left, right, result, env);
 }
 
 kelLogAndOperatorNode::kelLogAndOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode("&&", 10, left, right)
 {
+    SetChainKind(CHAIN_LOGICAL_AND);
 }
 
 bool kelLogAndOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
@@ -425,14 +817,14 @@ bool kelLogAndOperatorNode::Execute(int mode, kelInterpreterValue& result, kelIn
     if (!left || !right)
         return false;
     Value l;
-    if (!left->Execute(EXECUTE_VALUE, l, env))
+    if (!EvaluateOperand(left, l, env))
         return false;
     if (!l.GetBool()) {
         result = Value(false);
         return true;
     }
     Value r;
-    if (!right->Execute(EXECUTE_VALUE, r, env))
+    if (!EvaluateOperand(right, r, env))
         return false;
     result = Value(r.GetBool());
     return true;
@@ -441,6 +833,7 @@ bool kelLogAndOperatorNode::Execute(int mode, kelInterpreterValue& result, kelIn
 kelLogOrOperatorNode::kelLogOrOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode("||", 11, left, right)
 {
+    SetChainKind(CHAIN_LOGICAL_OR);
 }
 
 bool kelLogOrOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
@@ -452,14 +845,14 @@ bool kelLogOrOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInt
     if (!left || !right)
         return false;
     Value l;
-    if (!left->Execute(EXECUTE_VALUE, l, env))
+    if (!EvaluateOperand(left, l, env))
         return false;
     if (l.GetBool()) {
         result = Value(true);
         return true;
     }
     Value r;
-    if (!right->Execute(EXECUTE_VALUE, r, env))
+    if (!EvaluateOperand(right, r, env))
         return false;
     result = Value(r.GetBool());
     return true;
@@ -468,6 +861,7 @@ bool kelLogOrOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInt
 kelAssignOperatorNode::kelAssignOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode("=", 13, left, right)
 {
+    SetChainKind(CHAIN_ASSIGNMENT);
 }
 
 bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpreterEnvironment& env)
@@ -481,7 +875,7 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
                   << " " << right->GetInfo() << std::endl;
 
     Value value;
-    if (!right->Execute(EXECUTE_VALUE, value, env))
+    if (!EvaluateOperand(right, value, env))
         return false;
     Value target;
     if (!left->Execute(EXECUTE_LVALUE, target, env))
@@ -496,6 +890,7 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
 kelCommaOperatorNode::kelCommaOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
     : kelOperatorNode(",", 16, left, right)
 {
+    SetChainKind(CHAIN_LEFT_FIRST);
 }
 
 bool kelCommaOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
@@ -504,8 +899,13 @@ bool kelCommaOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInt
     Value r;
     if (!ExecuteInfix(*this, mode, l, r, env, false))
         return false;
-    result = r.CopyValue();
-    return true;
+    return CombineComma(l, r, result, env);
+}
+
+bool kelCommaOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
+                                           kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    return CombineComma(left, right, result, env);
 }
 
 kelPlusOperatorNode::kelPlusOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)

@@ -14,6 +14,27 @@
 class kelInterpreterEnvironment;
 class kelInterpreterValue;
 
+/// How an operator evaluates its two operands, for the walks that follow chains of
+/// such operators without recursion: a flat expression of any length (1 + 1 + ... + 1)
+/// is a chain of as many nodes, which would otherwise nest one native call per node
+/// in `Execute`, `GenerateCppCode`, `Dump` and the destructor. A node of a chain kind
+/// is a `kelOperatorNode` that keeps that class's C++ text and dump.
+enum kelOperatorChainKind
+{
+    /// No chain operator.
+    CHAIN_NONE = 0,
+    /// Both operands, the left first, then `CombineOperands`.
+    CHAIN_LEFT_FIRST,
+    /// Both operands, the right first, then `CombineOperands`.
+    CHAIN_RIGHT_FIRST,
+    /// "&&": the right operand only when the left one is true.
+    CHAIN_LOGICAL_AND,
+    /// "||": the right operand only when the left one is false.
+    CHAIN_LOGICAL_OR,
+    /// "=": the right operand's value, then the left operand as an l-value.
+    CHAIN_ASSIGNMENT
+};
+
 /// A node with two owned children, left and right, either of which may be absent.
 /// It is the storage every operator builds on; on its own it executes nothing.
 class TARVO_API kelForkNode : public kelInterpreterNode
@@ -69,6 +90,11 @@ public:
 
     /// The operator text as stored ("+sign" and "-sign" for unary plus and minus).
     const std::string& GetOperatorText() const { return m_strOperator; }
+    /// For the chain kinds that evaluate both operands: the node's value from the
+    /// operands' values, as its `Execute` computes it after evaluating them. False
+    /// (nothing computed) for any other operator.
+    virtual bool CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
+                                 kelInterpreterEnvironment& env);
 
 protected:
     /// Replaces the operator text; used where a flag decides between two spellings.
@@ -87,6 +113,9 @@ public:
     explicit kelAddOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
     /// Executes left, then right, and stores the sum or the concatenation.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// The value from the operands' values.
+    bool CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
+                         kelInterpreterEnvironment& env) override;
 };
 
 /// "-" (level 3): an int difference of two ints, else a double difference.
@@ -97,6 +126,9 @@ public:
     explicit kelSubOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
     /// Executes left, then right, and stores the difference.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// The value from the operands' values.
+    bool CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
+                         kelInterpreterEnvironment& env) override;
 };
 
 /// "*" (level 2): an int product of two ints, else a double product.
@@ -107,6 +139,9 @@ public:
     explicit kelMultOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
     /// Executes left, then right, and stores the product.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// The value from the operands' values.
+    bool CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
+                         kelInterpreterEnvironment& env) override;
 };
 
 /// "/" (level 2): an int quotient truncated toward zero of two ints, else a double
@@ -118,6 +153,9 @@ public:
     explicit kelDivOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
     /// Executes left, then right, and stores the quotient.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// The value from the operands' values.
+    bool CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
+                         kelInterpreterEnvironment& env) override;
 };
 
 /// "%" (level 2): the int remainder of the integer readings of both sides, whatever
@@ -129,6 +167,9 @@ public:
     explicit kelModOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
     /// Executes left, then right, and stores the remainder.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// The value from the operands' values.
+    bool CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
+                         kelInterpreterEnvironment& env) override;
 };
 
 /// "<<" and ">>" (level 4): an int shifted by the low five bits of the right side;
@@ -140,6 +181,9 @@ public:
     explicit kelShiftOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
     /// Executes left, then right, and stores the shifted int.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// The value from the operands' values.
+    bool CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
+                         kelInterpreterEnvironment& env) override;
 
     /// Chooses "<<" (true) or ">>" (false); the operator text follows the flag.
     void SetLeftShift(bool leftShift);
@@ -159,6 +203,9 @@ public:
     explicit kelLessOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
     /// Executes right, then left, and stores the bool.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// The value from the operands' values.
+    bool CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
+                         kelInterpreterEnvironment& env) override;
 
     /// Chooses "<=" (true) or "<" (false); the operator text follows the flag.
     void SetOrEqual(bool orEqual);
@@ -178,6 +225,9 @@ public:
     explicit kelMoreOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
     /// Executes right, then left, and stores the bool.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// The value from the operands' values.
+    bool CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
+                         kelInterpreterEnvironment& env) override;
 
     /// Chooses ">=" (true) or ">" (false); the operator text follows the flag.
     void SetOrEqual(bool orEqual);
@@ -196,6 +246,9 @@ public:
     explicit kelEqualOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
     /// Executes right, then left, and stores the bool.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// The value from the operands' values.
+    bool CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
+                         kelInterpreterEnvironment& env) override;
 };
 
 /// "!=" (level 6): numeric inequality of the double readings, right side first.
@@ -206,6 +259,9 @@ public:
     explicit kelNotEqualOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
     /// Executes right, then left, and stores the bool.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// The value from the operands' values.
+    bool CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
+                         kelInterpreterEnvironment& env) override;
 };
 
 /// "&" (level 7): the bitwise and of the int readings.
@@ -216,6 +272,9 @@ public:
     explicit kelBinAndOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
     /// Executes left, then right, and stores the int.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// The value from the operands' values.
+    bool CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
+                         kelInterpreterEnvironment& env) override;
 };
 
 /// "|" (level 9): the bitwise or of the int readings.
@@ -226,6 +285,9 @@ public:
     explicit kelBinOrOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
     /// Executes left, then right, and stores the int.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// The value from the operands' values.
+    bool CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
+                         kelInterpreterEnvironment& env) override;
 };
 
 /// "&&" (level 10): the bool readings, the right side evaluated only when the left is true.
@@ -269,6 +331,9 @@ public:
     explicit kelCommaOperatorNode(kelInterpreterNode* left = nullptr, kelInterpreterNode* right = nullptr);
     /// Executes left, then right, and stores a copy of the right value.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// The value from the operands' values.
+    bool CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right, kelInterpreterValue& result,
+                         kelInterpreterEnvironment& env) override;
 };
 
 /// Unary "+" (level 1, text "+sign"): an int or double operand unchanged; any other

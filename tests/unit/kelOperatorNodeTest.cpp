@@ -686,4 +686,171 @@ TEST(kelOperatorNodeTest, LiveNodeCountReturnsToItsStart)
     EXPECT_EQ(kelInterpreterNode::GetCountRef(), start);
 }
 
+// --- chains ------------------------------------------------------------------
+// Operators whose children are operators again are followed without recursion; the
+// results, orders, failures and texts must be those of the nodes one by one.
+
+TEST(kelOperatorNodeTest, ChainedOperatorsEvaluateInTheOrderOfTheirNodes)
+{
+    struct Row
+    {
+        std::function<kelInterpreterNode*(std::vector<std::string>*)> tree;
+        std::vector<std::string> order;
+        long value;
+    };
+    auto P = [](const char* tag, const V& value, std::vector<std::string>* log) {
+        return new ProbeNode(tag, value, log);
+    };
+    const std::vector<Row> rows = {
+        // (a + b) - c, left first all the way.
+        {[&](auto* log) { return Op("-", Op("+", P("a", V(1), log), P("b", V(2), log)), P("c", V(4), log)); },
+         {"a", "b", "c"}, -1},
+        // (a < b) < c: the comparison takes its right side first, at every level.
+        {[&](auto* log) { return Op("<", Op("<", P("a", V(1), log), P("b", V(2), log)), P("c", V(3), log)); },
+         {"c", "b", "a"}, 1},
+        // (a + b) < (c + d), and (a < b) + c.
+        {[&](auto* log) {
+             return Op("<", Op("+", P("a", V(1), log), P("b", V(2), log)),
+                       Op("+", P("c", V(3), log), P("d", V(4), log)));
+         },
+         {"c", "d", "a", "b"}, 1},
+        {[&](auto* log) { return Op("+", Op("<", P("a", V(1), log), P("b", V(2), log)), P("c", V(3), log)); },
+         {"b", "a", "c"}, 4},
+        // (a && b) || c short-circuits at each level; (a || b) && c too.
+        {[&](auto* log) { return Op("||", Op("&&", P("a", V(0), log), P("b", V(1), log)), P("c", V(1), log)); },
+         {"a", "c"}, 1},
+        {[&](auto* log) { return Op("&&", Op("||", P("a", V(1), log), P("b", V(0), log)), P("c", V(0), log)); },
+         {"a", "c"}, 0},
+        // a, b, c yields c; a == b != c from the right.
+        {[&](auto* log) { return Op(",", Op(",", P("a", V(1), log), P("b", V(2), log)), P("c", V(3), log)); },
+         {"a", "b", "c"}, 3},
+        {[&](auto* log) { return Op("!=", Op("==", P("a", V(1), log), P("b", V(1), log)), P("c", V(1), log)); },
+         {"c", "b", "a"}, 0},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Script script;
+        std::vector<std::string> log;
+        Tree tree(rows[i].tree(&log));
+        V result;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env)) << i;
+        EXPECT_EQ(log, rows[i].order) << i;
+        EXPECT_EQ(result.GetInt(), rows[i].value) << i;
+    }
+}
+
+TEST(kelOperatorNodeTest, AChainStopsAtTheFirstOperandWithoutValue)
+{
+    Script script;
+    std::vector<std::string> log;
+    // ((a + b) * c) - d where b yields nothing: c and d never run.
+    Tree tree(Op("-",
+                 Op("*", Op("+", new ProbeNode("a", V(1), &log), new ProbeNode("b", V(1), &log, false)),
+                    new ProbeNode("c", V(1), &log)),
+                 new ProbeNode("d", V(1), &log)));
+    V result(7);
+    EXPECT_FALSE(tree->Execute(EXECUTE_VALUE, result, script.env));
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(result.GetInt(), 7);
+    // A chained operator without a child yields nothing, without error.
+    Tree missing(Op("+", Op("*", Var("x"), nullptr), C(V(1))));
+    EXPECT_FALSE(missing->Execute(EXECUTE_VALUE, result, script.env));
+    EXPECT_EQ(script.env.GetLastErrorCode(), 0);
+}
+
+TEST(kelOperatorNodeTest, ChainedAssignmentsAssignFromTheRightAndTraceEachNode)
+{
+    Script script;
+    V* a = script.Add("a", V(0));
+    V* b = script.Add("b", V(0.0));
+    Tree tree(Op("=", Var("a"), Op("=", Var("b"), C(V(2.5)))));
+    V result;
+    script.env.SetDebugMode(true);
+    CoutCapture capture;
+    ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env));
+    EXPECT_EQ(capture.Text(), "assign l=VariableNode a r= ForkNode op:=\nassign l=VariableNode b r= ConstantNode ?\n");
+    EXPECT_EQ(b->GetDouble(), 2.5);
+    EXPECT_EQ(a->GetInt(), 2);
+    EXPECT_EQ(result.GetDouble(), 2.5);
+}
+
+// Counts what is written without keeping it: the dump of a chain of n nodes is
+// quadratic in n by its indentation.
+class CountingBuffer : public std::streambuf
+{
+public:
+    unsigned long long bytes = 0;
+    unsigned long long lines = 0;
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (c != traits_type::eof()) {
+            ++bytes;
+            if (c == '\n')
+                ++lines;
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char*, std::streamsize n) override
+    {
+        bytes += static_cast<unsigned long long>(n);
+        return n;
+    }
+};
+
+TEST(kelOperatorNodeTest, ChainsOfAHundredThousandNodesNeedNoDeepNativeStack)
+{
+    const int n = 100000;
+    const long start = kelInterpreterNode::GetCountRef();
+    {
+        Script script;
+        script.Add("a", V(0));
+        // 1 + 1 + ... + 1, leaning to the left as the parser builds it.
+        kelInterpreterNode* sum = C(V(1));
+        for (int i = 1; i < n; ++i)
+            sum = Op(i % 2 ? "+" : "-", sum, C(V(1)));
+        Tree left(sum);
+        V result;
+        ASSERT_TRUE(left->Execute(EXECUTE_VALUE, result, script.env));
+        EXPECT_EQ(result.GetInt(), 2);
+
+        std::string text;
+        ASSERT_TRUE(left->GenerateCppCode(text));
+        ASSERT_EQ(text.size(), static_cast<std::size_t>(2 * n - 1));
+        EXPECT_EQ(text.substr(0, 8), "1+1-1+1-");
+
+        CountingBuffer counter;
+        std::ostream out(&counter);
+        EXPECT_TRUE(left->Dump(out, ""));
+        // Three lines per operator, one per constant; node k from the top is indented
+        // by 2k, its constants by 2k + 2.
+        unsigned long long bytes = 0;
+        for (unsigned long long k = 0; k + 1 < static_cast<unsigned long long>(n); ++k)
+            bytes += (2 * k + 25) + 2 * (2 * k + 3) + (2 * k + 2 + 20);
+        bytes += 2 * (n - 1) + 20;
+        EXPECT_EQ(counter.lines, 4ull * (n - 1) + 1);
+        EXPECT_EQ(counter.bytes, bytes);
+
+        // a = a = ... = a = 5, leaning to the right; and comparisons and logic mixed.
+        kelInterpreterNode* assignment = C(V(5));
+        for (int i = 0; i < n; ++i)
+            assignment = Op("=", Var("a"), assignment);
+        Tree right(assignment);
+        ASSERT_TRUE(right->Execute(EXECUTE_VALUE, result, script.env));
+        EXPECT_EQ(result.GetInt(), 5);
+        text.clear();
+        ASSERT_TRUE(right->GenerateCppCode(text));
+        EXPECT_EQ(text.size(), static_cast<std::size_t>(2 * n + 1));
+
+        const char* mixed[] = {"<", "&&", "==", "||", ",", "*", "|"};
+        kelInterpreterNode* chain = C(V(1));
+        for (int i = 0; i < n; ++i)
+            chain = Op(mixed[i % 7], chain, C(V(1)));
+        Tree logic(chain);
+        ASSERT_TRUE(logic->Execute(EXECUTE_VALUE, result, script.env));
+        EXPECT_EQ(result.GetInt(), 1);
+    }
+    EXPECT_EQ(kelInterpreterNode::GetCountRef(), start);
+}
+
 } // namespace

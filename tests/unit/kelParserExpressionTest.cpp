@@ -463,16 +463,17 @@ TEST_F(kelParserExpressionTest, DeepNestingFailsCleanly)
         EXPECT_EQ(Parse(text), nullptr) << text.substr(0, 10);
         EXPECT_EQ(ErrorCode(), 1002) << text.substr(0, 10);
     }
-    std::string chain = "a";
-    std::string sum = "a";
+    // Chains of indices and member accesses deepen the tree with every link.
+    std::string indices = "a";
+    std::string members = "a";
     for (int i = 0; i < 5000; ++i) {
-        chain += "[0]";
-        sum += " + a";
+        indices += "[0]";
+        members += ".m";
     }
-    EXPECT_EQ(Parse(chain + ";"), nullptr);
-    EXPECT_EQ(ErrorCode(), 1002);
-    EXPECT_EQ(Parse(sum + ";"), nullptr);
-    EXPECT_EQ(ErrorCode(), 1002);
+    for (const std::string& text : {indices, members}) {
+        EXPECT_EQ(Parse(text + ";"), nullptr);
+        EXPECT_EQ(ErrorCode(), 1002);
+    }
 
     // Moderate nesting stays well inside the limit.
     std::unique_ptr<kelInterpreterNode> tree = Parse(std::string(900, '(') + "a" + std::string(900, ')') + ";");
@@ -480,11 +481,46 @@ TEST_F(kelParserExpressionTest, DeepNestingFailsCleanly)
     EXPECT_EQ(ErrorCode(), 0);
     tree = Parse(std::string(900, '-') + "a;");
     EXPECT_NE(tree, nullptr);
-    std::string longSum = "a";
-    for (int i = 0; i < 900; ++i)
-        longSum += " + a";
-    tree = Parse(longSum + ";");
-    EXPECT_NE(tree, nullptr);
+}
+
+// A flat chain of operators is no nesting: it parses at any length into the tree that
+// the rotation gives, a chain leaning to the left (to the right for "=").
+TEST_F(kelParserExpressionTest, FlatChainsOfAnyLengthParse)
+{
+    for (int terms : {1000, 100000}) {
+        std::string sum = "1";
+        std::string assignment = "a";
+        for (int i = 1; i < terms; ++i) {
+            sum += i % 2 ? " + 1" : " - 1";
+            assignment += " = a";
+        }
+        std::unique_ptr<kelInterpreterNode> tree = Parse(sum + ";");
+        ASSERT_NE(tree, nullptr) << terms;
+        EXPECT_EQ(ErrorCode(), 0);
+        // The operators from the top down are the written ones from the last back.
+        std::string operators;
+        for (const kelOperatorNode* node = dynamic_cast<kelOperatorNode*>(tree.get()); node;
+             node = dynamic_cast<kelOperatorNode*>(node->GetLeftNode()))
+            operators += node->GetOperatorText();
+        std::string written;
+        for (int i = terms - 1; i > 0; --i)
+            written += i % 2 ? "+" : "-";
+        EXPECT_EQ(operators, written);
+
+        tree = Parse(assignment + " = 5;");
+        ASSERT_NE(tree, nullptr) << terms;
+        int depth = 0;
+        for (const kelOperatorNode* node = dynamic_cast<kelOperatorNode*>(tree.get()); node;
+             node = dynamic_cast<kelOperatorNode*>(node->GetRightNode()))
+            ++depth;
+        EXPECT_EQ(depth, terms);
+    }
+    // Inside a chain, a prefix operator, parentheses and a member still nest, once each.
+    std::string mixed = "-a.b";
+    for (int i = 0; i < 5000; ++i)
+        mixed += " * (b + c) - !d[1] < e.f";
+    EXPECT_NE(Parse(mixed + ";"), nullptr);
+    EXPECT_EQ(ErrorCode(), 0);
 }
 
 TEST_F(kelParserExpressionTest, CreateOperatorNodeTable)

@@ -177,6 +177,56 @@ TEST(kelScriptInterpreterTest, CompoundAssignmentIsASyntaxError)
     }
 }
 
+// Counts what is written without keeping it.
+class CountingBuffer : public std::streambuf
+{
+public:
+    unsigned long long bytes = 0;
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (c != traits_type::eof())
+            ++bytes;
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char*, std::streamsize n) override
+    {
+        bytes += static_cast<unsigned long long>(n);
+        return n;
+    }
+};
+
+TEST(kelScriptInterpreterTest, FlatExpressionsOfAnyLengthRunTranslateAndDump)
+{
+    for (int terms : {1000, 100000}) {
+        std::string sum = "1";
+        for (int i = 1; i < terms; ++i)
+            sum += i % 3 ? " + 1" : " * 2";
+        const std::string script = "{ int x = " + sum + "; x; }";
+        // Every "* 2" doubles the 1 before it, so each term adds 1.
+        const long expected = terms;
+
+        kelScriptInterpreter interpreter;
+        RunOutcome outcome = RunScript(interpreter, script);
+        EXPECT_TRUE(outcome.ok) << terms << outcome.out << outcome.err;
+        EXPECT_EQ(outcome.result.GetInt(), expected) << terms;
+
+        std::string text;
+        {
+            CoutCapture silence;
+            ASSERT_TRUE(interpreter.GenerateCppCode(script, text));
+        }
+        const std::string start = "{\nint x = 1+1+1*2+1+1*2";
+        EXPECT_EQ(text.compare(0, start.size(), start), 0) << text.substr(0, 40);
+        EXPECT_GT(text.size(), static_cast<std::size_t>(2 * terms));
+        CountingBuffer counter;
+        std::ostream out(&counter);
+        interpreter.DumpParser(out);
+        EXPECT_GT(counter.bytes, static_cast<unsigned long long>(terms) * terms);
+    }
+}
+
 TEST(kelScriptInterpreterTest, ErrorCodeFollowsTheLastRunAndParse)
 {
     kelScriptInterpreter interpreter;
