@@ -116,11 +116,13 @@ public:
     static constexpr int kMaxExpansionDepth = 256;
     /// The preprocessed text, include files counted, may hold at most this many
     /// characters and the token vector at most this many tokens; beyond either,
-    /// preprocessing fails. The expansion of one macro use in the text may copy at
-    /// most kMaxOutputSize characters over all its rescans, so that macros that
-    /// double each other fail early instead of exhausting memory and time.
+    /// preprocessing fails.
     static constexpr std::size_t kMaxOutputSize = 64 * 1024 * 1024;
     static constexpr std::size_t kMaxOutputTokens = 4 * 1024 * 1024;
+    /// The expansion of one macro use in the text may copy at most this many
+    /// characters over all its rescans, so that macros that double each other fail
+    /// within a fraction of a second instead of exhausting memory and time.
+    static constexpr std::size_t kMaxExpansionSize = 4 * 1024 * 1024;
 
 private:
     // The preprocessor of one include file, inheriting the parent's macros.

@@ -277,8 +277,8 @@ bool kelPreProcessor::IsBeingExpanded(const std::string& name) const
 void kelPreProcessor::ChargeExpansion(std::size_t characters)
 {
     m_nExpansionSize += characters;
-    if (m_nExpansionSize > kMaxOutputSize)
-        FailExpansion("macro " + m_strExpansionName + " expands into more than " + std::to_string(kMaxOutputSize) +
+    if (m_nExpansionSize > kMaxExpansionSize)
+        FailExpansion("macro " + m_strExpansionName + " expands into more than " + std::to_string(kMaxExpansionSize) +
                       " characters");
 }
 

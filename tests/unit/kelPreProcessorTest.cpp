@@ -419,12 +419,12 @@ TEST(kelPreProcessorFailureTest, ExpansionAndOutputAreBounded)
     }
     const Preprocessed exploding = Preprocess(doubling + "x A24 z");
     EXPECT_FALSE(exploding.ok);
-    EXPECT_EQ(exploding.errors, "ERROR: macro A24 expands into more than 67108864 characters\n");
+    EXPECT_EQ(exploding.errors, "ERROR: macro A24 expands into more than 4194304 characters\n");
     EXPECT_EQ(exploding.text, "x ");
     // Far below the bound the same macros expand.
-    const Preprocessed small = Preprocess(doubling + "A8");
+    const Preprocessed small = Preprocess(doubling + "A6");
     ASSERT_TRUE(small.ok) << small.errors;
-    EXPECT_EQ(small.text.size(), 256 * 4002 + 255u);
+    EXPECT_EQ(small.text.size(), 64 * 4002 + 63u);
 
     // Many uses below the bound each still add up to too much text.
     std::string many = "#define S \"" + std::string(1024 * 1024, 's') + "\"\n";
