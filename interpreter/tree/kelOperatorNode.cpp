@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iostream>
+#include <utility>
 
 #include "runtime/kelInterpreterEnvironment.h"
 #include "runtime/kelInterpreterValue.h"
@@ -187,9 +188,8 @@ bool kelAddOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
     if (!ExecuteInfix(*this, mode, l, r, env, false))
         return false;
     if (l.IsString() || r.IsString()) {
-        std::string text = l.GetString();
-        text += r.GetString();
-        result = Value(text);
+        // The left operand is a copy made for this sum, so its text may be taken over.
+        result = Value::Concatenate(std::move(l), r);
     } else if (IsInt(l) && IsInt(r)) {
         result = Value(ToInt(Bits(l) + Bits(r)));
     } else {
