@@ -488,8 +488,12 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
         env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::NoLValue());
     if (!target.CastAndAssign(value))
         env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
-    // The expression's value is the right side as it was, not the converted target.
-    result = value.CopyValue();
+    // The expression's value is the right side as it was, not the converted target
+    // (a reference's target's value); a plain value is assigned without a temporary.
+    if (value.IsReference())
+        result = value.CopyValue();
+    else
+        result = value;
     return true;
 }
 
