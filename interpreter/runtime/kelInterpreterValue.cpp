@@ -608,7 +608,10 @@ void kelInterpreterValue::AppendReading(const kelInterpreterValue& tail)
 kelInterpreterValue kelInterpreterValue::Concatenate(kelInterpreterValue&& left, const kelInterpreterValue& right)
 {
     kelInterpreterValue joined(std::string{});
-    if (left.GetOwnedData() == OWNS_TEXT) {
+    if (&left == &right) {
+        // One value on both sides is read twice and taken over by neither.
+        joined.AppendReading(right);
+    } else if (left.GetOwnedData() == OWNS_TEXT) {
         // The left text is taken over: the result is a plain string whatever the left's type.
         joined.m_Payload = left.m_Payload;
         joined.m_nTextLength = left.m_nTextLength;

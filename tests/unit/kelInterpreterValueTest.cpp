@@ -399,6 +399,9 @@ TEST(kelInterpreterValueTest, ConcatenationGivesAPlainStringOfBothReadings)
     }
     EXPECT_EQ(target.GetString(), "ref");
     EXPECT_EQ(constText.GetString(), "const");
+
+    kelInterpreterValue both("ab");
+    EXPECT_EQ(kelInterpreterValue::Concatenate(std::move(both), both).GetString(), "abab");
 }
 
 TEST(kelInterpreterValueTest, CopyingAnObjectSharesTheItem)
