@@ -225,6 +225,41 @@ private:
     Stored m_Value;
 };
 
+// The characters of a value's text up to its first NUL, as a C string. A
+// string's stored text is read in place, without a copy, and a share of it kept
+// here keeps it alive and unchanged for the call; any other value's string
+// reading is copied.
+class CText
+{
+public:
+    explicit CText(const kelInterpreterValue& value)
+    {
+        std::size_t length = 0;
+        if (value.GetStoredText(length)) {
+            m_Held = value.CopyValue();
+            m_pText = m_Held.GetStoredText(m_nLength);
+        }
+        if (!m_pText) {
+            m_strCopy = value.GetString();
+            m_pText = m_strCopy.c_str();
+            m_nLength = m_strCopy.find('\0');
+            if (m_nLength == std::string::npos)
+                m_nLength = m_strCopy.size();
+        }
+    }
+    CText(const CText&) = delete;
+    CText& operator=(const CText&) = delete;
+
+    const char* Data() const { return m_pText; }
+    std::size_t Length() const { return m_nLength; }
+
+private:
+    kelInterpreterValue m_Held;
+    std::string m_strCopy;
+    const char* m_pText = nullptr;
+    std::size_t m_nLength = 0;
+};
+
 // A text argument: the function receives a pointer to the characters of the
 // value's text, which it may change in place (or point elsewhere); the text
 // written back is read from that pointer up to its first NUL.
@@ -253,11 +288,47 @@ public:
     using TextArgument<char>::TextArgument;
 };
 
+// Characters the function cannot change are read in place.
 template <class P>
-class Argument<P, const char*> : public TextArgument<const char>
+class Argument<P, const char*>
 {
 public:
-    using TextArgument<const char>::TextArgument;
+    explicit Argument(const kelInterpreterValue& value) : m_Text(value), m_pText(m_Text.Data()) {}
+    const char*& Get() { return m_pText; }
+    kelInterpreterValue WrittenBack() const { return kelInterpreterValue(m_pText ? m_pText : ""); }
+
+private:
+    CText m_Text;
+    const char* m_pText;
+};
+
+// A const reference to a string binds to the stored text object when it holds
+// exactly the value's text, which a share kept here keeps alive and unchanged
+// for the call; otherwise to a copy.
+template <>
+class Argument<const std::string&, std::string>
+{
+public:
+    explicit Argument(const kelInterpreterValue& value)
+    {
+        if (value.GetStoredString()) {
+            m_Held = value.CopyValue();
+            m_pText = m_Held.GetStoredString();
+        }
+        if (!m_pText) {
+            m_strCopy = value.GetString();
+            m_pText = &m_strCopy;
+        }
+    }
+    Argument(const Argument&) = delete;
+    Argument& operator=(const Argument&) = delete;
+    const std::string& Get() { return *m_pText; }
+    kelInterpreterValue WrittenBack() const { return kelInterpreterValue(*m_pText); }
+
+private:
+    kelInterpreterValue m_Held;
+    std::string m_strCopy;
+    const std::string* m_pText = nullptr;
 };
 
 // What a template argument of a wrapper stands for: the C++ parameter type that

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <string_view>
 
 #include "facade/kelInterpreterOutputInterface.h"
 #include "facade/kelModuleLoader.h"
@@ -54,15 +55,87 @@ FileTable& Files()
     return table;
 }
 
-// The text length up to the first NUL, as the string built-ins count it.
-int TextLength(const char* s)
-{
-    return s ? static_cast<int>(std::strlen(s)) : 0;
-}
-
 std::string Text(const char* s)
 {
     return s ? std::string(s) : std::string();
+}
+
+// The text of a string built-in's argument: the characters a char* parameter
+// would point at, up to the first NUL, with their count. The wrapper reads them
+// in place, so a built-in that reads one character of a long text costs nothing
+// in its length.
+struct TextParameter
+{
+    std::string_view text;
+};
+
+std::string_view View(const char* s)
+{
+    return s ? std::string_view(s) : std::string_view();
+}
+
+int StringLength(TextParameter s)
+{
+    return static_cast<int>(s.text.size());
+}
+
+char StringAt(TextParameter s, int pos)
+{
+    return pos >= 0 && static_cast<std::size_t>(pos) < s.text.size() ? s.text[static_cast<std::size_t>(pos)] : '\0';
+}
+
+std::string StringSetChar(TextParameter s, int pos, char ch)
+{
+    std::string text(s.text);
+    if (pos >= 0 && pos < static_cast<int>(text.size()))
+        text[static_cast<std::size_t>(pos)] = ch;
+    else
+        text += ch;
+    return text;
+}
+
+int StringFind(TextParameter s, TextParameter search)
+{
+    const std::string_view::size_type found = s.text.find(search.text);
+    return found == std::string_view::npos ? -1 : static_cast<int>(found);
+}
+
+std::string StringSubstr(TextParameter s, int start, int length)
+{
+    const int size = static_cast<int>(s.text.size());
+    if (start < 0 || start >= size || length == 0)
+        return std::string();
+    const int count = length < 0 || length > size - start ? size - start : length;
+    return std::string(s.text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)));
+}
+
+std::string StringInsert(TextParameter s, int pos, TextParameter insert)
+{
+    std::string text(s.text);
+    const int size = static_cast<int>(text.size());
+    const int at = pos < 0 ? 0 : (pos > size ? size : pos);
+    text.insert(static_cast<std::size_t>(at), insert.text);
+    return text;
+}
+
+std::string StringErase(TextParameter s, int pos, int length)
+{
+    std::string text(s.text);
+    if (pos < 0 || pos >= static_cast<int>(text.size()))
+        return text;
+    text.erase(static_cast<std::size_t>(pos),
+               length < 0 ? std::string::npos : static_cast<std::size_t>(length));
+    return text;
+}
+
+std::string StringReplace(TextParameter s, int pos, int length, TextParameter replace)
+{
+    std::string text(s.text);
+    const int size = static_cast<int>(text.size());
+    const int at = pos < 0 ? 0 : (pos > size ? size : pos);
+    text.replace(static_cast<std::size_t>(at),
+                 length < 0 ? std::string::npos : static_cast<std::size_t>(length), replace.text);
+    return text;
 }
 
 // The environment owns every wrapper handed to it, also a refused one, so the
@@ -78,6 +151,26 @@ typedef NativeFcnWrapper2<double, double, double> MathFunction2;
 typedef NativeFcnWrapper1<int, char*> TextToInt;
 
 } // namespace
+
+namespace kelNative {
+
+template <class P>
+class Argument<P, TextParameter>
+{
+public:
+    explicit Argument(const kelInterpreterValue& value) : m_Text(value)
+    {
+        m_Value.text = std::string_view(m_Text.Data(), m_Text.Length());
+    }
+    TextParameter& Get() { return m_Value; }
+    kelInterpreterValue WrittenBack() const { return kelInterpreterValue(std::string(m_Value.text)); }
+
+private:
+    CText m_Text;
+    TextParameter m_Value;
+};
+
+} // namespace kelNative
 
 std::string BuiltinStringRead()
 {
@@ -97,66 +190,42 @@ int BuiltinStringNpos()
 
 int BuiltinStringLength(char* s)
 {
-    return TextLength(s);
+    return StringLength({View(s)});
 }
 
 char BuiltinStringAt(char* s, int pos)
 {
-    return pos >= 0 && pos < TextLength(s) ? s[pos] : '\0';
+    return StringAt({View(s)}, pos);
 }
 
 std::string BuiltinStringSetChar(char* s, int pos, char ch)
 {
-    std::string text = Text(s);
-    if (pos >= 0 && pos < static_cast<int>(text.size()))
-        text[static_cast<std::size_t>(pos)] = ch;
-    else
-        text += ch;
-    return text;
+    return StringSetChar({View(s)}, pos, ch);
 }
 
 int BuiltinStringFind(char* s, char* search)
 {
-    const std::string::size_type found = Text(s).find(Text(search));
-    return found == std::string::npos ? -1 : static_cast<int>(found);
+    return StringFind({View(s)}, {View(search)});
 }
 
 std::string BuiltinStringSubstr(char* s, int start, int length)
 {
-    const int size = TextLength(s);
-    if (start < 0 || start >= size || length == 0)
-        return std::string();
-    const int count = length < 0 || length > size - start ? size - start : length;
-    return std::string(s + start, static_cast<std::size_t>(count));
+    return StringSubstr({View(s)}, start, length);
 }
 
 std::string BuiltinStringInsert(char* s, int pos, char* insert)
 {
-    std::string text = Text(s);
-    const int size = static_cast<int>(text.size());
-    const int at = pos < 0 ? 0 : (pos > size ? size : pos);
-    text.insert(static_cast<std::size_t>(at), Text(insert));
-    return text;
+    return StringInsert({View(s)}, pos, {View(insert)});
 }
 
 std::string BuiltinStringErase(char* s, int pos, int length)
 {
-    std::string text = Text(s);
-    if (pos < 0 || pos >= static_cast<int>(text.size()))
-        return text;
-    text.erase(static_cast<std::size_t>(pos),
-               length < 0 ? std::string::npos : static_cast<std::size_t>(length));
-    return text;
+    return StringErase({View(s)}, pos, length);
 }
 
 std::string BuiltinStringReplace(char* s, int pos, int length, char* replace)
 {
-    std::string text = Text(s);
-    const int size = static_cast<int>(text.size());
-    const int at = pos < 0 ? 0 : (pos > size ? size : pos);
-    text.replace(static_cast<std::size_t>(at),
-                 length < 0 ? std::string::npos : static_cast<std::size_t>(length), Text(replace));
-    return text;
+    return StringReplace({View(s)}, pos, length, {View(replace)});
 }
 
 int BuiltinFOpen(char* fileName, char* mode)
@@ -307,22 +376,21 @@ void RegisterBuiltinFunctions(kelInterpreterEnvironmentInterface& environment)
 
     Register<NativeFcnWrapper0<std::string>>(environment, &BuiltinStringRead, "string string_read();");
     Register<NativeFcnWrapper0<int>>(environment, &BuiltinStringNpos, "int string_npos();");
-    Register<TextToInt>(environment, &BuiltinStringLength, "int string_length( string s );");
-    Register<NativeFcnWrapper2<char, char*, int>>(environment, &BuiltinStringAt,
-                                                  "char string_at( string s, int iPos );");
-    Register<NativeFcnWrapper3<std::string, char*, int, char>>(
-        environment, &BuiltinStringSetChar, "string string_setchar( string s, int iPos, char ch );");
-    Register<NativeFcnWrapper2<int, char*, char*>>(environment, &BuiltinStringFind,
-                                                   "int string_find( string s, string sSearch );");
-    Register<NativeFcnWrapper3<std::string, char*, int, int>>(
-        environment, &BuiltinStringSubstr, "string string_substr( string s, int iStartPos, int iLength );");
-    Register<NativeFcnWrapper3<std::string, char*, int, char*>>(
-        environment, &BuiltinStringInsert, "string string_insert( string s, int iPos, string sInsert );");
-    Register<NativeFcnWrapper3<std::string, char*, int, int>>(
-        environment, &BuiltinStringErase, "string string_erase( string s, int iPos, int iLength );");
-    Register<NativeFcnWrapper4<std::string, char*, int, int, char*>>(
-        environment, &BuiltinStringReplace,
-        "string string_replace( string s, int iPos, int iLength, string sReplace );");
+    Register<NativeFcnWrapper1<int, TextParameter>>(environment, &StringLength, "int string_length( string s );");
+    Register<NativeFcnWrapper2<char, TextParameter, int>>(environment, &StringAt,
+                                                          "char string_at( string s, int iPos );");
+    Register<NativeFcnWrapper3<std::string, TextParameter, int, char>>(
+        environment, &StringSetChar, "string string_setchar( string s, int iPos, char ch );");
+    Register<NativeFcnWrapper2<int, TextParameter, TextParameter>>(environment, &StringFind,
+                                                                   "int string_find( string s, string sSearch );");
+    Register<NativeFcnWrapper3<std::string, TextParameter, int, int>>(
+        environment, &StringSubstr, "string string_substr( string s, int iStartPos, int iLength );");
+    Register<NativeFcnWrapper3<std::string, TextParameter, int, TextParameter>>(
+        environment, &StringInsert, "string string_insert( string s, int iPos, string sInsert );");
+    Register<NativeFcnWrapper3<std::string, TextParameter, int, int>>(
+        environment, &StringErase, "string string_erase( string s, int iPos, int iLength );");
+    Register<NativeFcnWrapper4<std::string, TextParameter, int, int, TextParameter>>(
+        environment, &StringReplace, "string string_replace( string s, int iPos, int iLength, string sReplace );");
 
     Register<NativeFcnWrapper2<int, char*, char*>>(environment, &BuiltinFOpen,
                                                    "int fopen( string sFileName, string sMode );");

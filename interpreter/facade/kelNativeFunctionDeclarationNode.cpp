@@ -8,6 +8,7 @@
 #include "runtime/kelRuntimeError.h"
 #include "syntax/kelParser.h"
 #include "syntax/kelTokenizer.h"
+#include "tree/kelJumpStatus.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 namespace {
@@ -227,6 +228,8 @@ bool kelNativeFunctionDeclarationNode::DoExecuteFcnBlock(kelInterpreterValue& re
     if (!m_pAdapter)
         return true;
     kelNativeFcnWrapperBaseAdapter& call = *m_pAdapter;
+    // Whatever the native code runs of the tree sees jumps as exceptions.
+    const kelJumpStatus::Boundary boundary;
     const int count = call.GetFunctionTyp();
     if (count > kMaxNativeArguments)
         env.RaiseError(RTE_NO_NATIVE_FUNCTION, kelRuntimeErrors::NoNativeFunction());

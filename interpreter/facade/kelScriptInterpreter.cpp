@@ -13,6 +13,7 @@
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelBlockNode.h"
 #include "tree/kelImplException.h"
+#include "tree/kelJumpStatus.h"
 #include "tree/kelInterpreterNode.h"
 
 namespace {
@@ -169,11 +170,20 @@ bool kelScriptInterpreter::Run(const std::string& script, kelInterpreterValue& r
 // their blocks (shared by the result, say).
 bool kelScriptInterpreter::ExecuteProgram(kelInterpreterNode* program, kelInterpreterValue& result)
 {
+    kelJumpStatus::Clear();
     try {
         try {
             bool ok;
             try {
+                const kelJumpStatus::Scope jumps;
                 ok = program->Execute(EXECUTE_VALUE, result, m_Environment);
+                if (!ok && kelJumpStatus::Pending() == JUMP_RETURN) {
+                    result = kelJumpStatus::TakeReturnValue();
+                    ok = true;
+                } else if (!ok && kelJumpStatus::Pending() != JUMP_NONE) {
+                    kelJumpStatus::Clear();
+                    m_Environment.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
+                }
             } catch (const kelReturnException& jump) {
                 result = jump.GetValue();
                 ok = true;
@@ -197,6 +207,7 @@ bool kelScriptInterpreter::ExecuteProgram(kelInterpreterNode* program, kelInterp
     } catch (...) {
         ReportRuntimeException("unexpected exception");
     }
+    kelJumpStatus::Clear();
     return false;
 }
 

@@ -7,6 +7,8 @@
 
 #include "runtime/kelDestructionQueue.h"
 
+std::uint64_t kelCallStackItem::s_nLookupGeneration = 0;
+
 namespace {
 
 // The elements that the arrays of a process may hold together, and those that living
@@ -39,6 +41,7 @@ kelCallStackItem& kelCallStackItem::operator=(const kelCallStackItem& other)
         kelCallStackItem copy(other);
         Release();
         Assign(copy);
+        ++s_nLookupGeneration;
     }
     return *this;
 }
@@ -81,6 +84,7 @@ void kelCallStackItem::AddBaseObject(kelHandle<kelCallStackItem> baseObject)
     if (!m_pBaseObjects)
         m_pBaseObjects = new BaseObjectList;
     m_pBaseObjects->push_back(baseObject);
+    ++s_nLookupGeneration;
 }
 
 void kelCallStackItem::IndexVariable(const kelInterpreterVariable& variable)
@@ -155,6 +159,7 @@ void kelCallStackItem::AppendVariable(const std::string& name, const kelHandle<k
                                       const std::string& aliasName)
 {
     m_Variables.emplace_back(name, value, aliasName);
+    ++s_nLookupGeneration;
     if (m_pIndex)
         IndexVariable(m_Variables.back());
     else if (m_Variables.size() > m_nIndexThreshold)

@@ -2,6 +2,7 @@
 #ifndef TARVO_KELCALLSTACKITEM_H
 #define TARVO_KELCALLSTACKITEM_H
 
+#include <cstdint>
 #include <list>
 #include <string>
 #include <string_view>
@@ -86,6 +87,10 @@ public:
     /// object value that refers to this item without owning it.
     kelHandle<kelInterpreterValue> GetThis();
 
+    /// A process-wide count that changes whenever any item gains a variable or a
+    /// base object or is assigned: a remembered lookup result stays exact only as
+    /// long as it and the call stack's state are unchanged.
+    static std::uint64_t GetLookupGeneration() { return s_nLookupGeneration; }
     /// Takes `count` elements for this item from the budget that all arrays share
     /// while they live; the item gives them back when it is destroyed or assigned.
     /// False, taking nothing, when the budget has fewer left.
@@ -98,6 +103,8 @@ public:
     static std::size_t GetReservedArrayElements();
 
 private:
+    static std::uint64_t s_nLookupGeneration;
+
     // Below this many variables a linear scan beats hashing.
     static const std::size_t m_nIndexThreshold = 8;
     typedef std::unordered_map<std::string_view, const kelInterpreterVariable*> VariableIndex;
@@ -123,6 +130,15 @@ private:
     std::size_t m_nReservedElements;
     kelDestructionQueue* m_pDestructionQueue;
     bool m_bDestructorsDone;
+};
+
+/// A remembered result of a variable lookup, kept by the node that looks the name
+/// up; it holds while the call stack is in the same state and no item changed.
+struct kelLookupCache
+{
+    kelInterpreterValue* pValue = nullptr;
+    std::uint64_t nStackState = 0;
+    std::uint64_t nGeneration = 0;
 };
 
 #endif

@@ -8,8 +8,20 @@
 #include "runtime/kelDebug.h"
 #include "runtime/kelRuntimeException.h"
 
+namespace {
+
+// Stack states are numbered across all environments, so no two contents share one.
+std::uint64_t g_nLastStackState = 0;
+
+std::uint64_t NewStackState()
+{
+    return ++g_nLastStackState;
+}
+
+} // namespace
+
 kelInterpreterEnvironment::kelInterpreterEnvironment()
-    : m_nLastErrorCode(0), m_bDebugMode(false), m_bSilentMode(false)
+    : m_nStackState(NewStackState()), m_nLastErrorCode(0), m_bDebugMode(false), m_bSilentMode(false)
 {
 }
 
@@ -33,12 +45,16 @@ void kelInterpreterEnvironment::NoteStoppedStatement(const std::string& descript
 bool kelInterpreterEnvironment::PushCallStackItem(const std::string& itemName, bool hidesObject)
 {
     m_CallStack.emplace_back(new kelCallStackItem(itemName, hidesObject));
+    m_SavedStackStates.push_back(m_nStackState);
+    m_nStackState = NewStackState();
     return true;
 }
 
 bool kelInterpreterEnvironment::PushCallStackItem(kelHandle<kelCallStackItem> item)
 {
     m_CallStack.push_back(item);
+    m_SavedStackStates.push_back(m_nStackState);
+    m_nStackState = NewStackState();
     return true;
 }
 
@@ -47,6 +63,8 @@ bool kelInterpreterEnvironment::PopCallStackItem()
     if (m_CallStack.empty())
         return false;
     m_CallStack.pop_back();
+    m_nStackState = m_SavedStackStates.back();
+    m_SavedStackStates.pop_back();
     return true;
 }
 

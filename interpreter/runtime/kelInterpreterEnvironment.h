@@ -4,6 +4,7 @@
 #define TARVO_KELINTERPRETERENVIRONMENT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <ostream>
 #include <string>
@@ -114,6 +115,19 @@ public:
     kelHandle<kelInterpreterValue> GetValueForVariable(const std::string& name) const;
     /// The same search without taking a share of the value (null when none).
     kelInterpreterValue* FindValueForVariable(const std::string& name) const;
+    /// The same search, answered from `cache` when the call stack and its items are
+    /// as they were when the cache was filled.
+    kelInterpreterValue* FindValueForVariable(const std::string& name, kelLookupCache& cache) const
+    {
+        if (cache.pValue && cache.nStackState == m_nStackState &&
+            cache.nGeneration == kelCallStackItem::GetLookupGeneration())
+            return cache.pValue;
+        kelInterpreterValue* value = FindValueForVariable(name);
+        cache.pValue = value;
+        cache.nStackState = m_nStackState;
+        cache.nGeneration = kelCallStackItem::GetLookupGeneration();
+        return value;
+    }
     /// Adds a variable to the top item; false when the stack is empty or the name exists there.
     bool AddNewVariable(const std::string& name, kelHandle<kelInterpreterValue> value);
 
@@ -206,6 +220,10 @@ public:
 
 private:
     CallStack m_CallStack;
+    // The state of the call stack: a push gives it a new, never used number and a
+    // pop restores the number it had before, so one number stands for one content.
+    std::uint64_t m_nStackState;
+    std::vector<std::uint64_t> m_SavedStackStates;
     FunctionTable m_FunctionTable;
     ClassTable m_ClassTable;
     int m_nLastErrorCode;

@@ -1,10 +1,13 @@
 // Runtime: the script value, its payload and ownership rules, and its conversions.
 #include "runtime/kelInterpreterValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -15,7 +18,7 @@ namespace {
 // Reads a decimal integer the way a C runtime with 32-bit longs reads it with
 // `atol`: leading white space, an optional sign, digits; out-of-range values
 // saturate at the 32-bit bounds.
-std::int32_t ReadAtol(const std::string& text)
+std::int32_t ReadAtol(std::string_view text)
 {
     std::size_t pos = 0;
     const std::size_t size = text.size();
@@ -221,7 +224,60 @@ const kelInterpreterType& VoidType()
     return type;
 }
 
+// The length a string value records for a text it sees whole but cannot count.
+constexpr std::uint32_t g_nWholeText = UINT32_MAX;
+
+const std::string& EmptyText()
+{
+    static const std::string* empty = new std::string();
+    return *empty;
+}
+
 } // namespace
+
+// A text shared by string values, each of which sees some start of it. While
+// other values share it, only appending by the value that sees all of it changes
+// it, so what each value sees stays as it was.
+struct kelInterpreterValue::SharedText
+{
+    explicit SharedText(std::string&& text) : strText(std::move(text)) {}
+
+    // The position of the first NUL, looked for once (npos: there is none).
+    std::size_t FirstNul() const
+    {
+        if (!bFirstNulKnown) {
+            const void* found = std::memchr(strText.data(), 0, strText.size());
+            nFirstNul = found ? static_cast<std::size_t>(static_cast<const char*>(found) - strText.data())
+                              : std::string::npos;
+            bFirstNulKnown = true;
+        }
+        return nFirstNul;
+    }
+
+    void Append(const char* text, std::size_t length)
+    {
+        const std::size_t start = strText.size();
+        strText.append(text, length);
+        if (bFirstNulKnown && nFirstNul == std::string::npos) {
+            const void* found = std::memchr(strText.data() + start, 0, length);
+            if (found)
+                nFirstNul = static_cast<std::size_t>(static_cast<const char*>(found) - strText.data());
+        }
+    }
+
+    // Drops what lies beyond `length`, which no value sees any longer.
+    void Truncate(std::size_t length)
+    {
+        strText.resize(length);
+        if (bFirstNulKnown && nFirstNul != std::string::npos && nFirstNul >= length)
+            nFirstNul = std::string::npos;
+    }
+
+    std::string strText;
+    std::size_t nShares = 1;
+    mutable std::size_t nFirstNul = std::string::npos;
+    mutable bool bFirstNulKnown = false;
+};
 
 // --- kelCastError -------------------------------------------------------------
 
@@ -238,12 +294,22 @@ kelInterpreterValue::kelInterpreterValue(void* address) : m_Type(TYPE_INT)
 
 kelInterpreterValue::kelInterpreterValue(const std::string& text) : m_Type(TYPE_STRING)
 {
-    m_Payload.pText = new std::string(text);
+    m_Payload.pText = nullptr;
+    AppendText(text.data(), text.size());
 }
 
 kelInterpreterValue::kelInterpreterValue(const char* text) : m_Type(TYPE_STRING)
 {
-    m_Payload.pText = new std::string(text ? text : "");
+    m_Payload.pText = nullptr;
+    if (text)
+        AppendText(text, std::strlen(text));
+}
+
+kelInterpreterValue::kelInterpreterValue(std::string&& text) : m_Type(TYPE_STRING)
+{
+    // An empty text needs no storage.
+    m_Payload.pText = text.empty() ? nullptr : new SharedText(std::move(text));
+    SetTextLength(m_Payload.pText ? m_Payload.pText->strText.size() : 0);
 }
 
 kelInterpreterValue::kelInterpreterValue(kelInterpreterType type) : m_Type(type)
@@ -382,7 +448,9 @@ void kelInterpreterValue::CopyOwnedData(const kelInterpreterValue& source)
             m_Payload.pFunction = new kelHandle<kelFunctionDeclarationNode>(*source.m_Payload.pFunction);
         break;
     case OWNS_TEXT:
-        m_Payload.pText = new std::string(source.m_Payload.pText ? *source.m_Payload.pText : std::string());
+        // The text is shared; the length came with the payload.
+        if (m_Payload.pText)
+            ++m_Payload.pText->nShares;
         break;
     case OWNS_ITEM:
         m_Payload.pItem = source.m_Payload.pItem ? new kelHandle<kelCallStackItem>(*source.m_Payload.pItem)
@@ -397,7 +465,8 @@ void kelInterpreterValue::ReleaseData(OwnedData owned, const Payload& payload)
 {
     switch (owned) {
     case OWNS_TEXT:
-        delete payload.pText;
+        if (payload.pText && --payload.pText->nShares == 0)
+            delete payload.pText;
         break;
     case OWNS_ITEM:
         delete payload.pItem;
@@ -421,6 +490,7 @@ void kelInterpreterValue::DeleteDataIfOwner()
 void kelInterpreterValue::InitStorage()
 {
     m_Payload.nRaw = 0;
+    m_nAnchorEpoch = 0;
     if (m_Type.IsReference() || m_Type.GetPointerLevel() > 0)
         return;
     switch (m_Type.GetType()) {
@@ -430,12 +500,152 @@ void kelInterpreterValue::InitStorage()
     case TYPE_ARRAY:
         m_Payload.pItem = new kelHandle<kelCallStackItem>(new kelCallStackItem("Array", false));
         break;
-    case TYPE_STRING:
-        m_Payload.pText = new std::string();
-        break;
     default:
+        // A string starts empty, which needs no storage.
         break;
     }
+}
+
+// --- string texts ------------------------------------------------------------------
+
+std::size_t kelInterpreterValue::TextLength() const
+{
+    const SharedText* text = m_Payload.pText;
+    if (!text)
+        return 0;
+    return m_nTextLength == g_nWholeText ? text->strText.size() : m_nTextLength;
+}
+
+void kelInterpreterValue::SetTextLength(std::size_t length)
+{
+    m_nTextLength = length < g_nWholeText ? static_cast<std::uint32_t>(length) : g_nWholeText;
+}
+
+const char* kelInterpreterValue::TextData() const
+{
+    return m_Payload.pText ? m_Payload.pText->strText.data() : "";
+}
+
+std::size_t kelInterpreterValue::CTextLength(bool& terminated) const
+{
+    const SharedText* text = m_Payload.pText;
+    if (!text) {
+        terminated = true;
+        return 0;
+    }
+    const std::size_t length = TextLength();
+    const std::size_t nul = text->FirstNul();
+    if (nul <= length) {
+        terminated = true;
+        return nul;
+    }
+    // The stored text ends in a NUL of its own.
+    terminated = length == text->strText.size();
+    return length;
+}
+
+void kelInterpreterValue::AppendText(const char* text, std::size_t length)
+{
+    SharedText* shared = m_Payload.pText;
+    const std::size_t seen = TextLength();
+    if (!shared) {
+        if (length != 0)
+            m_Payload.pText = new SharedText(std::string(text, length));
+    } else if (shared->nShares == 1) {
+        if (seen < shared->strText.size())
+            shared->Truncate(seen);
+        shared->Append(text, length);
+    } else {
+        std::string& stored = shared->strText;
+        // Only the value that sees all of a shared text may extend it, and only
+        // within its storage: the others keep seeing their start, and no text
+        // that others see is moved.
+        const bool sole = m_nTextLength != g_nWholeText && seen == stored.size();
+        if (sole && length <= stored.capacity() - seen && seen + length < g_nWholeText) {
+            shared->Append(text, length);
+        } else {
+            // A text of its own; one that grows out of its storage gets room to go on growing.
+            std::string own;
+            own.reserve(sole ? std::max(seen + length, 2 * stored.capacity()) : seen + length);
+            own.append(stored.data(), seen);
+            own.append(text, length);
+            SharedText* fresh = new SharedText(std::move(own));
+            // What is known of the start's NUL holds for the new text; only the
+            // appended part is new.
+            if (shared->bFirstNulKnown) {
+                fresh->bFirstNulKnown = true;
+                if (shared->nFirstNul < seen) {
+                    fresh->nFirstNul = shared->nFirstNul;
+                } else if (const void* found = std::memchr(fresh->strText.data() + seen, 0, length)) {
+                    fresh->nFirstNul =
+                        static_cast<std::size_t>(static_cast<const char*>(found) - fresh->strText.data());
+                }
+            }
+            // Still shared by others: this only gives up this value's share.
+            --shared->nShares;
+            m_Payload.pText = fresh;
+        }
+    }
+    SetTextLength(seen + length);
+}
+
+// Appends the string reading of `tail`, read in place where it is a string.
+void kelInterpreterValue::AppendReading(const kelInterpreterValue& tail)
+{
+    const kelInterpreterValue* source = tail.IsReference() ? tail.ReferenceTarget() : &tail;
+    if (source && source->GetOwnedData() == OWNS_TEXT) {
+        AppendText(source->TextData(), source->TextLength());
+    } else if (source && source->GetOwnedData() == OWNS_NOTHING && !source->IsPointer() &&
+               source->m_Type.GetType() == TYPE_CHAR) {
+        const char character = static_cast<char>(source->m_Payload.words.nLow);
+        AppendText(&character, 1);
+    } else {
+        const std::string text = tail.GetString();
+        AppendText(text.data(), text.size());
+    }
+}
+
+kelInterpreterValue kelInterpreterValue::Concatenate(kelInterpreterValue&& left, const kelInterpreterValue& right)
+{
+    kelInterpreterValue joined(std::string{});
+    if (&left == &right) {
+        // One value on both sides is read twice and taken over by neither.
+        joined.AppendReading(right);
+    } else if (left.GetOwnedData() == OWNS_TEXT) {
+        // The left text is taken over: the result is a plain string whatever the left's type.
+        joined.m_Payload = left.m_Payload;
+        joined.m_nTextLength = left.m_nTextLength;
+        left.m_Type = VoidType();
+        left.m_Payload.nRaw = 0;
+    } else {
+        joined.AppendReading(left);
+    }
+    joined.AppendReading(right);
+    return joined;
+}
+
+const char* kelInterpreterValue::GetStoredText(std::size_t& length) const
+{
+    const kelInterpreterValue* source = IsReference() ? ReferenceTarget() : this;
+    if (!source || source->GetOwnedData() != OWNS_TEXT)
+        return nullptr;
+    bool terminated = false;
+    const std::size_t count = source->CTextLength(terminated);
+    if (!terminated)
+        return nullptr;
+    length = count;
+    return source->TextData();
+}
+
+const std::string* kelInterpreterValue::GetStoredString() const
+{
+    const kelInterpreterValue* source = IsReference() ? ReferenceTarget() : this;
+    if (!source || source->GetOwnedData() != OWNS_TEXT)
+        return nullptr;
+    const SharedText* text = source->m_Payload.pText;
+    if (!text)
+        return &EmptyText();
+    return source->TextLength() == text->strText.size() ? &text->strText : nullptr;
 }
 
 // --- readings -------------------------------------------------------------------
@@ -450,7 +660,7 @@ std::int32_t kelInterpreterValue::ReadPlainInt() const
     case TYPE_DOUBLE:
         return LowWord(TruncateToInt64(m_Payload.dValue));
     case TYPE_STRING:
-        return m_Payload.pText ? ReadAtol(*m_Payload.pText) : 0;
+        return ReadAtol(std::string_view(TextData(), TextLength()));
     case TYPE_OBJECT:
     case TYPE_ARRAY:
     case TYPE_FUNCTION:
@@ -465,8 +675,12 @@ double kelInterpreterValue::ReadPlainDouble() const
     switch (m_Type.GetType()) {
     case TYPE_DOUBLE:
         return m_Payload.dValue;
-    case TYPE_STRING:
-        return m_Payload.pText ? std::atof(m_Payload.pText->c_str()) : 0.0;
+    case TYPE_STRING: {
+        // atof reads up to the first NUL.
+        bool terminated = false;
+        const std::size_t length = CTextLength(terminated);
+        return terminated ? std::atof(TextData()) : std::atof(std::string(TextData(), length).c_str());
+    }
     default:
         return ReadPlainInt();
     }
@@ -486,7 +700,7 @@ bool kelInterpreterValue::ReadPlainBool() const
 {
     switch (m_Type.GetType()) {
     case TYPE_STRING:
-        return m_Payload.pText && *m_Payload.pText == "true";
+        return std::string_view(TextData(), TextLength()) == "true";
     case TYPE_DOUBLE:
         return m_Payload.dValue != 0.0;
     default:
@@ -500,7 +714,7 @@ std::string kelInterpreterValue::ReadPlainString() const
 {
     switch (m_Type.GetType()) {
     case TYPE_STRING:
-        return m_Payload.pText ? *m_Payload.pText : std::string();
+        return std::string(TextData(), TextLength());
     case TYPE_DOUBLE:
         return FormatDouble(m_Payload.dValue);
     case TYPE_INT:
@@ -614,7 +828,11 @@ kelInterpreterValue::operator void*() const
 
 kelInterpreterValue::operator const char*() const
 {
-    m_strConversion = GetString();
+    const kelInterpreterValue* source = IsReference() ? ReferenceTarget() : this;
+    if (source && source->GetOwnedData() == OWNS_TEXT)
+        m_strConversion.assign(source->TextData(), source->TextLength());
+    else
+        m_strConversion = GetString();
     return m_strConversion.c_str();
 }
 
@@ -652,9 +870,9 @@ const void* kelInterpreterValue::GetRepAddr() const
     case TYPE_CHAR:
     case TYPE_INT:
     case TYPE_DOUBLE:
-        return &m_Payload;
     case TYPE_STRING:
-        return m_Payload.pText;
+        // Copies of a string share their text but not this address.
+        return &m_Payload;
     case TYPE_OBJECT:
         return m_Payload.pItem ? m_Payload.pItem->GetPtr() : nullptr;
     default:
@@ -809,8 +1027,8 @@ kelInterpreterValue kelInterpreterValue::ConvertTo(const kelInterpreterType& tar
         case TYPE_STRING: {
             if (kind == TYPE_STRING)
                 return kelInterpreterValue();
-            kelInterpreterValue value(result);
-            *value.m_Payload.pText = ReadPlainString();
+            kelInterpreterValue value(ReadPlainString());
+            value.m_Type = result;
             return value;
         }
         case TYPE_OBJECT:
@@ -873,6 +1091,7 @@ bool kelInterpreterValue::CastAndAssign(const kelInterpreterValue& source)
         kelInterpreterValue converted = source.ConvertTo(m_Type);
         m_Type = converted.m_Type;
         m_Payload = converted.m_Payload;
+        m_nAnchorEpoch = converted.m_nAnchorEpoch;
         // The converted value is a temporary: take its payload over instead of copying.
         converted.m_Type = VoidType();
         converted.m_Payload.nRaw = 0;

@@ -2,6 +2,7 @@
 #ifndef TARVO_KELINTERPRETERVALUE_H
 #define TARVO_KELINTERPRETERVALUE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,11 +29,17 @@ private:
 
 /// One script value: a type plus an eight-byte payload whose meaning depends on it.
 ///
-/// Numbers are held inline; a string owns its text; objects and arrays share a
+/// Numbers are held inline; a string holds a text (see below); objects and arrays share a
 /// call-stack item through a handle, so copies see the same members; function
 /// values share a declaration through a handle; references and pointers point at
 /// other values without owning them. Pointers stay real addresses: only their
 /// numeric readings (an int, a "0x%x" text) are cut down to the script's 32 bits.
+///
+/// Copies of a string share one stored text, and each copy knows how many of its
+/// characters it sees. A text is never changed while it is shared, except that the
+/// one copy that sees all of it may append to it: the others go on seeing the start
+/// they saw. So copying a string costs nothing, and building a string by appending
+/// to it costs what is appended, wherever copies of its earlier states are kept.
 ///
 /// A reference always designates a value that is not itself a reference: binding
 /// to a reference binds to its target. A reference that is kept (a reference
@@ -53,6 +60,8 @@ public:
     /// An int value holding the address as a 32-bit number (null gives 0).
     kelInterpreterValue(void* address);
     kelInterpreterValue(const std::string& text);
+    /// A string value taking the text over.
+    kelInterpreterValue(std::string&& text);
     kelInterpreterValue(const char* text);
     /// A value of `type` in its initial state: objects and arrays get a fresh item,
     /// strings an empty text, everything else a zero payload.
@@ -128,9 +137,26 @@ public:
     /// The text of the value, valid until the next such call or the end of the value.
     operator const char*() const;
 
+    /// The characters of a string's text (a reference's target's) read in place,
+    /// without a copy, valid while the value and its text stay as they are.
+    /// `length` counts them up to the first NUL, which each text looks for only
+    /// once. Null for every other value, and for a value that sees only the start
+    /// of a longer text and has no NUL in it: no NUL follows those characters in
+    /// storage then, and `GetString()` gives them.
+    const char* GetStoredText(std::size_t& length) const;
+    /// The stored text object of a string (a reference's target's) when it holds
+    /// exactly the value's text, read in place like `GetStoredText`; else null.
+    const std::string* GetStoredString() const;
+    /// The string made of the text of `left` followed by the text of `right` (their
+    /// string readings, for other kinds). `left` is used up: its stored text is
+    /// extended in place when no other value sees the extension, so that building
+    /// a string by appending to it costs what is appended.
+    static kelInterpreterValue Concatenate(kelInterpreterValue&& left, const kelInterpreterValue& right);
+
     /// The script's `sizeof` of this value.
     int GetSizeofValue() const;
-    /// The address of the value's representation (stored number, text object or item).
+    /// The address of the value's representation: its stored number or text
+    /// pointer (inside the value), or its item.
     const void* GetRepAddr() const;
     /// True for an int 0 and a double 0.0: the null pointer constants.
     bool IsNull() const;
@@ -182,6 +208,9 @@ private:
     // What a payload owns, so it can be released after its replacement is in place.
     enum OwnedData { OWNS_NOTHING, OWNS_TEXT, OWNS_ITEM, OWNS_FUNCTION };
 
+    // A text and the number of string values that share it.
+    struct SharedText;
+
     union Payload
     {
         struct
@@ -191,7 +220,7 @@ private:
         } words;
         double dValue;
         kelInterpreterValue* pTarget;
-        std::string* pText;
+        SharedText* pText;
         kelHandle<kelCallStackItem>* pItem;
         kelHandle<kelFunctionDeclarationNode>* pFunction;
         std::uint64_t nRaw;
@@ -241,6 +270,18 @@ private:
     void InitStorage();
     static void ReleaseData(OwnedData owned, const Payload& payload);
 
+    // The text of a string value that is neither a reference nor a pointer.
+    std::size_t TextLength() const;
+    void SetTextLength(std::size_t length);
+    const char* TextData() const;
+    // The characters up to the first NUL; `terminated` tells whether a NUL
+    // follows them in storage.
+    std::size_t CTextLength(bool& terminated) const;
+    // Appends to the text of a plain string value: in place where no other value
+    // sees the change, otherwise into a text of its own.
+    void AppendText(const char* text, std::size_t length);
+    void AppendReading(const kelInterpreterValue& tail);
+
     // Readings of a value that is neither a reference nor a pointer, by kind.
     std::int32_t ReadPlainInt() const;
     double ReadPlainDouble() const;
@@ -258,9 +299,16 @@ private:
     bool m_bPointerTarget = false;
     // Set once an anchored reference refers here; the value is then registered.
     bool m_bReferenceTarget = false;
-    // For an anchored reference, the registry epoch at which its target was last
-    // known alive; 0 for every other value. Copied with the type and payload.
-    mutable std::uint32_t m_nAnchorEpoch = 0;
+    // Copied with the type and payload; read only for the kinds named here.
+    union
+    {
+        // For an anchored reference, the registry epoch at which its target was
+        // last known alive.
+        mutable std::uint32_t m_nAnchorEpoch = 0;
+        // For a string, how many characters of the shared text it sees;
+        // g_nWholeText for a text too long to count here, which it sees whole.
+        std::uint32_t m_nTextLength;
+    };
 };
 
 #endif

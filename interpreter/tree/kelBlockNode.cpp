@@ -9,6 +9,7 @@
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelImplException.h"
+#include "tree/kelJumpStatus.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpret
         }
         const unsigned stopped = env.GetNoOfStoppedStatements();
         ok = statement->Execute(EXECUTE_VALUE, statementValue, env);
+        // A jump leaves the list; the value stays that of the last statement completed.
+        if (!ok && kelJumpStatus::Pending() != JUMP_NONE)
+            break;
         // The innermost statement that yields nothing is the one to name when the
         // run ends this way; the statements around it fail because of it.
         if (!ok && env.GetNoOfStoppedStatements() == stopped)
@@ -153,7 +157,13 @@ bool kelBlockNode::Execute(int mode, kelInterpreterValue& result, kelInterpreter
         throw;
     }
     if (ownItem) {
-        DestroyLocalObjects(env, &result);
+        if (!ok && kelJumpStatus::Pending() != JUMP_NONE) {
+            // Destructors are script code: the jump waits until they are done.
+            const kelJumpStatus::Suspension jump;
+            DestroyLocalObjects(env, &result);
+        } else {
+            DestroyLocalObjects(env, &result);
+        }
         env.PopCallStackItem();
         // Locals that only the block's variables shared end with its item.
         if (env.GetDestructionQueue().HasDeadObjects())
@@ -292,6 +302,15 @@ bool kelReturnNode::Execute(int mode, kelInterpreterValue& result, kelInterprete
 {
     if (!RejectLValueMode(mode, env))
         return false;
+    if (kelJumpStatus::IsTaken()) {
+        if (m_pExpression && m_pExpression->Execute(EXECUTE_VALUE, result, env)) {
+            kelJumpStatus::SetReturn(result);
+        } else {
+            kelInterpreterValue none;
+            kelJumpStatus::SetReturn(none);
+        }
+        return false;
+    }
     if (m_pExpression && m_pExpression->Execute(EXECUTE_VALUE, result, env))
         throw kelReturnException(result);
     throw kelReturnException(kelInterpreterValue());
@@ -319,6 +338,10 @@ bool kelBreakNode::Execute(int mode, kelInterpreterValue&, kelInterpreterEnviron
 {
     if (!RejectLValueMode(mode, env))
         return false;
+    if (kelJumpStatus::IsTaken()) {
+        kelJumpStatus::Set(JUMP_BREAK);
+        return false;
+    }
     throw kelBreakException();
 }
 
@@ -336,6 +359,10 @@ bool kelContinueNode::Execute(int mode, kelInterpreterValue&, kelInterpreterEnvi
 {
     if (!RejectLValueMode(mode, env))
         return false;
+    if (kelJumpStatus::IsTaken()) {
+        kelJumpStatus::Set(JUMP_CONTINUE);
+        return false;
+    }
     throw kelContinueException();
 }
 

@@ -18,6 +18,7 @@
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelImplException.h"
+#include "tree/kelJumpStatus.h"
 #include "tree/kelVariableDeclarationNode.h"
 #include "tree/kelVariableNode.h"
 
@@ -83,6 +84,51 @@ const kelInterpreterType& PlainVoidType()
 {
     static const kelInterpreterType voidType(TYPE_VOID);
     return voidType;
+}
+
+// Delivers a returned value as the call's result; a void function may return none.
+[[gnu::noinline]] bool TakeReturnedValue(const kelFunctionDeclarationNode& function, const kelInterpreterValue& returned,
+                                         kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    result = returned;
+    if (function.GetReturnType() == PlainVoidType() && returned.GetInterpreterTypeRef() != PlainVoidType())
+        env.RaiseError(RTE_RETURN_NOT_ALLOWED, kelRuntimeErrors::ReturnNotAllowed(function.GetName()));
+    return true;
+}
+
+// Takes the jump pending when a function body ended: a return delivers its value,
+// a break or continue has no loop to go to.
+[[gnu::noinline]] bool TakePendingJump(const kelFunctionDeclarationNode& function, kelInterpreterValue& result,
+                                       kelInterpreterEnvironment& env)
+{
+    if (kelJumpStatus::Pending() != JUMP_RETURN) {
+        kelJumpStatus::Clear();
+        env.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
+    }
+    const kelInterpreterValue returned = kelJumpStatus::TakeReturnValue();
+    return TakeReturnedValue(function, returned, result, env);
+}
+
+// The errors of a call that cannot start. The messages are built here, not in Call,
+// whose frame every level of script recursion stacks up.
+[[noreturn, gnu::noinline]] void RaiseCallError(kelInterpreterEnvironment& env, int code,
+                                                const std::string& qualifiedName, const std::string& key)
+{
+    switch (code) {
+    case RTE_CALL_DEPTH_EXCEEDED:
+        env.RaiseError(code, kelRuntimeErrors::CallDepthExceeded(qualifiedName));
+    case RTE_FUNCTION_NOT_FOUND:
+        env.RaiseError(code, kelRuntimeErrors::FunctionNotFound(qualifiedName, key));
+    case RTE_METHOD_WITHOUT_THIS:
+        env.RaiseError(code, kelRuntimeErrors::MethodWithoutThis(qualifiedName));
+    default:
+        env.RaiseError(code, kelRuntimeErrors::BadArgumentCount(qualifiedName));
+    }
+}
+
+[[noreturn, gnu::noinline]] void RaiseJumpNotAllowed(kelInterpreterEnvironment& env)
+{
+    env.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
 }
 
 // The value a reference designates, or the value itself; null for a reference to nothing.
@@ -343,7 +389,7 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
     }
 
     if (!MayNestAnotherCall())
-        env.RaiseError(RTE_CALL_DEPTH_EXCEEDED, kelRuntimeErrors::CallDepthExceeded(*qualifiedName));
+        RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, *qualifiedName, EmptyString());
     const CallDepthGuard depthGuard;
 
     env.PushCallStackItem(m_strFrameName, !isMethodCall);
@@ -358,30 +404,28 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
     }
 
     if (!function.GetPtr())
-        env.RaiseError(RTE_FUNCTION_NOT_FOUND,
-                       kelRuntimeErrors::FunctionNotFound(
-                           *qualifiedName, m_strManglingCache == "!" ? EmptyString() : m_strManglingCache));
+        RaiseCallError(env, RTE_FUNCTION_NOT_FOUND, *qualifiedName,
+                       m_strManglingCache == "!" ? EmptyString() : m_strManglingCache);
     if (function->IsMethod() && !isMethodCall)
-        env.RaiseError(RTE_METHOD_WITHOUT_THIS, kelRuntimeErrors::MethodWithoutThis(*qualifiedName));
+        RaiseCallError(env, RTE_METHOD_WITHOUT_THIS, *qualifiedName, EmptyString());
     if (function->GetArgumentsList().size() != arguments.size())
-        env.RaiseError(RTE_BAD_ARGUMENT_COUNT, kelRuntimeErrors::BadArgumentCount(*qualifiedName));
+        RaiseCallError(env, RTE_BAD_ARGUMENT_COUNT, *qualifiedName, EmptyString());
 
     BindArguments(*function, arguments, *env.GetCallStack().back(), *qualifiedName, env);
     result.SetType(function->GetReturnType());
 
     bool success = false;
     try {
+        const kelJumpStatus::Scope jumps;
         if (isMethodCall && *className == m_strName)
             RunConstructorInit(*function, *className, *object, env);
         success = function->DoExecuteFcnBlock(result, env);
+        if (!success && kelJumpStatus::Pending() != JUMP_NONE)
+            success = TakePendingJump(*function, result, env);
     } catch (const kelReturnException& returned) {
-        result = returned.GetValue();
-        const kelInterpreterType& returnedType = returned.GetValue().GetInterpreterTypeRef();
-        if (function->GetReturnType() == PlainVoidType() && returnedType != PlainVoidType())
-            env.RaiseError(RTE_RETURN_NOT_ALLOWED, kelRuntimeErrors::ReturnNotAllowed(function->GetName()));
-        success = true;
+        success = TakeReturnedValue(*function, returned.GetValue(), result, env);
     } catch (const kelImplException&) {
-        env.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
+        RaiseJumpNotAllowed(env);
     }
     env.PopCallStackItem();
     return success;

@@ -7,6 +7,7 @@
 #include "runtime/kelInterpreterValue.h"
 #include "tree/kelBlockNode.h"
 #include "tree/kelImplException.h"
+#include "tree/kelJumpStatus.h"
 
 namespace {
 
@@ -21,6 +22,38 @@ void TraceLabel(const kelCaseLabelNode& label, const kelInterpreterEnvironment& 
 {
     if (env.IsDebugMode())
         std::cout << "execute node: " << label.GetClassName() << ": " << label.GetInfo() << std::endl;
+}
+
+// What a loop does after its body answered false.
+enum LoopJump { LOOP_NONE, LOOP_CONTINUE, LOOP_BREAK, LOOP_PASS_ON };
+
+// Takes a pending break or continue, which belong to the loop; anything else
+// pending (a return) passes on.
+LoopJump TakeLoopJump()
+{
+    switch (kelJumpStatus::Pending()) {
+    case JUMP_NONE:
+        return LOOP_NONE;
+    case JUMP_CONTINUE:
+        kelJumpStatus::Clear();
+        return LOOP_CONTINUE;
+    case JUMP_BREAK:
+        kelJumpStatus::Clear();
+        return LOOP_BREAK;
+    default:
+        return LOOP_PASS_ON;
+    }
+}
+
+// A switch takes a pending break and ends with success; a continue or a return
+// passes on to the enclosing loop or call.
+bool TakeSwitchJump(const kelJumpStatus::Scope& jumps)
+{
+    if (kelJumpStatus::Pending() == JUMP_BREAK) {
+        kelJumpStatus::Clear();
+        return true;
+    }
+    return jumps.PassOn();
 }
 
 } // namespace
@@ -83,6 +116,7 @@ bool kelWhileNode::Execute(int mode, kelInterpreterValue& result, kelInterpreter
 {
     if (!RejectLValueMode(mode, env))
         return false;
+    const kelJumpStatus::Scope jumps;
     kelInterpreterValue condition;
     for (;;) {
         if (!m_pCondition->Execute(EXECUTE_VALUE, condition, env))
@@ -90,7 +124,13 @@ bool kelWhileNode::Execute(int mode, kelInterpreterValue& result, kelInterpreter
         if (!IsTrue(condition))
             return true;
         try {
-            m_pBody->Execute(EXECUTE_VALUE, result, env);
+            if (!m_pBody->Execute(EXECUTE_VALUE, result, env)) {
+                const LoopJump jump = TakeLoopJump();
+                if (jump == LOOP_BREAK)
+                    return true;
+                if (jump == LOOP_PASS_ON)
+                    return jumps.PassOn();
+            }
         } catch (kelContinueException&) {
         } catch (kelBreakException&) {
             return true;
@@ -134,10 +174,17 @@ bool kelDoNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnv
 {
     if (!RejectLValueMode(mode, env))
         return false;
+    const kelJumpStatus::Scope jumps;
     kelInterpreterValue condition;
     for (;;) {
         try {
-            m_pBody->Execute(EXECUTE_VALUE, result, env);
+            if (!m_pBody->Execute(EXECUTE_VALUE, result, env)) {
+                const LoopJump jump = TakeLoopJump();
+                if (jump == LOOP_BREAK)
+                    return true;
+                if (jump == LOOP_PASS_ON)
+                    return jumps.PassOn();
+            }
         } catch (kelContinueException&) {
         } catch (kelBreakException&) {
             return true;
@@ -181,6 +228,7 @@ bool kelForNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEn
         return false;
     if (!m_pInit->Execute(EXECUTE_VALUE, result, env))
         return false;
+    const kelJumpStatus::Scope jumps;
     kelInterpreterValue step;
     for (;;) {
         bool ok = m_pCondition->Execute(EXECUTE_VALUE, result, env);
@@ -190,6 +238,16 @@ bool kelForNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEn
             return true;
         try {
             ok = m_pBody->Execute(EXECUTE_VALUE, result, env);
+            if (!ok) {
+                const LoopJump jump = TakeLoopJump();
+                if (jump == LOOP_BREAK)
+                    return true;
+                if (jump == LOOP_PASS_ON)
+                    return jumps.PassOn();
+                // A continue keeps the condition's true.
+                if (jump == LOOP_CONTINUE)
+                    ok = true;
+            }
         } catch (kelContinueException&) {
             // ok keeps the condition's true.
         } catch (kelBreakException&) {
@@ -238,6 +296,7 @@ bool kelSwitchNode::Execute(int mode, kelInterpreterValue& result, kelInterprete
     if (!m_pExpression->Execute(EXECUTE_VALUE, switchValue, env))
         return false;
     const int selector = static_cast<int>(switchValue.GetInt());
+    const kelJumpStatus::Scope jumps;
     bool ok = true;
     try {
         bool matched = false;
@@ -253,9 +312,12 @@ bool kelSwitchNode::Execute(int mode, kelInterpreterValue& result, kelInterprete
                 ok = label->Execute(EXECUTE_VALUE, result, env);
             }
         }
+        if (!ok && kelJumpStatus::Pending() != JUMP_NONE)
+            return TakeSwitchJump(jumps);
         if (!matched && defaultLabel) {
             TraceLabel(*defaultLabel, env);
-            defaultLabel->Execute(EXECUTE_VALUE, result, env);
+            if (!defaultLabel->Execute(EXECUTE_VALUE, result, env) && kelJumpStatus::Pending() != JUMP_NONE)
+                return TakeSwitchJump(jumps);
         }
     } catch (kelBreakException&) {
         ok = true;

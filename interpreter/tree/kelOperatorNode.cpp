@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include "runtime/kelInterpreterEnvironment.h"
@@ -286,9 +287,8 @@ bool ExecuteStep(const kelForkNode& node, int step, int mode, Value& result, kel
 inline bool CombineAdd(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
 {
     if (l.IsString() || r.IsString()) {
-        std::string text = l.GetString();
-        text += r.GetString();
-        result = Value(text);
+        // The left operand is a copy made for this sum, so its text may be taken over.
+        result = Value::Concatenate(std::move(l), r);
     } else if (IsInt(l) && IsInt(r)) {
         result = Value(ToInt(Bits(l) + Bits(r)));
     } else {
@@ -882,8 +882,12 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
         env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::NoLValue());
     if (!target.CastAndAssign(value))
         env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
-    // The expression's value is the right side as it was, not the converted target.
-    result = value.CopyValue();
+    // The expression's value is the right side as it was, not the converted target
+    // (a reference's target's value); a plain value is assigned without a temporary.
+    if (value.IsReference())
+        result = value.CopyValue();
+    else
+        result = value;
     return true;
 }
 

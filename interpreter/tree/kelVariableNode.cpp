@@ -135,7 +135,7 @@ std::string kelVariableNode::GetInfo() const
 
 bool kelVariableNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    kelInterpreterValue* value = env.FindValueForVariable(m_strName);
+    kelInterpreterValue* value = env.FindValueForVariable(m_strName, m_Lookup);
     if (!value) {
         // A function name used as an expression yields the function (the earliest
         // defined overload). There is no stored value to refer to, so every mode

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dllexport.h"
+#include "runtime/kelCallStackItem.h"
 #include "runtime/kelInterpreterValue.h"
 #include "tree/kelInterpreterNode.h"
 
@@ -61,6 +62,7 @@ public:
 
 private:
     std::string m_strName;
+    kelLookupCache m_Lookup;
 };
 
 /// The keyword `this`: a pointer to the nearest visible object on the call stack.

@@ -9,6 +9,7 @@
 #include <list>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/kelCallStackItem.h"
@@ -212,6 +213,195 @@ TEST(kelInterpreterValueTest, CopyingAStringCopiesTheText)
     EXPECT_EQ(original.GetString(), "abc");
     EXPECT_EQ(copy.GetString(), "changed");
     EXPECT_NE(original.GetRepAddr(), kelInterpreterValue(original).GetRepAddr());
+}
+
+// --- shared texts -------------------------------------------------------------------
+
+// A string value over a text with room for `capacity` characters.
+kelInterpreterValue Roomy(const std::string& text, std::size_t capacity)
+{
+    std::string stored;
+    stored.reserve(capacity);
+    stored = text;
+    return kelInterpreterValue(std::move(stored));
+}
+
+kelInterpreterValue Joined(const kelInterpreterValue& left, const kelInterpreterValue& right)
+{
+    return kelInterpreterValue::Concatenate(kelInterpreterValue(left), right);
+}
+
+const char* StoredText(const kelInterpreterValue& value)
+{
+    std::size_t length = 0;
+    return value.GetStoredText(length);
+}
+
+TEST(kelInterpreterValueTest, ConcatenationLeavesEveryCopyOfAnEarlierStateAsItWas)
+{
+    // Copies of every state are kept, as statement values and loop results keep them,
+    // and some of them go on growing on their own.
+    kelInterpreterValue s = Roomy("ab", 16);
+    std::string expected = "ab";
+    std::vector<std::pair<kelInterpreterValue, std::string>> kept;
+    std::vector<std::pair<kelInterpreterValue, std::string>> branches;
+    for (int i = 0; i < 200; ++i) {
+        kept.emplace_back(s, expected);
+        if (i % 37 == 0)
+            branches.emplace_back(Joined(s, kelInterpreterValue("!")), expected + "!");
+        s = Joined(s, kelInterpreterValue(i % 2 ? "xyz" : "q"));
+        expected += i % 2 ? "xyz" : "q";
+    }
+    EXPECT_EQ(s.GetString(), expected);
+    for (const auto& copy : kept)
+        EXPECT_EQ(copy.first.GetString(), copy.second);
+    for (const auto& branch : branches)
+        EXPECT_EQ(branch.first.GetString(), branch.second);
+
+    // A text joined to itself, and to a copy of an earlier state of itself.
+    kelInterpreterValue twice = Joined(s, s);
+    EXPECT_EQ(twice.GetString(), expected + expected);
+    EXPECT_EQ(Joined(s, kept[3].first).GetString(), expected + kept[3].second);
+    EXPECT_EQ(s.GetString(), expected);
+}
+
+TEST(kelInterpreterValueTest, AppendingToAllOfASharedTextExtendsItInPlace)
+{
+    kelInterpreterValue s = Roomy("start", 64);
+    const char* storage = StoredText(s);
+    ASSERT_NE(storage, nullptr);
+    const kelInterpreterValue kept(s);
+    const kelInterpreterValue alsoKept(s);
+    s = Joined(s, kelInterpreterValue("!"));
+    EXPECT_EQ(StoredText(s), storage);
+    EXPECT_EQ(s.GetString(), "start!");
+    EXPECT_EQ(kept.GetString(), "start");
+    // The copies now see only the start of the text, which no NUL ends in storage.
+    EXPECT_EQ(StoredText(kept), nullptr);
+    EXPECT_EQ(kept.GetStoredString(), nullptr);
+    EXPECT_STREQ(static_cast<const char*>(kept), "start");
+
+    // A copy that no longer sees all of the text appends into a text of its own.
+    const kelInterpreterValue branch = Joined(alsoKept, kelInterpreterValue("?"));
+    EXPECT_EQ(branch.GetString(), "start?");
+    EXPECT_NE(StoredText(branch), storage);
+    EXPECT_EQ(s.GetString(), "start!");
+
+    // Growing out of its storage while shared, a text moves to one with room to
+    // go on growing, so that appending stays cheap on average.
+    const std::size_t capacity = s.GetStoredString()->capacity();
+    s = Joined(s, kelInterpreterValue(std::string(capacity, 'x')));
+    EXPECT_EQ(s.GetString(), "start!" + std::string(capacity, 'x'));
+    ASSERT_NE(s.GetStoredString(), nullptr);
+    EXPECT_GE(s.GetStoredString()->capacity(), 2 * capacity);
+    EXPECT_EQ(kept.GetString(), "start");
+}
+
+TEST(kelInterpreterValueTest, AValueLeftAloneWithTheStartOfATextDropsTheRestWhenItAppends)
+{
+    kelInterpreterValue a = Roomy("abc", 32);
+    const char* storage = StoredText(a);
+    {
+        const kelInterpreterValue longer = Joined(a, kelInterpreterValue("XYZ"));
+        EXPECT_EQ(longer.GetString(), "abcXYZ");
+    }
+    EXPECT_EQ(a.GetString(), "abc");
+    a = kelInterpreterValue::Concatenate(std::move(a), kelInterpreterValue("d"));
+    EXPECT_EQ(StoredText(a), storage);
+    ASSERT_NE(a.GetStoredString(), nullptr);
+    EXPECT_EQ(*a.GetStoredString(), "abcd");
+}
+
+TEST(kelInterpreterValueTest, StoredTextIsReadInPlaceUpToTheFirstNul)
+{
+    const kelInterpreterValue plain("abc");
+    const kelInterpreterValue withNul(std::string("ab\0cd", 5));
+    const kelInterpreterValue empty("");
+    kelInterpreterValue target("target");
+    const kelInterpreterValue reference(T(TYPE_STRING, 0, true), &target);
+    const kelInterpreterValue unbound(T(TYPE_STRING, 0, true));
+    struct Case
+    {
+        const char* what;
+        const kelInterpreterValue& value;
+        const char* text;
+        std::size_t length;
+    } cases[] = {
+        {"a plain text", plain, "abc", 3},
+        {"a text with a NUL", withNul, "ab", 2},
+        {"an empty text", empty, "", 0},
+        {"a reference", reference, "target", 6},
+    };
+    for (const Case& c : cases) {
+        std::size_t length = 99;
+        const char* text = c.value.GetStoredText(length);
+        ASSERT_NE(text, nullptr) << c.what;
+        EXPECT_EQ(length, c.length) << c.what;
+        EXPECT_EQ(std::string(text, length), c.text) << c.what;
+        EXPECT_EQ(text[length], '\0') << c.what;
+        EXPECT_EQ(StoredText(kelInterpreterValue(c.value)), text) << c.what << ": a copy reads the same storage";
+    }
+    EXPECT_EQ(StoredText(reference), StoredText(target));
+    EXPECT_EQ(reference.GetStoredString(), target.GetStoredString());
+    EXPECT_EQ(*withNul.GetStoredString(), std::string("ab\0cd", 5));
+    const kelInterpreterValue number(12);
+    const kelInterpreterValue letter('c');
+    for (const kelInterpreterValue* other : {&unbound, &number, &letter}) {
+        EXPECT_EQ(StoredText(*other), nullptr);
+        EXPECT_EQ(other->GetStoredString(), nullptr);
+    }
+
+    // A value that sees a start holding a NUL still reads in place; appending finds
+    // a NUL in the appended part.
+    const kelInterpreterValue start(withNul);
+    const kelInterpreterValue extended = Joined(withNul, kelInterpreterValue("ef"));
+    std::size_t length = 0;
+    EXPECT_NE(start.GetStoredText(length), nullptr);
+    EXPECT_EQ(length, 2u);
+    kelInterpreterValue grown("abc");
+    ASSERT_NE(grown.GetStoredText(length), nullptr);
+    EXPECT_EQ(length, 3u);
+    grown = Joined(grown, kelInterpreterValue(std::string("d\0e", 3)));
+    ASSERT_NE(grown.GetStoredText(length), nullptr);
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(grown.GetString(), std::string("abcd\0e", 6));
+}
+
+TEST(kelInterpreterValueTest, ConcatenationGivesAPlainStringOfBothReadings)
+{
+    kelInterpreterValue target("ref");
+    const kelInterpreterValue reference(T(TYPE_STRING, 0, true), &target);
+    kelInterpreterValue constText("const");
+    constText.GetInterpreterTypeRef().SetConst(true);
+    struct Case
+    {
+        const char* what;
+        kelInterpreterValue left;
+        kelInterpreterValue right;
+        const char* text;
+    } cases[] = {
+        {"two texts", kelInterpreterValue("ab"), kelInterpreterValue("cd"), "abcd"},
+        {"a const text on the left", constText, kelInterpreterValue("!"), "const!"},
+        {"a char on the right", kelInterpreterValue("ab"), kelInterpreterValue('x'), "abx"},
+        {"an int on the left", kelInterpreterValue(5), kelInterpreterValue("x"), "5x"},
+        {"a double on the right", kelInterpreterValue("d="), kelInterpreterValue(2.5), "d=2.500000"},
+        {"a reference on the right", kelInterpreterValue("a "), reference, "a ref"},
+        {"a reference on the left", reference, kelInterpreterValue("!"), "ref!"},
+        {"a reference without target", kelInterpreterValue(""), kelInterpreterValue(T(TYPE_STRING, 0, true)),
+         "void"},
+    };
+    for (Case& c : cases) {
+        const kelInterpreterValue joined = kelInterpreterValue::Concatenate(std::move(c.left), c.right);
+        EXPECT_EQ(joined.GetString(), c.text) << c.what;
+        EXPECT_EQ(joined.GetTypeString(), "string") << c.what;
+        EXPECT_FALSE(joined.IsConst()) << c.what;
+        EXPECT_FALSE(joined.IsReference()) << c.what;
+    }
+    EXPECT_EQ(target.GetString(), "ref");
+    EXPECT_EQ(constText.GetString(), "const");
+
+    kelInterpreterValue both("ab");
+    EXPECT_EQ(kelInterpreterValue::Concatenate(std::move(both), both).GetString(), "abab");
 }
 
 TEST(kelInterpreterValueTest, CopyingAnObjectSharesTheItem)
@@ -505,9 +695,16 @@ TEST(kelInterpreterValueTest, RepresentationAddressByKind)
     EXPECT_EQ(*static_cast<const double*>(real.GetRepAddr()), 1.5);
     EXPECT_EQ(*static_cast<const char*>(letter.GetRepAddr()), 'x');
 
+    // Copies of a string share their text, but each has an address of its own,
+    // which the text changing does not move.
     kelInterpreterValue text("abc");
+    kelInterpreterValue textCopy(text);
     ASSERT_NE(text.GetRepAddr(), nullptr);
-    EXPECT_EQ(*static_cast<const std::string*>(text.GetRepAddr()), "abc");
+    EXPECT_TRUE(Inside(text.GetRepAddr(), &text, sizeof text));
+    EXPECT_NE(textCopy.GetRepAddr(), text.GetRepAddr());
+    const void* address = text.GetRepAddr();
+    text = kelInterpreterValue::Concatenate(kelInterpreterValue(text), kelInterpreterValue("def"));
+    EXPECT_EQ(text.GetRepAddr(), address);
 
     kelInterpreterValue object(T(TYPE_OBJECT, 0, false, "A"));
     EXPECT_EQ(object.GetRepAddr(), ItemOf(object));

@@ -83,6 +83,22 @@ int Clobber(std::string& text)
     return 1;
 }
 int Identity(int value) { return value; }
+const void* g_pSeenText = nullptr;
+int SeeText(const char* text)
+{
+    g_pSeenText = text;
+    return static_cast<int>(std::strlen(text));
+}
+int SeeString(const std::string& text)
+{
+    g_pSeenText = &text;
+    return static_cast<int>(text.size());
+}
+const char* KeepText(const char* text, std::string& replaced)
+{
+    replaced = "replaced";
+    return text;
+}
 int OverInt(int) { return 1; }
 int OverString(char*) { return 2; }
 
@@ -259,6 +275,46 @@ TEST(kelNativeFcnWrapperTest, WritesBackFlaggedArgumentsOnly)
     V word("tarvo");
     upper(word);
     EXPECT_EQ(word.GetString(), "TARVO");
+}
+
+// Texts the function cannot change reach it in place, without a copy per call.
+TEST(kelNativeFcnWrapperTest, ReadOnlyTextArgumentsAreReadInPlace)
+{
+    NativeFcnWrapper1<int, const char*> seeText(SeeText, "int t( string s );");
+    NativeFcnWrapper1<int, const std::string&> seeString(SeeString, "int t( string s );");
+    V text("in place");
+    std::size_t length = 0;
+    EXPECT_EQ(seeText(text).GetInt(), 8);
+    EXPECT_EQ(g_pSeenText, text.GetStoredText(length));
+    EXPECT_EQ(seeString(text).GetInt(), 8);
+    EXPECT_EQ(g_pSeenText, text.GetStoredString());
+
+    // A value that sees only the start of a longer text, and a number, are converted.
+    V start(text);
+    text = V::Concatenate(V(text), V(" and more"));
+    EXPECT_EQ(seeText(start).GetInt(), 8);
+    EXPECT_EQ(seeString(start).GetInt(), 8);
+    V number(12345);
+    EXPECT_EQ(seeText(number).GetInt(), 5);
+    EXPECT_EQ(seeString(number).GetInt(), 5);
+
+    // A writable text is the function's own copy.
+    NativeVoidFcnWrapper1<char*> upper(Upper, "void u( string s );");
+    upper(text);
+    EXPECT_EQ(text.GetString(), "in place and more");
+}
+
+// A text read in place stays alive until the result is made, also when a
+// written-back argument replaces the value it was read from.
+TEST(kelNativeFcnWrapperTest, ResultPointingIntoATextArgumentOutlivesTheWriteBack)
+{
+    RefNativeFcnWrapper2<const char*, _Val<const char*>, _Ref<std::string>> keep(KeepText,
+                                                                                 "string k( string s, string & r );");
+    keep.SetReferenceFlags({0, 1});
+    V text(std::string(40, 'k'));
+    const V result = keep(text, text);
+    EXPECT_EQ(result.GetString(), std::string(40, 'k'));
+    EXPECT_EQ(text.GetString(), "replaced");
 }
 
 // --- the adapter ------------------------------------------------------------------

@@ -474,6 +474,41 @@ TEST(kelOperatorNodeTest, NestedAssignmentAssignsBothTargets)
     EXPECT_EQ(Describe(result), Describe(V(7)));
 }
 
+TEST(kelOperatorNodeTest, AppendingToAStringVariableExtendsItsTextInPlace)
+{
+    // s = s + "x", with the value of every assignment kept, as a loop's result keeps
+    // the last one while the next runs; and t = s + "!" at the end.
+    Script script;
+    std::string room;
+    room.reserve(64);
+    room = "s:";
+    V* s = script.Add("s", V(std::move(room)));
+    V* t = script.Add("t", V(""));
+    std::size_t length = 0;
+    const char* storage = s->GetStoredText(length);
+    ASSERT_NE(storage, nullptr);
+    Tree append(Op("=", Var("s"), Op("+", Var("s"), C(V("x")))));
+    std::vector<V> kept;
+    std::string expected = "s:";
+    for (int i = 0; i < 20; ++i) {
+        V result;
+        ASSERT_TRUE(append->Execute(EXECUTE_VALUE, result, script.env));
+        expected += "x";
+        EXPECT_EQ(result.GetString(), expected);
+        kept.push_back(result);
+    }
+    EXPECT_EQ(s->GetString(), expected);
+    EXPECT_EQ(s->GetStoredText(length), storage) << "the text was copied";
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(kept[i].GetString(), "s:" + std::string(i + 1, 'x'));
+
+    Tree sum(Op("=", Var("t"), Op("+", Var("s"), C(V("!")))));
+    V result;
+    ASSERT_TRUE(sum->Execute(EXECUTE_VALUE, result, script.env));
+    EXPECT_EQ(t->GetString(), expected + "!");
+    EXPECT_EQ(s->GetString(), expected);
+}
+
 TEST(kelOperatorNodeTest, AssignmentErrors)
 {
     struct Row

@@ -1,0 +1,110 @@
+// Syntax tree: return, break and continue as a pending status instead of an exception.
+#include "tree/kelJumpStatus.h"
+
+#include <exception>
+#include <utility>
+
+#include "tree/kelImplException.h"
+
+namespace {
+
+// The interpreter runs in one thread; these belong to the run on the native stack.
+int g_nScopeDepth = 0;
+kelJumpKind g_Pending = JUMP_NONE;
+kelInterpreterValue g_ReturnValue;
+
+} // namespace
+
+namespace kelJumpStatus {
+
+kelJumpKind Pending()
+{
+    return g_Pending;
+}
+
+bool IsTaken()
+{
+    return g_nScopeDepth > 0;
+}
+
+void SetReturn(kelInterpreterValue& value)
+{
+    g_ReturnValue = kelInterpreterValue(std::move(value));
+    g_Pending = JUMP_RETURN;
+}
+
+void Set(kelJumpKind kind)
+{
+    g_Pending = kind;
+}
+
+void Clear()
+{
+    g_Pending = JUMP_NONE;
+    kelInterpreterValue spent(std::move(g_ReturnValue));
+}
+
+kelInterpreterValue TakeReturnValue()
+{
+    g_Pending = JUMP_NONE;
+    return kelInterpreterValue(std::move(g_ReturnValue));
+}
+
+Scope::Scope()
+{
+    ++g_nScopeDepth;
+}
+
+Scope::~Scope()
+{
+    --g_nScopeDepth;
+}
+
+bool Scope::PassOn() const
+{
+    if (g_nScopeDepth > 1)
+        return false;
+    const kelJumpKind kind = g_Pending;
+    if (kind == JUMP_RETURN) {
+        const kelInterpreterValue value = TakeReturnValue();
+        throw kelReturnException(value);
+    }
+    Clear();
+    if (kind == JUMP_BREAK)
+        throw kelBreakException();
+    throw kelContinueException();
+}
+
+Boundary::Boundary() : m_nSavedDepth(g_nScopeDepth)
+{
+    g_nScopeDepth = 0;
+}
+
+Boundary::~Boundary()
+{
+    g_nScopeDepth = m_nSavedDepth;
+}
+
+Suspension::Suspension() : m_Kind(g_Pending), m_nUncaught(std::uncaught_exceptions())
+{
+    if (m_Kind == JUMP_NONE)
+        return;
+    if (m_Kind == JUMP_RETURN)
+        m_Value = TakeReturnValue();
+    g_Pending = JUMP_NONE;
+}
+
+Suspension::~Suspension()
+{
+    // A run-time error raised by the cleanup replaces the jump.
+    if (m_Kind == JUMP_NONE || std::uncaught_exceptions() > m_nUncaught)
+        return;
+    // Cleanup that ended in a jump of its own has been handled by now; the
+    // suspended jump goes on.
+    if (m_Kind == JUMP_RETURN)
+        SetReturn(m_Value);
+    else
+        g_Pending = m_Kind;
+}
+
+} // namespace kelJumpStatus

@@ -1,0 +1,81 @@
+// Syntax tree: return, break and continue as a pending status instead of an exception.
+#ifndef TARVO_KELJUMPSTATUS_H
+#define TARVO_KELJUMPSTATUS_H
+
+#include "runtime/kelInterpreterValue.h"
+
+// A jump travels through the library's own constructs as a pending status: the
+// jump node records it and answers false, every statement on the way stops at
+// once, and the loop, switch, call or program that owns the jump takes it. That
+// costs a few instructions where an exception costs tens of thousands.
+//
+// The status is used only while one of those constructs is executing on the
+// native stack above the jump node; otherwise (a host calling a node directly,
+// or code running under a native function) the jump is thrown as the exception
+// it always was. The outermost construct that sees a jump it does not own turns
+// it back into that exception, so a host never sees the status.
+enum kelJumpKind { JUMP_NONE, JUMP_RETURN, JUMP_BREAK, JUMP_CONTINUE };
+
+namespace kelJumpStatus {
+
+/// The jump now pending, JUMP_NONE when there is none.
+kelJumpKind Pending();
+/// True when a jump node may record its jump instead of throwing it.
+bool IsTaken();
+/// Records a `return` carrying `value` (taken over, `value` is left void).
+void SetReturn(kelInterpreterValue& value);
+/// Records a `break` or a `continue`.
+void Set(kelJumpKind kind);
+/// Clears the pending jump.
+void Clear();
+/// Clears a pending `return` and hands its value out.
+kelInterpreterValue TakeReturnValue();
+
+/// Held by every construct that takes jumps while it executes.
+class Scope
+{
+public:
+    Scope();
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+    /// Passes a pending jump that this construct does not own on to its caller:
+    /// false when an enclosing construct takes the status, otherwise the jump is
+    /// thrown as its exception.
+    bool PassOn() const;
+};
+
+/// Held while code outside the tree runs (a native function): jumps of nodes that
+/// it executes travel as exceptions again, and a jump pending around it is kept.
+class Boundary
+{
+public:
+    Boundary();
+    ~Boundary();
+    Boundary(const Boundary&) = delete;
+    Boundary& operator=(const Boundary&) = delete;
+
+private:
+    int m_nSavedDepth;
+};
+
+/// Keeps a pending jump aside while cleanup code runs script code of its own
+/// (destructors at a block's end), and puts it back afterwards.
+class Suspension
+{
+public:
+    Suspension();
+    ~Suspension();
+    Suspension(const Suspension&) = delete;
+    Suspension& operator=(const Suspension&) = delete;
+
+private:
+    kelJumpKind m_Kind;
+    int m_nUncaught;
+    kelInterpreterValue m_Value;
+};
+
+} // namespace kelJumpStatus
+
+#endif
