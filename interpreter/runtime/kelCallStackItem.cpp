@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -74,15 +75,18 @@ bool IsPlainType(const kelInterpreterType& type)
 class kelCallStackItem::ElementStore
 {
 public:
+    // One allocation holds the payloads and, behind them, the kinds, all zero: every
+    // element starts as the initial value of the declared type.
     ElementStore(std::size_t count, const kelInterpreterType& type)
-        : m_Payloads(count, 0), m_Kinds(count, 0), m_nShares(1)
+        : m_nCount(count), m_pPayloads(new std::uint64_t[count + (count + 7) / 8]()),
+          m_pKinds(reinterpret_cast<std::uint8_t*>(m_pPayloads.get() + count)), m_nShares(1)
     {
         AddType(type);
     }
     ElementStore(const ElementStore&) = delete;
     ElementStore& operator=(const ElementStore&) = delete;
 
-    std::size_t Size() const { return m_Kinds.size(); }
+    std::size_t Size() const { return m_nCount; }
     void Share() { ++m_nShares; }
     static void Release(ElementStore* store)
     {
@@ -92,14 +96,14 @@ public:
 
     const kelHandle<kelInterpreterValue>& Handle(std::size_t index)
     {
-        if (m_Kinds[index] == kOwnValue)
+        if (m_pKinds[index] == kOwnValue)
             return OwnHandle(index);
-        const TypeEntry& entry = m_Types[m_Kinds[index]];
+        const TypeEntry& entry = m_Types[m_pKinds[index]];
         kelInterpreterValue* value;
         if (entry.bPlain) {
             value = new kelInterpreterValue();
             value->m_Type = entry.type;
-            value->m_Payload.nRaw = m_Payloads[index];
+            value->m_Payload.nRaw = m_pPayloads[index];
         } else {
             // Not made before: in the state a new value of the type starts in.
             value = new kelInterpreterValue(entry.type);
@@ -111,7 +115,7 @@ public:
 
     void CopyTo(std::size_t index, kelInterpreterValue& result)
     {
-        const std::uint8_t kind = m_Kinds[index];
+        const std::uint8_t kind = m_pKinds[index];
         if (kind == kOwnValue || !m_Types[kind].bPlain) {
             result = Address(index)->CopyValue();
             return;
@@ -120,19 +124,19 @@ public:
         // What assigning a value that owns nothing to a value that owns nothing does.
         if (!result.m_Type.IsReference() && result.GetOwnedData() == kelInterpreterValue::OWNS_NOTHING) {
             result.m_Type = type;
-            result.m_Payload.nRaw = m_Payloads[index];
+            result.m_Payload.nRaw = m_pPayloads[index];
             result.m_nAnchorEpoch = 0;
             return;
         }
         kelInterpreterValue copy;
         copy.m_Type = type;
-        copy.m_Payload.nRaw = m_Payloads[index];
+        copy.m_Payload.nRaw = m_pPayloads[index];
         result = copy;
     }
 
     bool Assign(std::size_t index, const kelInterpreterValue& source)
     {
-        const std::uint8_t kind = m_Kinds[index];
+        const std::uint8_t kind = m_pKinds[index];
         if (kind == kOwnValue || !m_Types[kind].bPlain)
             return Address(index)->CastAndAssign(source);
         const kelInterpreterType& type = m_Types[kind].type;
@@ -140,12 +144,12 @@ public:
         const InterpreterValueType number = type.GetType();
         if ((number == TYPE_INT || number == TYPE_DOUBLE || number == TYPE_CHAR || number == TYPE_BOOL) &&
             type.GetPointerLevel() == 0 && !source.m_Type.IsReference() && IsSameType(source.m_Type, type)) {
-            m_Payloads[index] = source.m_Payload.nRaw;
+            m_pPayloads[index] = source.m_Payload.nRaw;
             return true;
         }
         kelInterpreterValue element;
         element.m_Type = type;
-        element.m_Payload.nRaw = m_Payloads[index];
+        element.m_Payload.nRaw = m_pPayloads[index];
         const bool assigned = element.CastAndAssign(source);
         Store(index, element);
         return assigned;
@@ -153,12 +157,12 @@ public:
 
     bool Update(std::size_t index, ElementUpdate update, void* context)
     {
-        const std::uint8_t kind = m_Kinds[index];
+        const std::uint8_t kind = m_pKinds[index];
         if (kind == kOwnValue || !m_Types[kind].bPlain)
             return update(*Address(index), context);
         kelInterpreterValue element;
         element.m_Type = m_Types[kind].type;
-        element.m_Payload.nRaw = m_Payloads[index];
+        element.m_Payload.nRaw = m_pPayloads[index];
         const bool updated = update(element, context);
         Store(index, element);
         return updated;
@@ -166,7 +170,7 @@ public:
 
     int GetSizeofValue(std::size_t index) const
     {
-        const std::uint8_t kind = m_Kinds[index];
+        const std::uint8_t kind = m_pKinds[index];
         return kind == kOwnValue ? OwnHandle(index)->GetSizeofValue() : m_Types[kind].nSize;
     }
 
@@ -176,7 +180,7 @@ public:
         const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, index);
         info.append(digits, written.ptr);
         info += '{';
-        const std::uint8_t kind = m_Kinds[index];
+        const std::uint8_t kind = m_pKinds[index];
         if (kind == kOwnValue || !m_Types[kind].bPlain) {
             const kelInterpreterValue* value = Address(index);
             info += value->GetTypeString();
@@ -186,7 +190,7 @@ public:
         }
         kelInterpreterValue value;
         value.m_Type = m_Types[kind].type;
-        value.m_Payload.nRaw = m_Payloads[index];
+        value.m_Payload.nRaw = m_pPayloads[index];
         info += value.GetTypeString();
         info += "}=";
         info += value.GetString();
@@ -214,15 +218,17 @@ private:
 
     const kelHandle<kelInterpreterValue>& OwnHandle(std::size_t index) const
     {
-        return *reinterpret_cast<const kelHandle<kelInterpreterValue>*>(static_cast<std::uintptr_t>(m_Payloads[index]));
+        return *reinterpret_cast<const kelHandle<kelInterpreterValue>*>(static_cast<std::uintptr_t>(m_pPayloads[index]));
     }
 
     const kelHandle<kelInterpreterValue>& Keep(std::size_t index, kelInterpreterValue* value)
     {
-        m_Values.emplace_back(value);
-        m_Payloads[index] = reinterpret_cast<std::uintptr_t>(&m_Values.back());
-        m_Kinds[index] = kOwnValue;
-        return m_Values.back();
+        if (!m_pValues)
+            m_pValues.reset(new std::deque<kelHandle<kelInterpreterValue>>);
+        m_pValues->emplace_back(value);
+        m_pPayloads[index] = reinterpret_cast<std::uintptr_t>(&m_pValues->back());
+        m_pKinds[index] = kOwnValue;
+        return m_pValues->back();
     }
 
     // Stores what an assignment left in a copy of a plain element: as payload and
@@ -231,7 +237,7 @@ private:
     {
         if (!element.m_Type.IsReference() && element.GetOwnedData() == kelInterpreterValue::OWNS_NOTHING &&
             element.m_nAnchorEpoch == 0) {
-            std::size_t kind = m_Kinds[index];
+            std::size_t kind = m_pKinds[index];
             if (!IsSameType(element.m_Type, m_Types[kind].type)) {
                 kind = 0;
                 while (kind < m_Types.size() && !IsSameType(element.m_Type, m_Types[kind].type))
@@ -240,20 +246,22 @@ private:
                     AddType(element.m_Type);
             }
             if (kind < kOwnValue) {
-                m_Payloads[index] = element.m_Payload.nRaw;
-                m_Kinds[index] = static_cast<std::uint8_t>(kind);
+                m_pPayloads[index] = element.m_Payload.nRaw;
+                m_pKinds[index] = static_cast<std::uint8_t>(kind);
                 return;
             }
         }
         Keep(index, new kelInterpreterValue(std::move(element)));
     }
 
+    std::size_t m_nCount;
     // Payload bits, or for an element with a value of its own the address of its handle.
-    std::vector<std::uint64_t> m_Payloads;
-    std::vector<std::uint8_t> m_Kinds;
+    std::unique_ptr<std::uint64_t[]> m_pPayloads;
+    std::uint8_t* m_pKinds;
     std::vector<TypeEntry> m_Types;
-    // The values of their own; a deque keeps their handles in place as it grows.
-    std::deque<kelHandle<kelInterpreterValue>> m_Values;
+    // The values of their own, made on first need; a deque keeps their handles in
+    // place as it grows.
+    std::unique_ptr<std::deque<kelHandle<kelInterpreterValue>>> m_pValues;
     int m_nShares;
 };
 
