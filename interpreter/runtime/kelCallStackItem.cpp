@@ -2,8 +2,13 @@
 #include "runtime/kelCallStackItem.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "runtime/kelDestructionQueue.h"
 
@@ -12,23 +17,264 @@ std::uint64_t kelCallStackItem::s_nLookupGeneration = 0;
 namespace {
 
 // The elements that the arrays of a process may hold together, and those that living
-// arrays hold. One element costs some 300 bytes, so the budget bounds what arrays
-// take to a few gigabytes, however many a script declares.
+// arrays hold. A number element costs 9 bytes, one with a value of its own some 160
+// (more for its text or object), so the budget bounds what arrays take to about a
+// gigabyte and a half, however many a script declares.
 std::size_t g_nArrayElementBudget = 10000000;
 std::size_t g_nReservedArrayElements = 0;
 
+// The element that `name` names in a store of `count` elements: its decimal index
+// as "%d" writes it, or the empty name, which every element answers by its empty
+// alias and the first one wins.
+bool ElementIndex(const std::string& name, std::size_t count, std::size_t& index)
+{
+    if (name.empty()) {
+        index = 0;
+        return count > 0;
+    }
+    const char* first = name.data();
+    const char* last = first + name.size();
+    // "%d" writes no sign, no leading zero and no blank for an index.
+    if (*first < '0' || *first > '9' || (*first == '0' && name.size() > 1))
+        return false;
+    std::size_t value = 0;
+    const std::from_chars_result read = std::from_chars(first, last, value);
+    if (read.ec != std::errc() || read.ptr != last || value >= count)
+        return false;
+    index = value;
+    return true;
+}
+
+// Equal in every part of the type, the const flag and the name included.
+bool IsSameType(const kelInterpreterType& a, const kelInterpreterType& b)
+{
+    return a.GetType() == b.GetType() && a.GetPointerLevel() == b.GetPointerLevel() &&
+           a.IsReference() == b.IsReference() && a.IsConst() == b.IsConst() && a.GetName() == b.GetName();
+}
+
+// Whether values of the type own nothing and refer to nothing: a value of it is its
+// type and its payload bits, and a copy of those is a copy of the value.
+bool IsPlainType(const kelInterpreterType& type)
+{
+    if (type.IsReference() || type.IsFunction())
+        return false;
+    if (type.GetPointerLevel() > 0)
+        return true;
+    const InterpreterValueType kind = type.GetType();
+    return kind != TYPE_STRING && kind != TYPE_OBJECT && kind != TYPE_ARRAY;
+}
+
 } // namespace
+
+// The elements of a declared array. An element of a plain type (numbers, pointers)
+// is its payload bits and the index of its type in a small table; every other
+// element, and any element whose address is wanted, has a value of its own, made
+// once and held by a handle, so that references, pointers and handles to it reach it
+// for as long as the store or a handle lives. An element never goes back: an address
+// once given out stays the element's.
+class kelCallStackItem::ElementStore
+{
+public:
+    // One allocation holds the payloads and, behind them, the kinds, all zero: every
+    // element starts as the initial value of the declared type.
+    ElementStore(std::size_t count, const kelInterpreterType& type)
+        : m_nCount(count), m_pPayloads(new std::uint64_t[count + (count + 7) / 8]()),
+          m_pKinds(reinterpret_cast<std::uint8_t*>(m_pPayloads.get() + count)), m_nShares(1)
+    {
+        AddType(type);
+    }
+    ElementStore(const ElementStore&) = delete;
+    ElementStore& operator=(const ElementStore&) = delete;
+
+    std::size_t Size() const { return m_nCount; }
+    void Share() { ++m_nShares; }
+    static void Release(ElementStore* store)
+    {
+        if (store && --store->m_nShares == 0)
+            delete store;
+    }
+
+    const kelHandle<kelInterpreterValue>& Handle(std::size_t index)
+    {
+        if (m_pKinds[index] == kOwnValue)
+            return OwnHandle(index);
+        const TypeEntry& entry = m_Types[m_pKinds[index]];
+        kelInterpreterValue* value;
+        if (entry.bPlain) {
+            value = new kelInterpreterValue();
+            value->m_Type = entry.type;
+            value->m_Payload.nRaw = m_pPayloads[index];
+        } else {
+            // Not made before: in the state a new value of the type starts in.
+            value = new kelInterpreterValue(entry.type);
+        }
+        return Keep(index, value);
+    }
+
+    kelInterpreterValue* Address(std::size_t index) { return Handle(index).GetPtr(); }
+
+    void CopyTo(std::size_t index, kelInterpreterValue& result)
+    {
+        const std::uint8_t kind = m_pKinds[index];
+        if (kind == kOwnValue || !m_Types[kind].bPlain) {
+            result = Address(index)->CopyValue();
+            return;
+        }
+        const kelInterpreterType& type = m_Types[kind].type;
+        // What assigning a value that owns nothing to a value that owns nothing does.
+        if (!result.m_Type.IsReference() && result.GetOwnedData() == kelInterpreterValue::OWNS_NOTHING) {
+            result.m_Type = type;
+            result.m_Payload.nRaw = m_pPayloads[index];
+            result.m_nAnchorEpoch = 0;
+            return;
+        }
+        kelInterpreterValue copy;
+        copy.m_Type = type;
+        copy.m_Payload.nRaw = m_pPayloads[index];
+        result = copy;
+    }
+
+    bool Assign(std::size_t index, const kelInterpreterValue& source)
+    {
+        const std::uint8_t kind = m_pKinds[index];
+        if (kind == kOwnValue || !m_Types[kind].bPlain)
+            return Address(index)->CastAndAssign(source);
+        const kelInterpreterType& type = m_Types[kind].type;
+        // A number of the element's very type: CastAndAssign copies the payload.
+        const InterpreterValueType number = type.GetType();
+        if ((number == TYPE_INT || number == TYPE_DOUBLE || number == TYPE_CHAR || number == TYPE_BOOL) &&
+            type.GetPointerLevel() == 0 && !source.m_Type.IsReference() && IsSameType(source.m_Type, type)) {
+            m_pPayloads[index] = source.m_Payload.nRaw;
+            return true;
+        }
+        kelInterpreterValue element;
+        element.m_Type = type;
+        element.m_Payload.nRaw = m_pPayloads[index];
+        const bool assigned = element.CastAndAssign(source);
+        Store(index, element);
+        return assigned;
+    }
+
+    bool Update(std::size_t index, ElementUpdate update, void* context)
+    {
+        const std::uint8_t kind = m_pKinds[index];
+        if (kind == kOwnValue || !m_Types[kind].bPlain)
+            return update(*Address(index), context);
+        kelInterpreterValue element;
+        element.m_Type = m_Types[kind].type;
+        element.m_Payload.nRaw = m_pPayloads[index];
+        const bool updated = update(element, context);
+        Store(index, element);
+        return updated;
+    }
+
+    int GetSizeofValue(std::size_t index) const
+    {
+        const std::uint8_t kind = m_pKinds[index];
+        return kind == kOwnValue ? OwnHandle(index)->GetSizeofValue() : m_Types[kind].nSize;
+    }
+
+    void AppendInfoString(std::size_t index, std::string& info)
+    {
+        char digits[24];
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, index);
+        info.append(digits, written.ptr);
+        info += '{';
+        const std::uint8_t kind = m_pKinds[index];
+        if (kind == kOwnValue || !m_Types[kind].bPlain) {
+            const kelInterpreterValue* value = Address(index);
+            info += value->GetTypeString();
+            info += "}=";
+            info += value->GetString();
+            return;
+        }
+        kelInterpreterValue value;
+        value.m_Type = m_Types[kind].type;
+        value.m_Payload.nRaw = m_pPayloads[index];
+        info += value.GetTypeString();
+        info += "}=";
+        info += value.GetString();
+    }
+
+private:
+    // The kind of an element that has a value of its own; below it, the type index.
+    static const std::uint8_t kOwnValue = 255;
+
+    struct TypeEntry
+    {
+        kelInterpreterType type;
+        bool bPlain;
+        // The size of a value of the type in the state it starts in; for a plain
+        // type the size of every value of it.
+        int nSize;
+    };
+
+    std::size_t AddType(const kelInterpreterType& type)
+    {
+        const kelInterpreterValue sample(type);
+        m_Types.push_back(TypeEntry{type, IsPlainType(type), sample.GetSizeofValue()});
+        return m_Types.size() - 1;
+    }
+
+    const kelHandle<kelInterpreterValue>& OwnHandle(std::size_t index) const
+    {
+        return *reinterpret_cast<const kelHandle<kelInterpreterValue>*>(static_cast<std::uintptr_t>(m_pPayloads[index]));
+    }
+
+    const kelHandle<kelInterpreterValue>& Keep(std::size_t index, kelInterpreterValue* value)
+    {
+        if (!m_pValues)
+            m_pValues.reset(new std::deque<kelHandle<kelInterpreterValue>>);
+        m_pValues->emplace_back(value);
+        m_pPayloads[index] = reinterpret_cast<std::uintptr_t>(&m_pValues->back());
+        m_pKinds[index] = kOwnValue;
+        return m_pValues->back();
+    }
+
+    // Stores what an assignment left in a copy of a plain element: as payload and
+    // type index while it is still plain, otherwise as the element's own value.
+    void Store(std::size_t index, kelInterpreterValue& element)
+    {
+        if (!element.m_Type.IsReference() && element.GetOwnedData() == kelInterpreterValue::OWNS_NOTHING &&
+            element.m_nAnchorEpoch == 0) {
+            std::size_t kind = m_pKinds[index];
+            if (!IsSameType(element.m_Type, m_Types[kind].type)) {
+                kind = 0;
+                while (kind < m_Types.size() && !IsSameType(element.m_Type, m_Types[kind].type))
+                    ++kind;
+                if (kind == m_Types.size() && kind < kOwnValue)
+                    AddType(element.m_Type);
+            }
+            if (kind < kOwnValue) {
+                m_pPayloads[index] = element.m_Payload.nRaw;
+                m_pKinds[index] = static_cast<std::uint8_t>(kind);
+                return;
+            }
+        }
+        Keep(index, new kelInterpreterValue(std::move(element)));
+    }
+
+    std::size_t m_nCount;
+    // Payload bits, or for an element with a value of its own the address of its handle.
+    std::unique_ptr<std::uint64_t[]> m_pPayloads;
+    std::uint8_t* m_pKinds;
+    std::vector<TypeEntry> m_Types;
+    // The values of their own, made on first need; a deque keeps their handles in
+    // place as it grows.
+    std::unique_ptr<std::deque<kelHandle<kelInterpreterValue>>> m_pValues;
+    int m_nShares;
+};
 
 kelCallStackItem::kelCallStackItem(const std::string& itemName, bool hidesObject)
     : m_bHidesObject(hidesObject), m_strItemName(itemName), m_pBaseObjects(nullptr),
-      m_pThisObject(nullptr), m_pCreator(nullptr), m_pIndex(nullptr), m_nReservedElements(0),
-      m_pDestructionQueue(nullptr), m_bDestructorsDone(false)
+      m_pThisObject(nullptr), m_pCreator(nullptr), m_pIndex(nullptr), m_pElements(nullptr),
+      m_nReservedElements(0), m_pDestructionQueue(nullptr), m_bDestructorsDone(false)
 {
 }
 
 kelCallStackItem::kelCallStackItem(const kelCallStackItem& other)
     : m_bHidesObject(false), m_pBaseObjects(nullptr), m_pThisObject(nullptr), m_pCreator(nullptr),
-      m_pIndex(nullptr), m_nReservedElements(0),
+      m_pIndex(nullptr), m_pElements(nullptr), m_nReservedElements(0),
       m_pDestructionQueue(nullptr), m_bDestructorsDone(false)
 {
     Assign(other);
@@ -59,6 +305,9 @@ void kelCallStackItem::Assign(const kelCallStackItem& other)
     m_strItemName = other.m_strItemName;
     m_strUserName = other.m_strUserName;
     m_Variables = other.m_Variables;
+    m_pElements = other.m_pElements;
+    if (m_pElements)
+        m_pElements->Share();
     if (other.m_pBaseObjects)
         m_pBaseObjects = new BaseObjectList(*other.m_pBaseObjects);
     m_pCreator = other.m_pCreator;
@@ -77,6 +326,10 @@ void kelCallStackItem::Release()
     delete m_pIndex;
     m_pIndex = nullptr;
     m_Variables.clear();
+    if (m_pElements) {
+        ElementStore::Release(m_pElements);
+        m_pElements = nullptr;
+    }
 }
 
 void kelCallStackItem::AddBaseObject(kelHandle<kelCallStackItem> baseObject)
@@ -87,14 +340,14 @@ void kelCallStackItem::AddBaseObject(kelHandle<kelCallStackItem> baseObject)
     ++s_nLookupGeneration;
 }
 
-void kelCallStackItem::IndexVariable(const kelInterpreterVariable& variable)
+void kelCallStackItem::IndexVariable(const kelInterpreterVariable& variable) const
 {
     // emplace keeps an existing entry, so each key maps to its first variable.
     m_pIndex->emplace(variable.GetName(), &variable);
     m_pIndex->emplace(variable.GetAliasName(), &variable);
 }
 
-void kelCallStackItem::BuildIndex()
+void kelCallStackItem::BuildIndex() const
 {
     delete m_pIndex;
     m_pIndex = new VariableIndex;
@@ -115,35 +368,109 @@ const kelInterpreterVariable* kelCallStackItem::FindOwnVariable(const std::strin
     return nullptr;
 }
 
-const kelInterpreterVariable* kelCallStackItem::FindVariable(const std::string& name) const
+// The store's elements come first, as the item's first variables, then the
+// variables, then each base object depth first.
+bool kelCallStackItem::FindVariable(const std::string& name, Found& found) const
 {
-    if (const kelInterpreterVariable* variable = FindOwnVariable(name))
-        return variable;
+    std::size_t element = 0;
+    if (m_pElements && ElementIndex(name, m_pElements->Size(), element)) {
+        found = Found{nullptr, m_pElements, element};
+        return true;
+    }
+    if (const kelInterpreterVariable* variable = FindOwnVariable(name)) {
+        found = Found{variable, nullptr, 0};
+        return true;
+    }
     if (m_pBaseObjects) {
         for (const kelHandle<kelCallStackItem>& base : *m_pBaseObjects) {
             if (const kelCallStackItem* item = base.GetPtr())
-                if (const kelInterpreterVariable* variable = item->FindVariable(name))
-                    return variable;
+                if (item->FindVariable(name, found))
+                    return true;
         }
     }
-    return nullptr;
+    return false;
 }
 
 bool kelCallStackItem::ExistsVariable(const std::string& name) const
 {
-    return FindVariable(name) != nullptr;
+    if (!m_pElements && !m_pBaseObjects)
+        return FindOwnVariable(name) != nullptr;
+    Found found;
+    return FindVariable(name, found);
 }
 
 kelHandle<kelInterpreterValue> kelCallStackItem::GetValueForVariable(const std::string& name) const
 {
-    const kelInterpreterVariable* variable = FindVariable(name);
-    return variable ? variable->GetValue() : kelHandle<kelInterpreterValue>();
+    Found found;
+    if (!FindVariable(name, found))
+        return kelHandle<kelInterpreterValue>();
+    return found.pVariable ? found.pVariable->GetValue() : found.pStore->Handle(found.nElement);
 }
 
 kelInterpreterValue* kelCallStackItem::FindValue(const std::string& name) const
 {
-    const kelInterpreterVariable* variable = FindVariable(name);
-    return variable ? variable->GetValuePtr() : nullptr;
+    // Frames, the items searched most, have only variables.
+    if (!m_pElements && !m_pBaseObjects) {
+        const kelInterpreterVariable* variable = FindOwnVariable(name);
+        return variable ? variable->GetValuePtr() : nullptr;
+    }
+    Found found;
+    if (!FindVariable(name, found))
+        return nullptr;
+    return found.pVariable ? found.pVariable->GetValuePtr() : found.pStore->Address(found.nElement);
+}
+
+// Turns the store's elements into this item's first variables, sharing their
+// values: a list of variables needs a value for each. The item then no longer uses
+// the store; copies that share it see the same values.
+void kelCallStackItem::ListArrayElements() const
+{
+    VariableList elements;
+    const std::size_t count = m_pElements->Size();
+    for (std::size_t index = 0; index < count; ++index)
+        elements.emplace_back(std::to_string(index), m_pElements->Handle(index), "");
+    m_Variables.splice(m_Variables.begin(), elements);
+    ElementStore::Release(m_pElements);
+    m_pElements = nullptr;
+    if (m_Variables.size() > m_nIndexThreshold)
+        BuildIndex();
+    ++s_nLookupGeneration;
+}
+
+bool kelCallStackItem::CreateArrayElements(std::size_t count, const kelInterpreterType& type)
+{
+    if (!m_Variables.empty() || m_pElements)
+        return false;
+    if (count > 0) {
+        m_pElements = new ElementStore(count, type);
+        ++s_nLookupGeneration;
+    }
+    return true;
+}
+
+std::size_t kelCallStackItem::GetArrayElementCount() const
+{
+    return m_pElements ? m_pElements->Size() : 0;
+}
+
+kelInterpreterValue* kelCallStackItem::GetArrayElement(std::size_t index) const
+{
+    return m_pElements->Address(index);
+}
+
+void kelCallStackItem::CopyArrayElement(std::size_t index, kelInterpreterValue& result) const
+{
+    m_pElements->CopyTo(index, result);
+}
+
+bool kelCallStackItem::AssignArrayElement(std::size_t index, const kelInterpreterValue& source)
+{
+    return m_pElements->Assign(index, source);
+}
+
+bool kelCallStackItem::UpdateArrayElement(std::size_t index, ElementUpdate update, void* context)
+{
+    return m_pElements->Update(index, update, context);
 }
 
 bool kelCallStackItem::AddNewVariable(const std::string& name, kelHandle<kelInterpreterValue> value,
@@ -181,6 +508,13 @@ std::string kelCallStackItem::GetInfoString() const
     }
     info += ": ";
     bool first = true;
+    const std::size_t elements = GetArrayElementCount();
+    for (std::size_t index = 0; index < elements; ++index) {
+        if (!first)
+            info += "; ";
+        first = false;
+        m_pElements->AppendInfoString(index, info);
+    }
     for (const kelInterpreterVariable& variable : m_Variables) {
         if (!first)
             info += "; ";
@@ -193,6 +527,9 @@ std::string kelCallStackItem::GetInfoString() const
 int kelCallStackItem::GetSizeofValue() const
 {
     int size = 4;
+    const std::size_t elements = GetArrayElementCount();
+    for (std::size_t index = 0; index < elements; ++index)
+        size += m_pElements->GetSizeofValue(index);
     for (const kelInterpreterVariable& variable : m_Variables)
         size += variable.GetSizeofValue();
     return size;
@@ -200,8 +537,9 @@ int kelCallStackItem::GetSizeofValue() const
 
 kelHandle<kelInterpreterValue> kelCallStackItem::GetThis()
 {
-    if (const kelInterpreterVariable* variable = FindVariable("this"))
-        return variable->GetValue();
+    Found found;
+    if (FindVariable("this", found))
+        return found.pVariable ? found.pVariable->GetValue() : found.pStore->Handle(found.nElement);
 
     kelHandle<kelCallStackItem> self(this, false);
     m_pThisObject = new kelInterpreterValue(&self, kelInterpreterType(TYPE_OBJECT, 0, false, "", false));

@@ -25,6 +25,12 @@ class kelDestructionQueue;
 /// lookup. Large items also keep a hash index from names and aliases to their first
 /// variable, so a lookup costs the same in an array of 100,000 elements as in a
 /// frame of three variables.
+///
+/// A declared array keeps its elements in an element store instead: they are the
+/// item's first variables for every lookup, info string and size, but a number
+/// takes eight bytes and a one-byte type there, and an element gets a value of its
+/// own, with its handle, only when something needs its address (a reference, a
+/// pointer, a handle or the variable list). Copies of the item share the store.
 class TARVO_API kelCallStackItem
 {
 public:
@@ -65,8 +71,14 @@ public:
     void AddBaseObject(kelHandle<kelCallStackItem> baseObject);
     /// The base-class sub-objects in order of addition; null before the first.
     const BaseObjectList* GetBaseObjects() const { return m_pBaseObjects; }
-    /// The variables in order of addition.
-    const VariableList& GetVariables() const { return m_Variables; }
+    /// The variables in order of addition. An item with an element store lists its
+    /// elements from then on as ordinary variables that share the elements' values.
+    const VariableList& GetVariables() const
+    {
+        if (m_pElements)
+            ListArrayElements();
+        return m_Variables;
+    }
 
     /// True when this item or, recursively, a base object has a variable named or aliased `name`.
     bool ExistsVariable(const std::string& name) const;
@@ -87,6 +99,28 @@ public:
     /// object value that refers to this item without owning it.
     kelHandle<kelInterpreterValue> GetThis();
 
+    /// Gives an item without variables `count` elements of `type`, the variables
+    /// "0", "1", ... in a compact store; elements of class type are not constructed.
+    /// False, adding nothing, when the item already has variables or elements.
+    bool CreateArrayElements(std::size_t count, const kelInterpreterType& type);
+    /// The number of elements in the item's element store; 0 without one (the
+    /// elements of an array built by adding variables are ordinary variables).
+    std::size_t GetArrayElementCount() const;
+    /// The value of store element `index` (below the count): made on first use and
+    /// kept as long as the store or a handle to it lives.
+    kelInterpreterValue* GetArrayElement(std::size_t index) const;
+    /// Gives `result` a copy of store element `index`, as assigning the element's
+    /// `CopyValue()` does, without making the element a value of its own.
+    void CopyArrayElement(std::size_t index, kelInterpreterValue& result) const;
+    /// `CastAndAssign(source)` on store element `index`, with its answer.
+    bool AssignArrayElement(std::size_t index, const kelInterpreterValue& source);
+    /// A change made to an element, with the context its caller gives.
+    typedef bool (*ElementUpdate)(kelInterpreterValue& element, void* context);
+    /// Runs `update` on store element `index` and keeps what it leaves there; it may
+    /// be given a copy of the element, so it must keep no address of it and run no
+    /// script code. The answer of `update`.
+    bool UpdateArrayElement(std::size_t index, ElementUpdate update, void* context);
+
     /// A process-wide count that changes whenever any item gains a variable or a
     /// base object or is assigned: a remembered lookup result stays exact only as
     /// long as it and the call stack's state are unchanged.
@@ -105,6 +139,15 @@ public:
 private:
     static std::uint64_t s_nLookupGeneration;
 
+    class ElementStore;
+    // Where a lookup found a name: a variable, or an element of a store.
+    struct Found
+    {
+        const kelInterpreterVariable* pVariable;
+        ElementStore* pStore;
+        std::size_t nElement;
+    };
+
     // Below this many variables a linear scan beats hashing.
     static const std::size_t m_nIndexThreshold = 8;
     typedef std::unordered_map<std::string_view, const kelInterpreterVariable*> VariableIndex;
@@ -112,20 +155,24 @@ private:
     void Assign(const kelCallStackItem& other);
     void Release();
     const kelInterpreterVariable* FindOwnVariable(const std::string& name) const;
-    const kelInterpreterVariable* FindVariable(const std::string& name) const;
+    bool FindVariable(const std::string& name, Found& found) const;
+    void ListArrayElements() const;
     void AppendVariable(const std::string& name, const kelHandle<kelInterpreterValue>& value,
                         const std::string& aliasName);
-    void IndexVariable(const kelInterpreterVariable& variable);
-    void BuildIndex();
+    void IndexVariable(const kelInterpreterVariable& variable) const;
+    void BuildIndex() const;
 
     bool m_bHidesObject;
     std::string m_strItemName;
     std::string m_strUserName;
-    VariableList m_Variables;
+    // Mutable for the one change a const reader makes: listing store elements as variables.
+    mutable VariableList m_Variables;
     BaseObjectList* m_pBaseObjects;
     kelInterpreterValue* m_pThisObject;
     const kelCreatorInterface* m_pCreator;
-    VariableIndex* m_pIndex;
+    mutable VariableIndex* m_pIndex;
+    // The elements of a declared array, shared with the item's copies; null otherwise.
+    mutable ElementStore* m_pElements;
     // Array elements this item took from the shared budget.
     std::size_t m_nReservedElements;
     kelDestructionQueue* m_pDestructionQueue;

@@ -310,10 +310,16 @@ kelArrayElementNode::kelArrayElementNode(kelInterpreterNode* left, kelInterprete
 {
 }
 
-bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+namespace {
+
+// Finds the element of an access: evaluates the array (or object) and the index,
+// raising what element access raises for them, and hands `use` a share of the item,
+// whether the container is a temporary one, and the element: store element `index`
+// when `element` is null, otherwise the value of the variable the index names. False
+// when a child is missing or the array side yields nothing.
+template <class Use>
+bool FindElement(kelInterpreterNode* left, kelInterpreterNode* right, kelInterpreterEnvironment& env, Use use)
 {
-    kelInterpreterNode* left = GetLeftNode();
-    kelInterpreterNode* right = GetRightNode();
     if (!left || !right)
         return false;
     Value container;
@@ -333,31 +339,94 @@ bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInte
     Value index;
     if (!right->Execute(EXECUTE_VALUE, index, env))
         env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
-    // Element names are decimal texts; short enough to need no heap storage.
+    const int position = static_cast<int>(index.GetInt());
+    // The elements of a declared array are reached by their index; any other name
+    // "0", "1", ... (an element that an array built by adding variables holds, an
+    // object's member) is looked up as the decimal text.
+    if (position >= 0 && static_cast<std::size_t>(position) < item->GetArrayElementCount())
+        return use(item, temporary, static_cast<std::size_t>(position), nullptr);
     char digits[16];
-    const std::to_chars_result written =
-        std::to_chars(digits, digits + sizeof digits, static_cast<int>(index.GetInt()));
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, position);
     const std::string key(digits, written.ptr);
 
     // A negative index or one past the last element names no element.
     Value* element = item->FindValue(key);
     if (!element)
         env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
+    return use(item, temporary, 0, element);
+}
 
-    if (mode == EXECUTE_LVALUE || mode == EXECUTE_LVALUE_IF_POSSIBLE) {
-        // An index that replaced the array (a = b in a function it calls) leaves this
-        // node the last holder of the old elements, which end with it.
-        if (!temporary && item.GetShareCount() <= 1)
-            env.RaiseError(RTE_DANGLING_REFERENCE, kelRuntimeErrors::ReplacedWhileIndexed());
-        if (!temporary) {
-            result.SetRef(element, element->GetInterpreterTypeRef());
-            return true;
-        }
-        if (mode == EXECUTE_LVALUE)
-            env.RaiseError(RTE_CONST_NO_LVALUE, kelRuntimeErrors::ConstNoLValue());
-    }
-    AssignCopy(result, *element);
-    return true;
+// The checks of the l-value modes before a reference into the item is handed out.
+// An index that replaced the array (a = b in a function it calls) leaves this node
+// the last holder of the old elements, which end with it.
+void CheckElementLValue(const kelHandle<kelCallStackItem>& item, bool temporary, int mode,
+                        kelInterpreterEnvironment& env)
+{
+    if (!temporary && item.GetShareCount() <= 1)
+        env.RaiseError(RTE_DANGLING_REFERENCE, kelRuntimeErrors::ReplacedWhileIndexed());
+    if (temporary && mode == EXECUTE_LVALUE)
+        env.RaiseError(RTE_CONST_NO_LVALUE, kelRuntimeErrors::ConstNoLValue());
+}
+
+} // namespace
+
+bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    return FindElement(GetLeftNode(), GetRightNode(), env,
+                       [&](const kelHandle<kelCallStackItem>& item, bool temporary, std::size_t index, Value* element) {
+                           if (mode == EXECUTE_LVALUE || mode == EXECUTE_LVALUE_IF_POSSIBLE) {
+                               CheckElementLValue(item, temporary, mode, env);
+                               if (!temporary) {
+                                   if (!element)
+                                       element = item->GetArrayElement(index);
+                                   result.SetRef(element, element->GetInterpreterTypeRef());
+                                   return true;
+                               }
+                           }
+                           if (element) {
+                               AssignCopy(result, *element);
+                           } else {
+                               if (result.IsReference()) {
+                                   Value spent(std::move(result));
+                               }
+                               item->CopyArrayElement(index, result);
+                           }
+                           return true;
+                       });
+}
+
+bool kelArrayElementNode::AssignElement(const kelInterpreterValue& value, bool& assigned,
+                                        kelInterpreterEnvironment& env)
+{
+    return FindElement(GetLeftNode(), GetRightNode(), env,
+                       [&](const kelHandle<kelCallStackItem>& item, bool temporary, std::size_t index, Value* element) {
+                           CheckElementLValue(item, temporary, EXECUTE_LVALUE, env);
+                           if (element) {
+                               Value target;
+                               target.SetRef(element, element->GetInterpreterTypeRef());
+                               assigned = target.CastAndAssign(value);
+                           } else {
+                               assigned = item->AssignArrayElement(index, value);
+                           }
+                           return true;
+                       });
+}
+
+bool kelArrayElementNode::UpdateElement(bool (*update)(kelInterpreterValue& element, void* context), void* context,
+                                        kelInterpreterEnvironment& env)
+{
+    return FindElement(GetLeftNode(), GetRightNode(), env,
+                       [&](const kelHandle<kelCallStackItem>& item, bool temporary, std::size_t index, Value* element) {
+                           CheckElementLValue(item, temporary, EXECUTE_LVALUE, env);
+                           if (element) {
+                               Value target;
+                               target.SetRef(element, element->GetInterpreterTypeRef());
+                               update(target, context);
+                           } else {
+                               item->UpdateArrayElement(index, update, context);
+                           }
+                           return true;
+                       });
 }
 
 bool kelArrayElementNode::GenerateCppCode(std::string& out)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <list>
 #include <string>
+#include <typeinfo>
 
 #include "dllexport.h"
 #include "runtime/kelCreatorInterface.h"
@@ -54,8 +55,27 @@ public:
     /// when the left side is neither array nor object and 5013 for a missing index.
     /// An array that ends with the evaluation offers its elements as values only.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// Assigns `value` to the element as an assignment does to the reference of mode 1,
+    /// with the errors of mode 1, but without making the element a value of its own.
+    /// False when a child is missing or the array side yields nothing; otherwise true,
+    /// with `assigned` the answer of the element's `CastAndAssign`.
+    bool AssignElement(const kelInterpreterValue& value, bool& assigned, kelInterpreterEnvironment& env);
+    /// Runs `update` on the element as on the reference of mode 1, with the errors of
+    /// mode 1; `update` may be given a copy of the element that is kept afterwards, so
+    /// it must keep no address of it and run no script code. False when a child is
+    /// missing or the array side yields nothing.
+    bool UpdateElement(bool (*update)(kelInterpreterValue& element, void* context), void* context,
+                       kelInterpreterEnvironment& env);
     /// Appends array + "[" + index + "]"; false when a side has no text.
     bool GenerateCppCode(std::string& out) override;
+
+    /// The node as an element access when it is one of this very class; null otherwise.
+    static kelArrayElementNode* FromNode(kelInterpreterNode* node)
+    {
+        // A derived class may execute otherwise, so it does not count.
+        return (node && &typeid(*node) == &typeid(kelArrayElementNode)) ? static_cast<kelArrayElementNode*>(node)
+                                                                          : nullptr;
+    }
 };
 
 /// `typeof` (level 0): the type text of its operand's value as a string.

@@ -11,6 +11,7 @@
 #include "runtime/kelInterpreterEnvironment.h"
 #include "runtime/kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
+#include "tree/kelAccessOperatorNode.h"
 
 namespace {
 
@@ -257,10 +258,41 @@ bool ExecuteOperand(const kelForkNode& node, Value& operand, kelInterpreterEnvir
     return operandNode && EvaluateOperand(operandNode, operand, env);
 }
 
-// The shared work of "++" and "--". The operand's l-value is read as an int, the
-// stepped int is converted back into the variable's own type (a failed conversion
-// leaves it as it is), and the expression's value is the int before the step for
-// the postfix form, the int read back after it for the prefix form.
+// Steps the target of "++" or "--": reads it as an int, converts the stepped int
+// back into the variable's own type (a failed conversion leaves it as it is), and
+// gives the expression the int before the step for the postfix form, the int read
+// back after it for the prefix form. Inlined into both callers: the step of a plain
+// variable is on the hot path of every counting loop.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void StepValue(Value& target, int step, bool prefix, Value& result)
+{
+    const std::uint32_t old = Bits(target);
+    if (!prefix)
+        result = Value(ToInt(old));
+    target.CastAndAssign(Value(ToInt(old + static_cast<std::uint32_t>(step))));
+    if (prefix)
+        result = Value(ReadInt(target));
+}
+
+// What the step of an array element needs, handed through the element store.
+struct Step
+{
+    int nStep;
+    bool bPrefix;
+    Value* pResult;
+};
+
+bool StepElement(Value& element, void* context)
+{
+    const Step& step = *static_cast<const Step*>(context);
+    StepValue(element, step.nStep, step.bPrefix, *step.pResult);
+    return true;
+}
+
+// The shared work of "++" and "--" on the operand's l-value. An array element is
+// stepped in its array's store, without a reference.
 bool ExecuteStep(const kelForkNode& node, int step, int mode, Value& result, kelInterpreterEnvironment& env)
 {
     if (!RejectLValueMode(mode, env))
@@ -269,15 +301,14 @@ bool ExecuteStep(const kelForkNode& node, int step, int mode, Value& result, kel
     kelInterpreterNode* operandNode = prefix ? node.GetRightNode() : node.GetLeftNode();
     if (!operandNode)
         return false;
+    if (kelArrayElementNode* element = kelArrayElementNode::FromNode(operandNode)) {
+        Step context = {step, prefix, &result};
+        return element->UpdateElement(&StepElement, &context, env);
+    }
     Value target;
     if (!operandNode->Execute(EXECUTE_LVALUE, target, env))
         return false;
-    const std::uint32_t old = Bits(target);
-    if (!prefix)
-        result = Value(ToInt(old));
-    target.CastAndAssign(Value(ToInt(old + static_cast<std::uint32_t>(step))));
-    if (prefix)
-        result = Value(ReadInt(target));
+    StepValue(target, step, prefix, result);
     return true;
 }
 
@@ -877,6 +908,16 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
     Value value;
     if (!EvaluateOperand(right, value, env))
         return false;
+    // An array element takes the value in its array's store, without a reference.
+    if (kelArrayElementNode* element = kelArrayElementNode::FromNode(left)) {
+        bool assigned = false;
+        if (!element->AssignElement(value, assigned, env))
+            env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::NoLValue());
+        if (!assigned)
+            env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
+        result = value.CopyValue();
+        return true;
+    }
     Value target;
     if (!left->Execute(EXECUTE_LVALUE, target, env))
         env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::NoLValue());

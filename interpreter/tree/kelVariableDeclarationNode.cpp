@@ -270,7 +270,9 @@ kelInterpreterNode* kelVariableDeclarationNode::GetClassConstructorCall(const st
 // Fills the array's item with the elements "0", "1", ...; elements of class type
 // are not constructed. The elements come out of the budget that all living arrays
 // share: a size computed from script data can be anything, and beyond the budget the
-// declaration is an error instead of an allocation that exhausts the process.
+// declaration is an error instead of an allocation that exhausts the process. A new
+// array keeps them in its item's element store; one that shares the item of its
+// initializer gets those the item lacks as further variables.
 void kelVariableDeclarationNode::CreateArrayElements(const kelInterpreterType& elementType,
                                                      kelInterpreterValue& array, kelInterpreterEnvironment& env)
 {
@@ -283,6 +285,8 @@ void kelVariableDeclarationNode::CreateArrayElements(const kelInterpreterType& e
     kelCallStackItem& elements = **item;
     if (size > 0 && !elements.ReserveArrayElements(static_cast<std::size_t>(size)))
         env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
+    if (size <= 0 || elements.CreateArrayElements(static_cast<std::size_t>(size), elementType))
+        return;
     for (int index = 0; index < size; ++index)
         elements.AddNewVariable(std::to_string(index),
                                 kelHandle<kelInterpreterValue>(new kelInterpreterValue(elementType)));

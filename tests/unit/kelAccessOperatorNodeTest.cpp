@@ -423,6 +423,120 @@ TEST(kelAccessOperatorNodeElementTest, TemporaryArrayOffersNoReferenceIntoItself
     EXPECT_EQ(script.ErrorOf(element, EXECUTE_LVALUE), RTE_CONST_NO_LVALUE);
 }
 
+// An array value as a declaration makes it: its elements in the item's element store.
+V MakeDeclaredArray(const std::vector<V>& values, const T& elementType = T(TYPE_INT))
+{
+    V array{T(TYPE_ARRAY)};
+    kelCallStackItem& item = **array.GetObjectCallStackItem();
+    EXPECT_TRUE(item.CreateArrayElements(values.size(), elementType));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_TRUE(item.AssignArrayElement(i, values[i]));
+    return array;
+}
+
+// Element access behaves alike on a declared array and on one built by adding variables.
+class kelAccessOperatorNodeArrayKindTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    V Make(const std::vector<V>& values) const { return GetParam() ? MakeDeclaredArray(values) : MakeArray(values); }
+};
+
+INSTANTIATE_TEST_SUITE_P(DeclaredOrBuilt, kelAccessOperatorNodeArrayKindTest, ::testing::Bool());
+
+TEST_P(kelAccessOperatorNodeArrayKindTest, AssignmentsAndStepsReachTheElements)
+{
+    Script script;
+    V* array = script.Add("a", Make({V(10), V(11), V(12)}));
+    kelCallStackItem& item = **array->GetObjectCallStackItem();
+    auto element = [](int index) { return new kelArrayElementNode(Var("a"), C(V(index)), "]"); };
+    V value;
+    // a[0] = 2.5; a[1]++; --a[2]; with the values of the expressions.
+    Tree write(Assign(element(0), C(V(2.5))));
+    ASSERT_TRUE(write->Execute(EXECUTE_VALUE, value, script.env));
+    EXPECT_EQ(value.GetTypeString(), "double");
+    Tree step(new kelIncOperatorNode(element(1), nullptr));
+    ASSERT_TRUE(step->Execute(EXECUTE_VALUE, value, script.env));
+    EXPECT_EQ(value.GetInt(), 11);
+    Tree prefix(new kelDecOperatorNode(nullptr, element(2)));
+    ASSERT_TRUE(prefix->Execute(EXECUTE_VALUE, value, script.env));
+    EXPECT_EQ(value.GetInt(), 11);
+    EXPECT_EQ(item.GetInfoString(), "Array: 0{int}=2; 1{int}=12; 2{int}=11");
+
+    // The reference of mode 1 designates the element for good: later writes, also
+    // those that need no reference, reach it.
+    V reference;
+    Tree read(element(1));
+    ASSERT_TRUE(read->Execute(EXECUTE_LVALUE, reference, script.env));
+    ASSERT_TRUE(reference.IsReference());
+    EXPECT_EQ(reference.GetAddress(), item.FindValue("1"));
+    Tree again(Assign(element(1), C(V(40))));
+    ASSERT_TRUE(again->Execute(EXECUTE_VALUE, value, script.env));
+    ASSERT_TRUE(step->Execute(EXECUTE_VALUE, value, script.env));
+    EXPECT_EQ(reference.GetInt(), 41);
+    ASSERT_TRUE(read->Execute(EXECUTE_VALUE, value, script.env));
+    EXPECT_FALSE(value.IsReference());
+    EXPECT_EQ(value.GetInt(), 41);
+
+    // An index beyond the elements is 5013.
+    Tree outside(Assign(element(3), C(V(1))));
+    EXPECT_EQ(script.ErrorOf(*outside), RTE_BAD_ARRAY_INDEX);
+    Tree outsideStep(new kelIncOperatorNode(element(-1), nullptr));
+    EXPECT_EQ(script.ErrorOf(*outsideStep), RTE_BAD_ARRAY_INDEX);
+}
+
+TEST_P(kelAccessOperatorNodeArrayKindTest, TemporaryOrReplacedArrayTakesNoAssignment)
+{
+    Script script;
+    // An array that only the evaluation holds.
+    auto temporary = [this]() {
+        return new kelArrayElementNode(new TestNode([this](int, V& result, kelInterpreterEnvironment&) {
+                                           result = Make({V(7), V(8)});
+                                           return true;
+                                       }),
+                                       C(V(1)));
+    };
+    Tree write(Assign(temporary(), C(V(1))));
+    EXPECT_EQ(script.ErrorOf(*write), RTE_CONST_NO_LVALUE);
+    Tree step(new kelIncOperatorNode(temporary(), nullptr));
+    EXPECT_EQ(script.ErrorOf(*step), RTE_CONST_NO_LVALUE);
+
+    // a[(a = other, 0)] = 1 and a[(a = other, 0)]++: the index leaves the node the
+    // last holder of the elements.
+    script.Add("a", Make({V(1)}));
+    auto replacing = [this]() {
+        return new kelArrayElementNode(Var("a"), new TestNode([this](int, V& result, kelInterpreterEnvironment& env) {
+                                           *env.FindValueForVariable("a") = Make({V(2)});
+                                           result = V(0);
+                                           return true;
+                                       }));
+    };
+    Tree replace(Assign(replacing(), C(V(1))));
+    EXPECT_EQ(script.ErrorOf(*replace), RTE_DANGLING_REFERENCE);
+    Tree replaceStep(new kelIncOperatorNode(replacing(), nullptr));
+    EXPECT_EQ(script.ErrorOf(*replaceStep), RTE_DANGLING_REFERENCE);
+}
+
+TEST(kelAccessOperatorNodeElementTest, ElementsListedAsVariablesAreStillReached)
+{
+    Script script;
+    V* array = script.Add("a", MakeDeclaredArray({V(1), V(2)}));
+    kelCallStackItem& item = **array->GetObjectCallStackItem();
+    Tree pointer(Assign(Var("p"), new kelAddressOperatorNode(nullptr, new kelArrayElementNode(Var("a"), C(V(0))))));
+    V* p = script.Add("p", IntPointerType());
+    V value;
+    ASSERT_TRUE(pointer->Execute(EXECUTE_VALUE, value, script.env));
+    // A host reads the variable list; the elements then are those variables.
+    const kelCallStackItem::VariableList& variables = item.GetVariables();
+    ASSERT_EQ(variables.size(), 2u);
+    Tree write(Assign(new kelArrayElementNode(Var("a"), C(V(1))), C(V(5))));
+    ASSERT_TRUE(write->Execute(EXECUTE_VALUE, value, script.env));
+    Tree step(new kelIncOperatorNode(new kelArrayElementNode(Var("a"), C(V(0))), nullptr));
+    ASSERT_TRUE(step->Execute(EXECUTE_VALUE, value, script.env));
+    EXPECT_EQ(variables.back().GetValuePtr()->GetInt(), 5);
+    EXPECT_EQ(variables.front().GetValuePtr(), p->GetDereference());
+    EXPECT_EQ(p->GetDereference()->GetInt(), 2);
+}
+
 // --- dereference and address-of ----------------------------------------------
 
 TEST(kelAccessOperatorNodePointerTest, AddressStoredInAPointerWritesTheVariable)

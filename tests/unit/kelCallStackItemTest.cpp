@@ -606,6 +606,204 @@ TEST(kelCallStackItemTest, DestroyingAnItemReleasesItsVariablesAndBases)
     EXPECT_EQ(base.GetShareCount(), 1);
 }
 
+// --- the element store of declared arrays ----------------------------------------------
+
+// The same array built two ways: as the declaration builds it, in the element store,
+// and as a host builds it, by adding the variables "0", "1", ... one by one.
+struct TwinArrays
+{
+    TwinArrays(std::size_t count, const T& type) : stored("Array"), named("Array")
+    {
+        EXPECT_TRUE(stored.CreateArrayElements(count, type));
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_TRUE(named.AddNewVariable(std::to_string(i), NewValue(V(type))));
+    }
+
+    // Assigns `value` to element `index` of both, as an assignment to the element does.
+    void Assign(std::size_t index, const V& value)
+    {
+        EXPECT_TRUE(stored.AssignArrayElement(index, value));
+        EXPECT_TRUE(named.FindValue(std::to_string(index))->CastAndAssign(value));
+    }
+
+    kelCallStackItem stored;
+    kelCallStackItem named;
+};
+
+// Everything a lookup, an info string or a size tells of the item; the element
+// values with their types.
+std::string Describe(const kelCallStackItem& item)
+{
+    std::string text = item.GetInfoString() + " | " + std::to_string(item.GetSizeofValue()) + " |";
+    for (const char* probe : {"0", "1", "2", "3", "x", "7", "", "00", "01", "-0", "+1", " 1", "1 ", "4", "-1",
+                              "2147483647", "99999999999999999999", "1x"}) {
+        const V* value = item.FindValue(probe);
+        text += std::string(" ") + probe + "=" + (value ? value->GetTypeString() + ":" + value->GetString() : "none");
+        text += item.ExistsVariable(probe) ? "+" : "-";
+    }
+    return text;
+}
+
+// The element values with their types, read without taking an element's address.
+std::string Copies(const kelCallStackItem& item)
+{
+    std::string text = item.GetInfoString() + " | " + std::to_string(item.GetSizeofValue()) + " |";
+    for (std::size_t i = 0; i < item.GetArrayElementCount(); ++i) {
+        V copy;
+        item.CopyArrayElement(i, copy);
+        text += " " + copy.GetTypeString() + ":" + copy.GetString();
+    }
+    return text;
+}
+
+TEST(kelCallStackItemElementTest, StoredElementsAnswerLikeAddedVariables)
+{
+    TwinArrays arrays(3, T(TYPE_INT));
+    EXPECT_EQ(arrays.stored.GetArrayElementCount(), 3u);
+    EXPECT_EQ(arrays.named.GetArrayElementCount(), 0u);
+
+    // Conversions, and a type that the assignment takes along ("const int").
+    arrays.Assign(0, V(2.5));
+    arrays.Assign(1, V(T(TYPE_INT, 0, false, "", true)));
+    arrays.Assign(2, V("17"));
+    EXPECT_EQ(Copies(arrays.stored), "Array: 0{int}=2; 1{const int}=0; 2{int}=17 | 16 | int:2 const int:0 int:17");
+    EXPECT_EQ(arrays.stored.GetInfoString(), arrays.named.GetInfoString());
+    arrays.Assign(1, V(3));
+    EXPECT_EQ(Copies(arrays.stored), "Array: 0{int}=2; 1{int}=3; 2{int}=17 | 16 | int:2 int:3 int:17");
+    EXPECT_EQ(Describe(arrays.stored), Describe(arrays.named));
+    arrays.Assign(1, V(T(TYPE_INT, 0, false, "", true)));
+    for (kelCallStackItem* item : {&arrays.stored, &arrays.named}) {
+        // Further variables come after the elements; names of elements are taken,
+        // also the empty name, which the elements' empty aliases answer.
+        EXPECT_TRUE(item->AddNewVariable("x", NewValue(V(5)), "7"));
+        EXPECT_TRUE(item->AddNewVariable("3", NewValue(V(6)), "1"));
+        EXPECT_FALSE(item->AddNewVariable("1", NewValue(V(-1))));
+        EXPECT_FALSE(item->AddNewVariable("", NewValue(V(-1))));
+    }
+    const std::string described = Describe(arrays.named);
+    EXPECT_EQ(Describe(arrays.stored), described);
+    EXPECT_NE(described.find("Array: 0{int}=2; 1{const int}=0; 2{int}=17; x{int}=5; 3{int}=6 | 24 |"),
+              std::string::npos)
+        << described;
+
+    // The variable list shows the elements first, as variables of their own.
+    std::vector<std::string> names;
+    for (const kelInterpreterVariable& variable : arrays.stored.GetVariables())
+        names.push_back(variable.GetName() + "=" + variable.GetValuePtr()->GetString());
+    EXPECT_EQ(names, (std::vector<std::string>{"0=2", "1=0", "2=17", "x=5", "3=6"}));
+    EXPECT_EQ(Describe(arrays.stored), described);
+}
+
+TEST(kelCallStackItemElementTest, AnElementKeepsTheAddressItWasGiven)
+{
+    ValueHandle kept;
+    {
+        kelCallStackItem item("Array");
+        ASSERT_TRUE(item.CreateArrayElements(3, T(TYPE_INT)));
+        ASSERT_TRUE(item.AssignArrayElement(1, V(4)));
+        V* element = item.GetArrayElement(1);
+        EXPECT_EQ(element->GetInt(), 4);
+        EXPECT_EQ(item.FindValue("1"), element);
+        kept = item.GetValueForVariable("1");
+        EXPECT_EQ(kept.GetPtr(), element);
+
+        // Writes and reads of the element reach the value it was given.
+        ASSERT_TRUE(item.AssignArrayElement(1, V(9)));
+        EXPECT_EQ(element->GetInt(), 9);
+        *element = V(10);
+        V copy;
+        item.CopyArrayElement(1, copy);
+        EXPECT_EQ(copy.GetInt(), 10);
+        EXPECT_EQ(item.GetVariables().begin()->GetValuePtr(), item.FindValue("0"));
+        EXPECT_EQ(std::next(item.GetVariables().begin())->GetValuePtr(), element);
+    }
+    // A handle keeps its element alive after the array.
+    EXPECT_EQ(kept->GetInt(), 10);
+    EXPECT_EQ(kept.GetShareCount(), 1);
+}
+
+TEST(kelCallStackItemElementTest, CopiesShareTheElements)
+{
+    kelCallStackItem item("Array");
+    ASSERT_TRUE(item.CreateArrayElements(2, T(TYPE_DOUBLE)));
+    kelCallStackItem copy(item);
+    kelCallStackItem assigned("Frame");
+    assigned = item;
+    ASSERT_TRUE(copy.AssignArrayElement(0, V(1.5)));
+    EXPECT_EQ(Lookup(item, "0"), "1");
+    EXPECT_EQ(item.FindValue("0")->GetDouble(), 1.5);
+    EXPECT_EQ(assigned.GetInfoString(), "Array: 0{double}=1.500000; 1{double}=0.000000");
+
+    // Listing the variables of one sharer keeps the values shared.
+    EXPECT_EQ(item.GetVariables().size(), 2u);
+    ASSERT_TRUE(copy.AssignArrayElement(1, V(2)));
+    EXPECT_EQ(item.FindValue("1")->GetDouble(), 2.0);
+    EXPECT_EQ(assigned.FindValue("1"), item.FindValue("1"));
+}
+
+TEST(kelCallStackItemElementTest, ElementsOfOwningTypesStartAsNewValues)
+{
+    TwinArrays strings(2, T(TYPE_STRING));
+    EXPECT_EQ(Describe(strings.stored), Describe(strings.named));
+    strings.Assign(1, V(3));
+    EXPECT_EQ(Describe(strings.stored), Describe(strings.named));
+    EXPECT_EQ(strings.stored.GetInfoString(), "Array: 0{string}=; 1{string}=3");
+
+    kelCallStackItem objects("Array");
+    ASSERT_TRUE(objects.CreateArrayElements(2, T(TYPE_OBJECT, 0, false, "C")));
+    EXPECT_EQ(objects.GetSizeofValue(), 12);
+    const kelHandle<kelCallStackItem>* first = objects.GetArrayElement(0)->GetObjectCallStackItem();
+    const kelHandle<kelCallStackItem>* second = objects.GetArrayElement(1)->GetObjectCallStackItem();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->GetPtr(), second->GetPtr());
+    EXPECT_EQ(objects.GetArrayElement(0)->GetTypeString(), "C");
+    // A copy of an element shares its object.
+    V copy;
+    objects.CopyArrayElement(0, copy);
+    EXPECT_EQ(copy.GetObjectCallStackItem()->GetPtr(), first->GetPtr());
+}
+
+TEST(kelCallStackItemElementTest, UpdatedElementKeepsWhatTheUpdateLeft)
+{
+    kelCallStackItem item("Array");
+    ASSERT_TRUE(item.CreateArrayElements(2, T(TYPE_INT)));
+    auto addOne = [](V& element, void*) {
+        element.CastAndAssign(V(static_cast<int>(element.GetInt()) + 1));
+        return true;
+    };
+    EXPECT_TRUE(item.UpdateArrayElement(0, addOne, nullptr));
+    EXPECT_TRUE(item.UpdateArrayElement(0, addOne, nullptr));
+    // An update may leave a value that owns its text; the element then holds it.
+    auto toText = [](V& element, void* text) {
+        element = V(static_cast<const char*>(text));
+        return false;
+    };
+    char text[] = "text";
+    EXPECT_FALSE(item.UpdateArrayElement(1, toText, text));
+    EXPECT_EQ(item.GetInfoString(), "Array: 0{int}=2; 1{string}=text");
+    EXPECT_EQ(item.GetSizeofValue(), 4 + 4 + 16);
+}
+
+TEST(kelCallStackItemElementTest, ElementsAreCreatedOnlyInAnItemWithoutVariables)
+{
+    kelCallStackItem empty("Array");
+    EXPECT_TRUE(empty.CreateArrayElements(0, T(TYPE_INT)));
+    EXPECT_EQ(empty.GetArrayElementCount(), 0u);
+    EXPECT_EQ(empty.GetInfoString(), "Array: ");
+
+    kelCallStackItem item("Array");
+    ASSERT_TRUE(item.AddNewVariable("0", NewValue(V(1))));
+    EXPECT_FALSE(item.CreateArrayElements(2, T(TYPE_INT)));
+    EXPECT_FALSE(item.CreateArrayElements(0, T(TYPE_INT)));
+    EXPECT_EQ(item.GetArrayElementCount(), 0u);
+    EXPECT_EQ(item.GetInfoString(), "Array: 0{int}=1");
+
+    kelCallStackItem twice("Array");
+    ASSERT_TRUE(twice.CreateArrayElements(1, T(TYPE_INT)));
+    EXPECT_FALSE(twice.CreateArrayElements(1, T(TYPE_INT)));
+    EXPECT_EQ(twice.GetArrayElementCount(), 1u);
+}
+
 // --- the array element budget ------------------------------------------------------
 
 // Sets a small budget for one test and puts the process's own back afterwards.

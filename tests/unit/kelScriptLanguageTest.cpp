@@ -103,6 +103,20 @@ const ValueCase kValueCases[] = {
      "class A { public: ~A() { arr = other; } }; A* arr[1]; A* other[1]; arr[0] = new A; delete arr[0]; 7;", 7},
     {"ReferenceParameterOfASharedArray",
      "int a[1]; int b[1]; int c[1]; c = a; void f(int& x) { a = b; x = 5; } f(a[0]); c[0];", 5},
+    {"ElementWritesReachPointersAndReferences",
+     "int a[3]; int* p = &a[1]; int& r = a[2]; a[1] = 5; a[2] = 6; a[2]++; *p * 10 + r;", 57},
+    {"ElementSteps", "int h[3]; int i; for (i = 0; i < 7; i++) h[i % 3]++; ++h[0]; h[1]--; "
+                     "h[0] * 100 + h[1] * 10 + h[2] + (h[2]++) * 1000 + (--h[2]) * 10000;", 22412},
+    {"ElementsKeepTheirTypeOrTakeTheAssignedOne",
+     "double d[2]; d[0] = 3; d[0] = d[0] / 2; const int k = 4; int a[2]; a[0] = k; a[1] = \"12\"; "
+     "string_length(typeof(a[0])) * 1000 + d[0] * 100 + a[1];", 9162},
+    {"ArrayAssignmentSharesTheElements", "int a[2]; int b[2]; b = a; a[1] = 4; b[1]++; a[1];", 5},
+    {"SizeofFollowsTheElementTypes", "double d[2]; int a[2]; a[0] = 1.5; string s[1]; "
+                                     "sizeof(d) * 10000 + sizeof(a) * 100 + sizeof(s);", 201220},
+    {"StringAndPointerElements", "string s[2]; s[0] = \"ab\"; s[1] = s[0] + 1; int x = 3; int* p[2]; p[1] = &x; "
+                                 "*p[1] = 8; (s[1] == \"ab1\") * 100 + x + (p[0] == 0) * 10;", 118},
+    {"ElementsOfALocalArrayPerCall", "int f(int k) { int a[3]; a[k]++; a[k] = a[k] + k; return a[k] + a[0]; } "
+                                     "f(1) * 100 + f(2) * 10 + f(0);", 232},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, kelScriptLanguageValueTest, ::testing::ValuesIn(kValueCases),
@@ -246,6 +260,10 @@ const ErrorCase kErrorCases[] = {
     {"ArrayReplacedByItsIndex", "int a[1]; int b[1]; int g() { a = b; return 0; } a[g()] = 5;", 5028},
     {"ReferenceToArrayReplacedByItsIndex", "int a[1]; int b[1]; int g() { a = b; return 0; } int& r = a[g()];",
      5028},
+    {"ArrayReplacedByTheIndexOfAStep", "int a[1]; int b[1]; int g() { a = b; return 0; } a[g()]++;", 5028},
+    {"StepOfAnElementOutsideTheArray", "int a[2]; a[2]++;", 5013},
+    {"ElementOfAnotherClass", "class A { }; class B { }; A as[2]; B b; as[1] = b;", 5019},
+    {"StepOfAnElementOfATemporaryArray", "int h() { int z[2]; return z; } h()[1]++;", 5022},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, kelScriptLanguageErrorTest, ::testing::ValuesIn(kErrorCases),

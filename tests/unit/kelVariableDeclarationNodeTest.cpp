@@ -331,6 +331,19 @@ TEST_F(kelVariableDeclarationNodeTest, ArrayHoldsNumberedElementsOfTheElementTyp
     EXPECT_EQ((std::vector<std::string>{"0:int", "1:int", "2:int"}), Elements("a"));
 }
 
+TEST_F(kelVariableDeclarationNodeTest, ArrayWithAnArrayInitializerSharesItAndAddsWhatItLacks)
+{
+    // int b[2]; then int a[4] = b, which a host can build: a shares b's item, which
+    // gets the elements "2" and "3" after its own two.
+    Run(MakeArray("b", kInt, 2));
+    kelCallStackItem& elements = **Find("b")->GetObjectCallStackItem();
+    ASSERT_TRUE(elements.AssignArrayElement(1, V(5)));
+    Run(Make("a", kInt, new kelVariableNode("b"), 4));
+    EXPECT_EQ(Find("a")->GetObjectCallStackItem()->GetPtr(), &elements);
+    EXPECT_EQ(elements.GetInfoString(), "Array: 0{int}=0; 1{int}=5; 2{int}=0; 3{int}=0");
+    EXPECT_EQ((std::vector<std::string>{"0:int", "1:int", "2:int", "3:int"}), Elements("b"));
+}
+
 TEST_F(kelVariableDeclarationNodeTest, ArrayOfPointersHasAnItemWithPointerElements)
 {
     Run(MakeArray("p", T(TYPE_INT, 1), 2));
