@@ -4,6 +4,7 @@
 #include "tree/kelFunctionCallNode.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -174,6 +175,71 @@ const kelHandle<kelCallStackItem>* FindVisibleObject(const kelInterpreterEnviron
     return nullptr;
 }
 
+// Raises the run-time error `code` of a call with its message about `name` (and
+// the overload key `key`). Kept out of the call itself, whose frame every nested
+// call repeats on the native stack.
+[[noreturn]] void RaiseCallError(kelInterpreterEnvironment& env, int code, const std::string& name,
+                                 const std::string& key = EmptyString())
+{
+    switch (code) {
+    case RTE_CALL_DEPTH_EXCEEDED:
+        env.RaiseError(code, kelRuntimeErrors::CallDepthExceeded(name));
+    case RTE_FUNCTION_NOT_FOUND:
+        env.RaiseError(code, kelRuntimeErrors::FunctionNotFound(name, key));
+    case RTE_METHOD_WITHOUT_THIS:
+        env.RaiseError(code, kelRuntimeErrors::MethodWithoutThis(name));
+    case RTE_BAD_ARGUMENT_COUNT:
+        env.RaiseError(code, kelRuntimeErrors::BadArgumentCount(name));
+    case RTE_RETURN_NOT_ALLOWED:
+        env.RaiseError(code, kelRuntimeErrors::ReturnNotAllowed(name));
+    default:
+        env.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
+    }
+}
+
+// Raises the error that makes a call of `function` impossible, if any: no function,
+// a method called outside any object, a wrong number of arguments.
+void CheckCall(const kelFunctionDeclarationNode* function, bool isMethodCall, std::size_t argumentCount,
+               const std::string& qualifiedName, const std::string& manglingCache, kelInterpreterEnvironment& env)
+{
+    if (!function)
+        RaiseCallError(env, RTE_FUNCTION_NOT_FOUND, qualifiedName,
+                       manglingCache == "!" ? EmptyString() : manglingCache);
+    if (function->IsMethod() && !isMethodCall)
+        RaiseCallError(env, RTE_METHOD_WITHOUT_THIS, qualifiedName);
+    if (function->GetArgumentsList().size() != argumentCount)
+        RaiseCallError(env, RTE_BAD_ARGUMENT_COUNT, qualifiedName);
+}
+
+// Gives a call's result the declared return type of the function.
+void SetResultType(Value& result, const kelFunctionDeclarationNode& function)
+{
+    result.SetType(function.GetReturnType());
+}
+
+// Takes the value a `return` in the body of `function` carried as the call's result;
+// only a plain void value may leave a void function.
+void TakeReturnedValue(const kelFunctionDeclarationNode& function, const Value& returned, Value& result,
+                       kelInterpreterEnvironment& env)
+{
+    result = returned;
+    if (function.GetReturnTypeRef() == PlainVoidType() && returned.GetInterpreterTypeRef() != PlainVoidType())
+        RaiseCallError(env, RTE_RETURN_NOT_ALLOWED, function.GetName());
+}
+
+// Takes the jump that is pending after the body of `function`: a `return` gives the
+// result, a `break` or `continue` that no loop took is an error.
+bool TakePendingJump(const kelFunctionDeclarationNode& function, Value& result, kelInterpreterEnvironment& env)
+{
+    if (kelJumpStatus::Pending() == JUMP_RETURN) {
+        const Value returned = kelJumpStatus::TakeReturnValue();
+        TakeReturnedValue(function, returned, result, env);
+        return true;
+    }
+    kelJumpStatus::Clear();
+    RaiseCallError(env, RTE_JUMP_NOT_ALLOWED, EmptyString());
+}
+
 // Executes one argument node once, in `mode`, into a new last element of `values`;
 // a node that yields nothing contributes int 0.
 void AppendArgument(kelInterpreterNode* node, int mode, std::list<Value>& values, kelInterpreterEnvironment& env)
@@ -244,25 +310,31 @@ bool kelFunctionCallNode::Execute(int mode, kelInterpreterValue& result, kelInte
         return false;
     std::list<Value> arguments;
     // An object item on top was pushed for this call by the code that constructs
-    // the object or reaches its member; the arguments belong to the code beneath
-    // it, so they are evaluated with the item taken off (and put back also when
-    // an argument raises an error, so the report shows the stack as it was).
+    // the object or reaches its member; the arguments belong to the code beneath it.
     const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
-    if (!m_Arguments.empty() && !stack.empty() && stack.back().GetPtr() && stack.back()->IsObject()) {
-        const kelHandle<kelCallStackItem> top = stack.back();
-        env.PopCallStackItem();
-        try {
-            EvaluateArguments(arguments, env);
-        } catch (...) {
-            env.PushCallStackItem(top);
-            throw;
-        }
-        env.PushCallStackItem(top);
-    } else {
+    if (!m_Arguments.empty() && !stack.empty() && stack.back().GetPtr() && stack.back()->IsObject())
+        EvaluateArgumentsBeneathTop(arguments, env);
+    else
         EvaluateArguments(arguments, env);
-    }
     return Call(arguments, result, env);
 }
+
+void kelFunctionCallNode::EvaluateArgumentsBeneathTop(std::list<kelInterpreterValue>& values,
+                                                      kelInterpreterEnvironment& env)
+{
+    // The item is taken off while they run and put back also when an argument
+    // raises an error, so the report shows the stack as it was.
+    const kelHandle<kelCallStackItem> top = env.GetCallStack().back();
+    env.PopCallStackItem();
+    try {
+        EvaluateArguments(values, env);
+    } catch (...) {
+        env.PushCallStackItem(top);
+        throw;
+    }
+    env.PushCallStackItem(top);
+}
+
 
 bool kelFunctionCallNode::ExecuteWithArguments(int mode, std::list<kelInterpreterValue>& arguments,
                                                kelInterpreterValue& result, kelInterpreterEnvironment& env)
@@ -317,6 +389,9 @@ const std::string& kelFunctionCallNode::GetQualifiedName(const std::string& clas
 bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
                                kelInterpreterEnvironment& env)
 {
+    // Deep recursions repeat this frame on the native stack: everything that is done
+    // before or after the body runs is done in calls of their own, to keep it small.
+
     // The object the call is made in, if any: the top item when it is an object,
     // otherwise the nearest object that no frame hides.
     const kelHandle<kelCallStackItem>* object = FindVisibleObject(env);
@@ -344,7 +419,7 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
     }
 
     if (!MayNestAnotherCall())
-        env.RaiseError(RTE_CALL_DEPTH_EXCEEDED, kelRuntimeErrors::CallDepthExceeded(*qualifiedName));
+        RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, *qualifiedName);
     const CallDepthGuard depthGuard;
 
     env.PushCallStackItem(m_strFrameName, !isMethodCall);
@@ -357,18 +432,9 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
         env.PopCallStackItem();
         return false;
     }
-
-    if (!function.GetPtr())
-        env.RaiseError(RTE_FUNCTION_NOT_FOUND,
-                       kelRuntimeErrors::FunctionNotFound(
-                           *qualifiedName, m_strManglingCache == "!" ? EmptyString() : m_strManglingCache));
-    if (function->IsMethod() && !isMethodCall)
-        env.RaiseError(RTE_METHOD_WITHOUT_THIS, kelRuntimeErrors::MethodWithoutThis(*qualifiedName));
-    if (function->GetArgumentsList().size() != arguments.size())
-        env.RaiseError(RTE_BAD_ARGUMENT_COUNT, kelRuntimeErrors::BadArgumentCount(*qualifiedName));
-
+    CheckCall(function.GetPtr(), isMethodCall, arguments.size(), *qualifiedName, m_strManglingCache, env);
     BindArguments(*function, arguments, *env.GetCallStack().back(), *qualifiedName, env);
-    result.SetType(function->GetReturnType());
+    SetResultType(result, *function);
 
     bool success = false;
     try {
@@ -376,24 +442,13 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
         if (isMethodCall && *className == m_strName)
             RunConstructorInit(*function, *className, *object, env);
         success = function->DoExecuteFcnBlock(result, env);
-        if (!success && kelJumpStatus::Pending() == JUMP_RETURN) {
-            const Value returned = kelJumpStatus::TakeReturnValue();
-            result = returned;
-            if (function->GetReturnType() == PlainVoidType() && returned.GetInterpreterTypeRef() != PlainVoidType())
-                env.RaiseError(RTE_RETURN_NOT_ALLOWED, kelRuntimeErrors::ReturnNotAllowed(function->GetName()));
-            success = true;
-        } else if (!success && kelJumpStatus::Pending() != JUMP_NONE) {
-            kelJumpStatus::Clear();
-            env.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
-        }
+        if (!success && kelJumpStatus::Pending() != JUMP_NONE)
+            success = TakePendingJump(*function, result, env);
     } catch (const kelReturnException& returned) {
-        result = returned.GetValue();
-        const kelInterpreterType& returnedType = returned.GetValue().GetInterpreterTypeRef();
-        if (function->GetReturnType() == PlainVoidType() && returnedType != PlainVoidType())
-            env.RaiseError(RTE_RETURN_NOT_ALLOWED, kelRuntimeErrors::ReturnNotAllowed(function->GetName()));
+        TakeReturnedValue(*function, returned.GetValue(), result, env);
         success = true;
     } catch (const kelImplException&) {
-        env.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
+        RaiseCallError(env, RTE_JUMP_NOT_ALLOWED, EmptyString());
     }
     env.PopCallStackItem();
     return success;

@@ -81,6 +81,7 @@ public:
 
 private:
     const std::string& GetQualifiedName(const std::string& className);
+    void EvaluateArgumentsBeneathTop(std::list<kelInterpreterValue>& values, kelInterpreterEnvironment& env);
     bool Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result, kelInterpreterEnvironment& env);
     kelHandle<kelFunctionDeclarationNode> FindFunction(std::list<kelInterpreterValue>& arguments,
                                                        const std::string& qualifiedName, bool& yielded,

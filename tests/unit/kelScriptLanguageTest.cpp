@@ -251,4 +251,15 @@ const ErrorCase kErrorCases[] = {
 INSTANTIATE_TEST_SUITE_P(Scripts, kelScriptLanguageErrorTest, ::testing::ValuesIn(kErrorCases),
                          [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
+// Each call of a body nested in many blocks takes much of the native stack: the bound
+// on the stack the calls use ends the recursion with the same error, never a crash.
+TEST(kelScriptLanguageErrorTest, RecursionThroughNestedBlocksEndsInTheDepthError)
+{
+    const std::string blocks(80, '{');
+    const std::string ends(80, '}');
+    const Outcome outcome = RunBody("int f(int n) { " + blocks + " return f(n + 1); " + ends + " } f(0);");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.out.find("  ErrorNo  = 5027\n"), std::string::npos) << outcome.out.substr(0, 400);
+}
+
 } // namespace
