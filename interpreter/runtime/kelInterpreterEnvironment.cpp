@@ -21,7 +21,8 @@ std::uint64_t NewStackState()
 } // namespace
 
 kelInterpreterEnvironment::kelInterpreterEnvironment()
-    : m_nStackState(NewStackState()), m_nLastErrorCode(0), m_bDebugMode(false), m_bSilentMode(false)
+    : m_nStackState(NewStackState()), m_nClassTableVersion(NewTableVersion()), m_nLastErrorCode(0),
+      m_bDebugMode(false), m_bSilentMode(false)
 {
 }
 

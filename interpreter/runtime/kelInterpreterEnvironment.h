@@ -59,6 +59,9 @@ public:
     bool Remove(const kelFunctionDeclarationNode* function);
     /// Removes every entry (owning entries delete their declarations).
     void clear();
+    /// A number that changes with every change of the table and that no other table
+    /// ever has: what a caller found in the table holds while the number is the same.
+    std::uint64_t GetVersion() const { return m_nVersion; }
 
 private:
     void Link(const kelFunctionDeclarationNode* function);
@@ -69,7 +72,11 @@ private:
     friend class kelInterpreterFunctionDeclarationNode;
 
     Entries m_Entries;
+    std::uint64_t m_nVersion;
 };
+
+/// A new number from the one sequence of table versions, never answered before.
+TARVO_API std::uint64_t NewTableVersion();
 
 /// Whether a candidate's overload key (`candidate`) matches a requested one: the
 /// keys list the same number of types and each pair matches by `CompareManglingTypes`.
@@ -214,6 +221,8 @@ public:
 
     const FunctionTable& GetFunctionTable() const { return m_FunctionTable; }
     const ClassTable& GetClassTable() const { return m_ClassTable; }
+    /// A number that changes with every change of the class table, as `kelFunctionTable::GetVersion`.
+    std::uint64_t GetClassTableVersion() const { return m_nClassTableVersion; }
 
     /// The local objects whose destructors wait for the end of their last share.
     kelDestructionQueue& GetDestructionQueue() { return m_DestructionQueue; }
@@ -226,6 +235,7 @@ private:
     std::vector<std::uint64_t> m_SavedStackStates;
     FunctionTable m_FunctionTable;
     ClassTable m_ClassTable;
+    std::uint64_t m_nClassTableVersion;
     int m_nLastErrorCode;
     std::string m_strLastErrorMsg;
     bool m_bDebugMode;
