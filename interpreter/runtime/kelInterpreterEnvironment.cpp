@@ -129,22 +129,27 @@ kelHandle<kelCallStackItem> kelInterpreterEnvironment::GetLatestVisibleObjectOnS
 
 std::string kelInterpreterEnvironment::GetLatestClassScopeForLatestObject() const
 {
-    const std::string& prefix = GetCallFramePrefixStrg();
-    const std::string& separator = GetMethodSeparatorStrg();
+    return std::string(FindLatestClassScope());
+}
+
+std::string_view kelInterpreterEnvironment::FindLatestClassScope() const
+{
+    const std::string_view prefix = GetCallFramePrefixStrg();
+    const std::string_view separator = GetMethodSeparatorStrg();
     for (CallStack::const_reverse_iterator it = m_CallStack.rbegin(); it != m_CallStack.rend(); ++it) {
         const kelCallStackItem* item = it->GetPtr();
         if (!item)
             continue;
-        const std::string& name = item->GetItemName();
-        if (name.size() > 1 && name.compare(0, prefix.size(), prefix) == 0) {
-            const std::string::size_type hash = name.find(separator);
-            if (hash != std::string::npos)
+        const std::string_view name = item->GetItemName();
+        if (name.size() > 1 && name.substr(0, prefix.size()) == prefix) {
+            const std::string_view::size_type hash = name.find(separator);
+            if (hash != std::string_view::npos)
                 return name.substr(prefix.size(), hash - prefix.size());
         }
         if (!item->GetUserName().empty())
             return item->GetUserName();
     }
-    return std::string();
+    return std::string_view();
 }
 
 std::string kelInterpreterEnvironment::GetInfoString() const

@@ -8,6 +8,7 @@
 #include <list>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -142,6 +143,8 @@ public:
     kelHandle<kelCallStackItem> GetLatestVisibleObjectOnStack(int skip) const;
     /// The class in whose scope the code on top of the stack runs, or "".
     std::string GetLatestClassScopeForLatestObject() const;
+    /// The same class name, as a view of an item's name that holds while the stack is unchanged.
+    std::string_view FindLatestClassScope() const;
 
     void SetDebugMode(bool on) { m_bDebugMode = on; }
     bool IsDebugMode() const { return m_bDebugMode; }

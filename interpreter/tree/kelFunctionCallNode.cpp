@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "runtime/kelCallStackItem.h"
@@ -272,6 +273,37 @@ bool MayRunScriptCode(const kelInterpreterNode* node)
 
 // --- kelFunctionCallNode -------------------------------------------------------
 
+// What a call found for the object class it was made in (none for a call outside
+// objects): the class whose method runs, the names of the call and of its frame, and
+// the table entry of the function. It holds while the function and class tables keep
+// their versions, for the key is all that the search depends on besides them.
+struct kelFunctionCallNode::Target
+{
+    std::uint64_t nFunctionVersion = 0;
+    std::uint64_t nClassVersion = 0;
+    // The key: whether an object was visible, its class and the class scope of the
+    // code that called (not asked for a constructor call).
+    bool bObject = false;
+    std::string strObjectClass;
+    std::string strScopeClass;
+    // Whether a method runs, and whether it is a constructor of the object's class
+    // or of one of its bases.
+    bool bMethod = false;
+    bool bConstructor = false;
+    std::string strQualifiedName;
+    std::string strFrameName;
+    // Whether the table was searched for the qualified name, and the entry found: the
+    // only definition, or the overload matching the call's key; null for none.
+    bool bFunctionSearched = false;
+    const kelHandle<kelFunctionDeclarationNode>* pFunction = nullptr;
+};
+
+// The most targets a call keeps: a few, for call sites that meet objects of several
+// classes (a virtual call through base pointers).
+const std::size_t g_nMaxTargets = 4;
+
+// --- kelFunctionCallNode -------------------------------------------------------
+
 kelFunctionCallNode::kelFunctionCallNode(const std::string& name, const NodeList& args,
                                          kelInterpreterNode* functionExpression)
     : kelInterpreterNode("FunctionCallNode"),
@@ -279,7 +311,7 @@ kelFunctionCallNode::kelFunctionCallNode(const std::string& name, const NodeList
       m_strManglingCache("!"),
       m_Arguments(args),
       m_pFunctionExpression(functionExpression),
-      m_bFrameNameValid(false),
+      m_nNextTarget(0),
       m_bArgumentModesValid(false)
 {
 }
@@ -374,16 +406,56 @@ void kelFunctionCallNode::EvaluateArguments(std::list<kelInterpreterValue>& valu
     }
 }
 
-const std::string& kelFunctionCallNode::GetQualifiedName(const std::string& className)
+kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kelCallStackItem* object,
+                                                               const kelInterpreterEnvironment& env)
 {
-    // The class of a call site rarely changes, so the names are built only when it does.
-    if (!m_bFrameNameValid || className != m_strFrameClass) {
-        m_strFrameClass = className;
-        m_strQualifiedName = GetQualifiedMethodName(className, m_strName);
-        m_strFrameName = GetCallFramePrefixStrg() + m_strQualifiedName + "()";
-        m_bFrameNameValid = true;
+    const std::uint64_t functionVersion = env.GetFunctionTable().GetVersion();
+    const std::uint64_t classVersion = env.GetClassTableVersion();
+    const std::string* objectClass = object ? &object->GetUserName() : nullptr;
+    const bool constructorOfObject = objectClass && *objectClass == m_strName;
+    std::string_view scope;
+    if (objectClass && !constructorOfObject)
+        scope = env.FindLatestClassScope();
+
+    for (Target& target : m_Targets) {
+        if (target.nFunctionVersion == functionVersion && target.nClassVersion == classVersion &&
+            target.bObject == (objectClass != nullptr) &&
+            (!objectClass || (target.strObjectClass == *objectClass &&
+                              (constructorOfObject || target.strScopeClass == scope))))
+            return target;
     }
-    return m_strQualifiedName;
+
+    // The search: the object's own class for its constructor, otherwise the class
+    // whose method the object's class and the caller's class scope bind to. The
+    // oldest target makes room once there are enough.
+    Target* slot;
+    if (m_Targets.size() < g_nMaxTargets) {
+        m_Targets.emplace_back();
+        slot = &m_Targets.back();
+    } else {
+        slot = &m_Targets[m_nNextTarget];
+        m_nNextTarget = (m_nNextTarget + 1) % g_nMaxTargets;
+    }
+    Target& target = *slot;
+    target.nFunctionVersion = functionVersion;
+    target.nClassVersion = classVersion;
+    target.bObject = objectClass != nullptr;
+    target.strObjectClass = objectClass ? *objectClass : EmptyString();
+    target.strScopeClass.assign(scope.data(), scope.size());
+    const std::string* className = &EmptyString();
+    if (constructorOfObject) {
+        className = objectClass;
+    } else if (objectClass) {
+        if (const std::string* found = FindMethodClassFrom(env, target.strScopeClass, *objectClass, m_strName))
+            className = found;
+    }
+    target.bMethod = !className->empty();
+    target.bConstructor = target.bMethod && *className == m_strName;
+    target.strQualifiedName = GetQualifiedMethodName(*className, m_strName);
+    target.strFrameName = GetCallFramePrefixStrg() + target.strQualifiedName + "()";
+    target.bFunctionSearched = false;
+    target.pFunction = nullptr;
+    return target;
 }
 
 bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
@@ -395,24 +467,15 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
     // The object the call is made in, if any: the top item when it is an object,
     // otherwise the nearest object that no frame hides.
     const kelHandle<kelCallStackItem>* object = FindVisibleObject(env);
-    const std::string* className = &EmptyString();
-    std::string scopeClass;
-    if (object) {
-        const std::string& userName = (*object)->GetUserName();
-        if (userName == m_strName) {
-            className = &userName;
-        } else {
-            scopeClass = env.GetLatestClassScopeForLatestObject();
-            if (const std::string* found = FindMethodClassFrom(env, scopeClass, userName, m_strName))
-                className = found;
-        }
-    }
-    const bool isMethodCall = !className->empty();
-
-    // A function expression runs script code that may reach this node again with
-    // another class and rebuild the cached names, so such a call keeps its own copy.
+    // The target is this node's and holds only until script code runs, which may
+    // execute this node again: what is needed afterwards is taken from it before.
+    Target& target = ResolveTarget(object ? object->GetPtr() : nullptr, env);
+    const bool isMethodCall = target.bMethod;
+    const bool runsConstructor = target.bConstructor;
+    // A function expression is script code that runs before the function is known,
+    // so such a call keeps its own copy of the name.
     std::string ownQualifiedName;
-    const std::string* qualifiedName = &GetQualifiedName(*className);
+    const std::string* qualifiedName = &target.strQualifiedName;
     if (m_pFunctionExpression) {
         ownQualifiedName = *qualifiedName;
         qualifiedName = &ownQualifiedName;
@@ -422,12 +485,12 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
         RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, *qualifiedName);
     const CallDepthGuard depthGuard;
 
-    env.PushCallStackItem(m_strFrameName, !isMethodCall);
+    env.PushCallStackItem(target.strFrameName, !isMethodCall);
     // A function expression is script code that runs after the arguments.
     if (m_pFunctionExpression)
         AnchorCallArguments(arguments);
     bool yielded = true;
-    const kelHandle<kelFunctionDeclarationNode> function = FindFunction(arguments, *qualifiedName, yielded, env);
+    const kelHandle<kelFunctionDeclarationNode> function = FindFunction(arguments, target, yielded, env);
     if (!yielded) {
         env.PopCallStackItem();
         return false;
@@ -439,8 +502,8 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
     bool success = false;
     try {
         const kelJumpStatus::Scope jumps;
-        if (isMethodCall && *className == m_strName)
-            RunConstructorInit(*function, *className, *object, env);
+        if (runsConstructor)
+            RunConstructorInit(*function, m_strName, *object, env);
         success = function->DoExecuteFcnBlock(result, env);
         if (!success && kelJumpStatus::Pending() != JUMP_NONE)
             success = TakePendingJump(*function, result, env);
@@ -455,7 +518,7 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
 }
 
 kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::list<kelInterpreterValue>& arguments,
-                                                                        const std::string& qualifiedName, bool& yielded,
+                                                                        Target& target, bool& yielded,
                                                                         kelInterpreterEnvironment& env)
 {
     if (m_pFunctionExpression) {
@@ -465,21 +528,28 @@ kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::lis
     }
 
     // A single definition is taken without comparing keys; overloads are told
-    // apart by the key of this call's first execution.
-    const int candidates = env.GetNoOfFunctions(qualifiedName);
-    if (candidates == 1)
-        return env.GetFunction(qualifiedName);
-    if (candidates > 1) {
-        if (m_strManglingCache == "!")
-            BuildArgumentMangling(arguments, m_strManglingCache);
-        kelHandle<kelFunctionDeclarationNode> overload =
-            env.GetFunctionForManglingName(qualifiedName, m_strManglingCache);
-        if (overload.GetPtr())
-            return overload;
+    // apart by the key of this call's first execution that met several.
+    if (!target.bFunctionSearched) {
+        const kelFunctionTable::Range range = env.GetFunctionTable().EqualRange(target.strQualifiedName);
+        if (range.second - range.first == 1) {
+            target.pFunction = &*range.first;
+        } else if (range.first != range.second) {
+            if (m_strManglingCache == "!")
+                BuildArgumentMangling(arguments, m_strManglingCache);
+            for (kelFunctionTable::const_iterator it = range.first; it != range.second; ++it) {
+                if (CompareManglingNames((*it)->GetManglingName(), m_strManglingCache)) {
+                    target.pFunction = &*it;
+                    break;
+                }
+            }
+        }
+        target.bFunctionSearched = true;
     }
+    if (target.pFunction)
+        return *target.pFunction;
 
     // A variable of the called name may hold a function value.
-    if (Value* variable = env.FindValueForVariable(m_strName)) {
+    if (Value* variable = env.FindValueForVariable(m_strName, m_FunctionVariable)) {
         const Value* stored = StoredValue(*variable);
         if (stored && stored->IsFunction())
             return stored->GetFunction();

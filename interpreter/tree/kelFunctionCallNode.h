@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "dllexport.h"
+#include "runtime/kelCallStackItem.h"
 #include "runtime/kelHandle.h"
 #include "tree/kelInterpreterNode.h"
 
-class kelCallStackItem;
 class kelFunctionDeclarationNode;
 class kelInterpreterEnvironment;
 class kelInterpreterValue;
@@ -80,12 +80,13 @@ public:
     static int GetMaxCallDepth();
 
 private:
-    const std::string& GetQualifiedName(const std::string& className);
+    struct Target;
+
+    Target& ResolveTarget(const kelCallStackItem* object, const kelInterpreterEnvironment& env);
     void EvaluateArgumentsBeneathTop(std::list<kelInterpreterValue>& values, kelInterpreterEnvironment& env);
     bool Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result, kelInterpreterEnvironment& env);
-    kelHandle<kelFunctionDeclarationNode> FindFunction(std::list<kelInterpreterValue>& arguments,
-                                                       const std::string& qualifiedName, bool& yielded,
-                                                       kelInterpreterEnvironment& env);
+    kelHandle<kelFunctionDeclarationNode> FindFunction(std::list<kelInterpreterValue>& arguments, Target& target,
+                                                       bool& yielded, kelInterpreterEnvironment& env);
     void BindArguments(const kelFunctionDeclarationNode& function, std::list<kelInterpreterValue>& arguments,
                        kelCallStackItem& frame, const std::string& qualifiedName, kelInterpreterEnvironment& env);
     void RunConstructorInit(const kelFunctionDeclarationNode& function, const std::string& className,
@@ -96,11 +97,12 @@ private:
     NodeList m_Arguments;
     kelInterpreterNode* m_pFunctionExpression;
 
-    // The frame name and qualified name last built, and the class they were built for.
-    bool m_bFrameNameValid;
-    std::string m_strFrameClass;
-    std::string m_strQualifiedName;
-    std::string m_strFrameName;
+    // What the call found in the function and class tables for the object classes it
+    // was made in lately (a few, the oldest replaced first).
+    std::vector<Target> m_Targets;
+    unsigned m_nNextTarget;
+    // The lookup of a variable of the called name that holds a function value.
+    kelLookupCache m_FunctionVariable;
     // The execute mode of each argument node, and whether it may run script code,
     // decided on first use.
     bool m_bArgumentModesValid;

@@ -103,6 +103,15 @@ const ValueCase kValueCases[] = {
      "class A { public: ~A() { arr = other; } }; A* arr[1]; A* other[1]; arr[0] = new A; delete arr[0]; 7;", 7},
     {"ReferenceParameterOfASharedArray",
      "int a[1]; int b[1]; int c[1]; c = a; void f(int& x) { a = b; x = 5; } f(a[0]); c[0];", 5},
+    // A call site keeps what it found in the tables only while they are unchanged.
+    {"FunctionValueFollowedAtEveryCall",
+     "int inc(int v) { return v + 1; } int dec(int v) { return v - 1; } typedef int (*Fn)(int); Fn h = inc; "
+     "int s = 0; int i; for (i = 0; i < 4; i++) { s = s * 10 + h(5); if (i % 2 == 0) h = dec; else h = inc; } s;",
+     6464},
+    {"FunctionDefinedAfterAVariableOfItsName",
+     "typedef int (*Fn)(int); int twice(int a) { return a * 2; } Fn handler = twice; "
+     "int apply(int v) { return handler(v); } int r = apply(5); int handler(int a) { return a + 100; } "
+     "r * 1000 + apply(5);", 10105},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, kelScriptLanguageValueTest, ::testing::ValuesIn(kValueCases),
