@@ -103,6 +103,9 @@ public:
     static std::size_t GetReservedArrayElements();
 
 private:
+    // The environment keeps frames that only its call stack held and reuses them.
+    friend class kelInterpreterEnvironment;
+
     static std::uint64_t s_nLookupGeneration;
 
     // Below this many variables a linear scan beats hashing.
@@ -117,6 +120,27 @@ private:
                         const std::string& aliasName);
     void IndexVariable(const kelInterpreterVariable& variable);
     void BuildIndex();
+    // Releases what the item holds as its destruction would, in the same order, and
+    // leaves it as a new item. The variables whose values only they held keep their
+    // storage for reuse: they go to the front of `spare` with a new void value, while
+    // `spare` holds fewer than `maxSpare`. For frames that nothing else holds.
+    void ReleaseForReuse(VariableList& spare, std::size_t maxSpare);
+    // Gives a released item the name and flag of a new frame.
+    void Rename(const std::string& itemName, bool hidesObject);
+    // Appends a variable named `name` (which the caller made sure is new here) whose
+    // value is made from `value`, is a new value of `type` or a copy of `copied`, in
+    // the storage of the first variable of `spare` when there is one; answers the new value.
+    kelInterpreterValue& AppendNewValue(const std::string& name, kelInterpreterValue&& value,
+                                        const std::string& aliasName, VariableList& spare);
+    kelInterpreterValue& AppendNewValue(const std::string& name, const kelInterpreterType& type,
+                                        const std::string& aliasName, VariableList& spare);
+    kelInterpreterValue& AppendNewValue(const std::string& name, const kelInterpreterValue& copied,
+                                        const std::string& aliasName, VariableList& spare);
+    // The spare variable that a new one reuses, renamed, its void value destroyed and
+    // the storage handed to `construct`, which makes the new value there.
+    template <class Construct>
+    kelInterpreterValue& AppendSpareVariable(const std::string& name, const std::string& aliasName,
+                                             VariableList& spare, Construct construct);
 
     bool m_bHidesObject;
     std::string m_strItemName;

@@ -106,7 +106,9 @@ public:
     ~kelInterpreterEnvironment();
 
     // Call stack; the back of the list is the top.
-    /// Pushes a new item owned by the stack.
+    /// Pushes a new item owned by the stack. Frames that only the stack held are
+    /// kept when they are popped and pushed again as new items, so calls allocate
+    /// nothing once a run is under way.
     bool PushCallStackItem(const std::string& itemName, bool hidesObject);
     /// Pushes a share of an existing item (an object while it is accessed).
     bool PushCallStackItem(kelHandle<kelCallStackItem> item);
@@ -138,6 +140,17 @@ public:
     }
     /// Adds a variable to the top item; false when the stack is empty or the name exists there.
     bool AddNewVariable(const std::string& name, kelHandle<kelInterpreterValue> value);
+    /// Adds a variable with `aliasName` to the top item, as `AddNewVariable` does, whose
+    /// value is made from `value`, is a new value of `type` or a copy of `copied`, in
+    /// storage that popped frames left where there is some: the new value, or null,
+    /// adding nothing, when the stack is empty or the name exists there. What a call
+    /// binds its parameters with.
+    kelInterpreterValue* AddNewFrameVariable(const std::string& name, kelInterpreterValue&& value,
+                                             const std::string& aliasName);
+    kelInterpreterValue* AddNewFrameVariable(const std::string& name, const kelInterpreterType& type,
+                                             const std::string& aliasName);
+    kelInterpreterValue* AddNewFrameVariable(const std::string& name, const kelInterpreterValue& copied,
+                                             const std::string& aliasName);
 
     /// The nearest object item that is not hidden, after passing over `skip` items from the top.
     kelHandle<kelCallStackItem> GetLatestVisibleObjectOnStack(int skip) const;
@@ -231,11 +244,42 @@ public:
     kelDestructionQueue& GetDestructionQueue() { return m_DestructionQueue; }
 
 private:
+    // What a push saves for its pop: the state before it and whether the item is a
+    // frame that the push made.
+    struct SavedState
+    {
+        std::uint64_t nState;
+        bool bOwnFrame;
+    };
+
+    // Frames, variables and list nodes that the call stack no longer uses, kept for
+    // reuse. A copy of an environment starts with none: kept storage belongs to the
+    // one environment that made it.
+    struct FramePool
+    {
+        FramePool() = default;
+        FramePool(const FramePool&) {}
+        FramePool& operator=(const FramePool&) { return *this; }
+
+        // Nodes whose item only they hold, released and ready to be a new frame.
+        CallStack frames;
+        // Nodes that hold a share of `none`, for items pushed by handle.
+        CallStack nodes;
+        // Variables whose void values only they hold.
+        kelCallStackItem::VariableList variables;
+        kelHandle<kelCallStackItem> none;
+    };
+
+    void PushNode(CallStack& from, bool ownFrame);
+    kelCallStackItem* TopItemForNewVariable(const std::string& name) const;
+    template <class Initial>
+    kelInterpreterValue* AddNewFrameValue(const std::string& name, Initial&& initial, const std::string& aliasName);
+
     CallStack m_CallStack;
     // The state of the call stack: a push gives it a new, never used number and a
     // pop restores the number it had before, so one number stands for one content.
     std::uint64_t m_nStackState;
-    std::vector<std::uint64_t> m_SavedStackStates;
+    std::vector<SavedState> m_SavedStackStates;
     FunctionTable m_FunctionTable;
     ClassTable m_ClassTable;
     std::uint64_t m_nClassTableVersion;
@@ -246,6 +290,7 @@ private:
     kelDestructionQueue m_DestructionQueue;
     unsigned m_nStoppedStatements = 0;
     std::string m_strStoppedStatement;
+    FramePool m_Pool;
 };
 
 #endif

@@ -241,6 +241,16 @@ bool TakePendingJump(const kelFunctionDeclarationNode& function, Value& result, 
     RaiseCallError(env, RTE_JUMP_NOT_ALLOWED, EmptyString());
 }
 
+// Whether `value` is a plain number (bool, char, int or double, no pointer) of the
+// kind that `declared`, a plain number type as well, gives.
+bool IsSameKindOfNumber(const kelInterpreterType& declared, const Value& value)
+{
+    const InterpreterValueType kind = declared.GetType();
+    return (kind == TYPE_BOOL || kind == TYPE_CHAR || kind == TYPE_INT || kind == TYPE_DOUBLE) &&
+           declared.GetPointerLevel() == 0 && !declared.IsReference() && value.GetType() == kind &&
+           value.GetPointerLevel() == 0 && !value.IsReference();
+}
+
 // Executes one argument node once, in `mode`, into a new last element of `values`;
 // a node that yields nothing contributes int 0.
 void AppendArgument(kelInterpreterNode* node, int mode, std::list<Value>& values, kelInterpreterEnvironment& env)
@@ -496,7 +506,7 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
         return false;
     }
     CheckCall(function.GetPtr(), isMethodCall, arguments.size(), *qualifiedName, m_strManglingCache, env);
-    BindArguments(*function, arguments, *env.GetCallStack().back(), *qualifiedName, env);
+    BindArguments(*function, arguments, *qualifiedName, env);
     SetResultType(result, *function);
 
     bool success = false;
@@ -558,8 +568,8 @@ kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::lis
 }
 
 void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& function,
-                                        std::list<kelInterpreterValue>& arguments, kelCallStackItem& frame,
-                                        const std::string& qualifiedName, kelInterpreterEnvironment& env)
+                                        std::list<kelInterpreterValue>& arguments, const std::string& qualifiedName,
+                                        kelInterpreterEnvironment& env)
 {
     const std::vector<kelHandle<kelVariableDeclarationNode>>& parameters = function.GetArgumentsList();
     std::list<Value>::iterator argument = arguments.begin();
@@ -570,34 +580,52 @@ void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& functi
         if (given.IsDanglingReference())
             env.RaiseError(RTE_DANGLING_REFERENCE,
                            kelRuntimeErrors::DanglingArgument(parameter->GetName(), qualifiedName));
-        kelHandle<Value> bound;
-        if (declared.IsReference()) {
+        const bool byReference = declared.IsReference();
+        if (byReference) {
             if (!given.IsReference())
                 env.RaiseError(RTE_LVALUE_REQUIRED,
                                kelRuntimeErrors::LValueForParameterInFunction(parameter->GetName(), qualifiedName));
             if (given.GetInterpreterTypeRef() != declared)
                 env.RaiseError(RTE_LVALUE_REQUIRED,
                                kelRuntimeErrors::BadReferenceForParameter(parameter->GetName(), qualifiedName));
-            // A copy of a reference refers to the same target. The parameter is
-            // anchored, so that it notices when the function frees its target.
-            bound = new Value(std::move(given));
-            bound->AnchorReference();
+        }
+        // The frame is the top item; the value is made in storage that earlier frames
+        // left. A copy of a reference refers to the same target, and the parameter is
+        // anchored, so that it notices when the function frees its target. A value
+        // parameter starts as a value of its type, template placeholders resolved, and
+        // takes the argument converted to that type.
+        char digits[16];
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, ++position);
+        const std::string alias(digits, written.ptr);
+        Value* bound;
+        if (byReference) {
+            bound = env.AddNewFrameVariable(parameter->GetName(), std::move(given), alias);
+            if (bound)
+                bound->AnchorReference();
         } else {
-            kelInterpreterType type(declared);
-            env.CheckForTemplateType(type);
-            bound = new Value(type);
-            if (const Value* source = StoredValue(given))
-                bound->CastAndAssign(*source);
-            else
-                bound->CastAndAssign(Value());
+            const Value* source = StoredValue(given);
+            if (source && IsSameKindOfNumber(declared, *source)) {
+                // Assigning a number of the declared kind takes its type and payload:
+                // the parameter is a copy.
+                bound = env.AddNewFrameVariable(parameter->GetName(), *source, alias);
+            } else {
+                if (declared.GetType() == TYPE_TEMPLATE) {
+                    kelInterpreterType type(declared);
+                    env.CheckForTemplateType(type);
+                    bound = env.AddNewFrameVariable(parameter->GetName(), type, alias);
+                } else {
+                    bound = env.AddNewFrameVariable(parameter->GetName(), declared, alias);
+                }
+                if (bound && source)
+                    bound->CastAndAssign(*source);
+                else if (bound)
+                    bound->CastAndAssign(Value());
+            }
         }
         // The parameter is const exactly when it is declared so, whatever the
         // constness of the value it was given.
-        bound->GetInterpreterTypeRef().SetConst(declared.IsConst());
-
-        char digits[16];
-        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, ++position);
-        frame.AddNewVariable(parameter->GetName(), bound, std::string(digits, written.ptr));
+        if (bound)
+            bound->GetInterpreterTypeRef().SetConst(declared.IsConst());
     }
 }
 

@@ -88,7 +88,7 @@ private:
     kelHandle<kelFunctionDeclarationNode> FindFunction(std::list<kelInterpreterValue>& arguments, Target& target,
                                                        bool& yielded, kelInterpreterEnvironment& env);
     void BindArguments(const kelFunctionDeclarationNode& function, std::list<kelInterpreterValue>& arguments,
-                       kelCallStackItem& frame, const std::string& qualifiedName, kelInterpreterEnvironment& env);
+                       const std::string& qualifiedName, kelInterpreterEnvironment& env);
     void RunConstructorInit(const kelFunctionDeclarationNode& function, const std::string& className,
                             const kelHandle<kelCallStackItem>& object, kelInterpreterEnvironment& env);
 

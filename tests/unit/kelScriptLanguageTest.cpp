@@ -103,6 +103,10 @@ const ValueCase kValueCases[] = {
      "class A { public: ~A() { arr = other; } }; A* arr[1]; A* other[1]; arr[0] = new A; delete arr[0]; 7;", 7},
     {"ReferenceParameterOfASharedArray",
      "int a[1]; int b[1]; int c[1]; c = a; void f(int& x) { a = b; x = 5; } f(a[0]); c[0];", 5},
+    // Calls reuse the frames of finished calls: nothing of one may reach the next.
+    {"PointerToAParameterDiesWithItsFrame",
+     "int* p; void keep(int c) { p = &c; } void other(int d) { d = 7; } keep(3); int gone = p == 0; other(4); "
+     "gone * 10 + (p == 0);", 11},
     // A call site keeps what it found in the tables only while they are unchanged.
     {"FunctionValueFollowedAtEveryCall",
      "int inc(int v) { return v + 1; } int dec(int v) { return v - 1; } typedef int (*Fn)(int); Fn h = inc; "
