@@ -120,7 +120,7 @@ void kelCallStackItem::Rename(const std::string& itemName, bool hidesObject)
 
 template <class Construct>
 kelInterpreterValue& kelCallStackItem::AppendSpareVariable(const std::string& name, const std::string& aliasName,
-                                                           VariableList& spare, Construct construct)
+                                                           VariableList& spare, bool noteChange, Construct construct)
 {
     // The names are set while the variable is still spare, so a failure leaves this
     // item as it was; a spare variable mostly had the same names before.
@@ -138,7 +138,8 @@ kelInterpreterValue& kelCallStackItem::AppendSpareVariable(const std::string& na
         throw;
     }
     m_Variables.splice(m_Variables.end(), spare, spare.begin());
-    ++s_nLookupGeneration;
+    if (noteChange)
+        ++s_nLookupGeneration;
     if (m_pIndex)
         IndexVariable(m_Variables.back());
     else if (m_Variables.size() > m_nIndexThreshold)
@@ -147,35 +148,39 @@ kelInterpreterValue& kelCallStackItem::AppendSpareVariable(const std::string& na
 }
 
 kelInterpreterValue& kelCallStackItem::AppendNewValue(const std::string& name, kelInterpreterValue&& value,
-                                                      const std::string& aliasName, VariableList& spare)
+                                                      const std::string& aliasName, VariableList& spare,
+                                                      bool noteChange)
 {
     if (spare.empty()) {
-        AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(std::move(value))), aliasName);
+        AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(std::move(value))), aliasName,
+                       noteChange);
         return *m_Variables.back().m_Value.GetPtr();
     }
-    return AppendSpareVariable(name, aliasName, spare,
+    return AppendSpareVariable(name, aliasName, spare, noteChange,
                                [&value](kelInterpreterValue* storage) { new (storage) kelInterpreterValue(std::move(value)); });
 }
 
 kelInterpreterValue& kelCallStackItem::AppendNewValue(const std::string& name, const kelInterpreterType& type,
-                                                      const std::string& aliasName, VariableList& spare)
+                                                      const std::string& aliasName, VariableList& spare,
+                                                      bool noteChange)
 {
     if (spare.empty()) {
-        AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(type)), aliasName);
+        AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(type)), aliasName, noteChange);
         return *m_Variables.back().m_Value.GetPtr();
     }
-    return AppendSpareVariable(name, aliasName, spare,
+    return AppendSpareVariable(name, aliasName, spare, noteChange,
                                [&type](kelInterpreterValue* storage) { new (storage) kelInterpreterValue(type); });
 }
 
 kelInterpreterValue& kelCallStackItem::AppendNewValue(const std::string& name, const kelInterpreterValue& copied,
-                                                      const std::string& aliasName, VariableList& spare)
+                                                      const std::string& aliasName, VariableList& spare,
+                                                      bool noteChange)
 {
     if (spare.empty()) {
-        AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(copied)), aliasName);
+        AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(copied)), aliasName, noteChange);
         return *m_Variables.back().m_Value.GetPtr();
     }
-    return AppendSpareVariable(name, aliasName, spare,
+    return AppendSpareVariable(name, aliasName, spare, noteChange,
                                [&copied](kelInterpreterValue* storage) { new (storage) kelInterpreterValue(copied); });
 }
 
@@ -256,10 +261,11 @@ bool kelCallStackItem::AddNewVariable(const std::string& name, kelHandle<kelInte
 }
 
 void kelCallStackItem::AppendVariable(const std::string& name, const kelHandle<kelInterpreterValue>& value,
-                                      const std::string& aliasName)
+                                      const std::string& aliasName, bool noteChange)
 {
     m_Variables.emplace_back(name, value, aliasName);
-    ++s_nLookupGeneration;
+    if (noteChange)
+        ++s_nLookupGeneration;
     if (m_pIndex)
         IndexVariable(m_Variables.back());
     else if (m_Variables.size() > m_nIndexThreshold)

@@ -152,6 +152,15 @@ kelHandle<kelInterpreterValue> kelInterpreterEnvironment::GetValueForVariable(co
     return kelHandle<kelInterpreterValue>();
 }
 
+// A frame that this environment pushed by name and that only its stack holds is on
+// top of this one stack and part of no other stack state: what it gains changes only
+// what lookups find in the present state.
+bool kelInterpreterEnvironment::IsTopPrivateFrame() const
+{
+    return !m_SavedStackStates.empty() && m_SavedStackStates.back().bOwnFrame &&
+           m_CallStack.back().GetShareCount() == 1;
+}
+
 kelCallStackItem* kelInterpreterEnvironment::TopItemForNewVariable(const std::string& name) const
 {
     if (m_CallStack.empty())
@@ -160,11 +169,19 @@ kelCallStackItem* kelInterpreterEnvironment::TopItemForNewVariable(const std::st
     return (top && !top->ExistsVariable(name)) ? top : nullptr;
 }
 
+// A variable added to a private top frame gives the stack a new state, which keeps
+// the lookups remembered in every other state; any other item counts the change in
+// the lookup generation.
 bool kelInterpreterEnvironment::AddNewVariable(const std::string& name, kelHandle<kelInterpreterValue> value)
 {
-    if (m_CallStack.empty() || !m_CallStack.back().GetPtr())
+    kelCallStackItem* top = TopItemForNewVariable(name);
+    if (!top)
         return false;
-    return m_CallStack.back()->AddNewVariable(name, value, "");
+    const bool privateFrame = IsTopPrivateFrame();
+    top->AppendVariable(name, value, "", !privateFrame);
+    if (privateFrame)
+        m_nStackState = NewStackState();
+    return true;
 }
 
 template <class Initial>
@@ -172,7 +189,14 @@ kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameValue(const std::stri
                                                                 const std::string& aliasName)
 {
     kelCallStackItem* top = TopItemForNewVariable(name);
-    return top ? &top->AppendNewValue(name, std::forward<Initial>(initial), aliasName, m_Pool.variables) : nullptr;
+    if (!top)
+        return nullptr;
+    const bool privateFrame = IsTopPrivateFrame();
+    kelInterpreterValue& added =
+        top->AppendNewValue(name, std::forward<Initial>(initial), aliasName, m_Pool.variables, !privateFrame);
+    if (privateFrame)
+        m_nStackState = NewStackState();
+    return &added;
 }
 
 kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameVariable(const std::string& name,

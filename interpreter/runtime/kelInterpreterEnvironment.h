@@ -272,6 +272,7 @@ private:
 
     void PushNode(CallStack& from, bool ownFrame);
     kelCallStackItem* TopItemForNewVariable(const std::string& name) const;
+    bool IsTopPrivateFrame() const;
     template <class Initial>
     kelInterpreterValue* AddNewFrameValue(const std::string& name, Initial&& initial, const std::string& aliasName);
 

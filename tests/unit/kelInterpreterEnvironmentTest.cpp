@@ -236,6 +236,39 @@ TEST(kelInterpreterEnvironmentTest, CopiesKeepFramesOfTheirOwn)
     EXPECT_EQ(assigned.GetActCallStackItem()->GetItemName(), "c");
 }
 
+// A variable added to the top frame changes what a remembered lookup must answer,
+// whether the frame is the stack's alone or shared.
+TEST(kelInterpreterEnvironmentTest, RememberedLookupsSeeVariablesAddedToTheTop)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(1)));
+    kelLookupCache inMain;
+    EXPECT_EQ(env.FindValueForVariable("x", inMain)->GetInt(), 1);
+
+    env.PushCallStackItem("?f()", true);
+    kelLookupCache cache;
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 1);
+    env.AddNewFrameVariable("x", kelInterpreterValue(2), "1");
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 2);
+    env.PushCallStackItem("block", false);
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 2);
+    env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(3)));
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 3);
+    env.PopCallStackItem();
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 2);
+    env.PopCallStackItem();
+    EXPECT_EQ(env.FindValueForVariable("x", inMain)->GetInt(), 1);
+
+    env.PushCallStackItem("?g()", true);
+    const ItemHandle shared = env.GetActCallStackItem();
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 1);
+    env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(4)));
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 4);
+    env.PopCallStackItem();
+    EXPECT_EQ(env.FindValueForVariable("x", inMain)->GetInt(), 1);
+}
+
 TEST(kelInterpreterEnvironmentTest, ErrorReportIsExact)
 {
     kelInterpreterEnvironment env;
