@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -176,6 +177,32 @@ const kelHandle<kelCallStackItem>* FindVisibleObject(const kelInterpreterEnviron
     return nullptr;
 }
 
+// Ends the life of `value` and begins that of a void value, or of an int value
+// `number`, in its place: what destroying the value and making a new one would do,
+// pointers and references to it included, without giving its storage back.
+void RenewValue(Value& value)
+{
+    value.~kelInterpreterValue();
+    new (&value) Value();
+}
+
+void RenewValue(Value& value, int number)
+{
+    value.~kelInterpreterValue();
+    new (&value) Value(number);
+}
+
+// The nodes of argument lists that are over, each holding a void value. Never
+// destroyed, like the registries of the values.
+std::list<Value>& SpareArguments()
+{
+    static std::list<Value>* spare = new std::list<Value>();
+    return *spare;
+}
+
+// The most argument values kept for reuse.
+const std::size_t g_nMaxSpareArguments = 1024;
+
 // Raises the run-time error `code` of a call with its message about `name` (and
 // the overload key `key`). Kept out of the call itself, whose frame every nested
 // call repeats on the native stack.
@@ -255,11 +282,14 @@ bool IsSameKindOfNumber(const kelInterpreterType& declared, const Value& value)
 // a node that yields nothing contributes int 0.
 void AppendArgument(kelInterpreterNode* node, int mode, std::list<Value>& values, kelInterpreterEnvironment& env)
 {
-    values.emplace_back();
+    std::list<Value>& spare = SpareArguments();
+    if (spare.empty())
+        values.emplace_back();
+    else
+        values.splice(values.end(), spare, spare.begin());
     if (node && node->Execute(mode, values.back(), env))
         return;
-    values.pop_back();
-    values.emplace_back(0);
+    RenewValue(values.back(), 0);
 }
 
 // Whether evaluating `node` may run script code (a function, a constructor or a
@@ -280,6 +310,21 @@ bool MayRunScriptCode(const kelInterpreterNode* node)
 }
 
 } // namespace
+
+// --- kelCallArguments ----------------------------------------------------------
+
+kelCallArguments::~kelCallArguments()
+{
+    std::list<Value>& spare = SpareArguments();
+    while (!m_Values.empty()) {
+        if (spare.size() >= g_nMaxSpareArguments) {
+            m_Values.pop_front();
+            continue;
+        }
+        RenewValue(m_Values.front());
+        spare.splice(spare.begin(), m_Values, m_Values.begin());
+    }
+}
 
 // --- kelFunctionCallNode -------------------------------------------------------
 
@@ -350,15 +395,15 @@ bool kelFunctionCallNode::Execute(int mode, kelInterpreterValue& result, kelInte
 {
     if (!RejectLValueMode(mode, env))
         return false;
-    std::list<Value> arguments;
+    kelCallArguments arguments;
     // An object item on top was pushed for this call by the code that constructs
     // the object or reaches its member; the arguments belong to the code beneath it.
     const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
     if (!m_Arguments.empty() && !stack.empty() && stack.back().GetPtr() && stack.back()->IsObject())
-        EvaluateArgumentsBeneathTop(arguments, env);
+        EvaluateArgumentsBeneathTop(arguments.GetValues(), env);
     else
-        EvaluateArguments(arguments, env);
-    return Call(arguments, result, env);
+        EvaluateArguments(arguments.GetValues(), env);
+    return Call(arguments.GetValues(), result, env);
 }
 
 void kelFunctionCallNode::EvaluateArgumentsBeneathTop(std::list<kelInterpreterValue>& values,
@@ -376,7 +421,6 @@ void kelFunctionCallNode::EvaluateArgumentsBeneathTop(std::list<kelInterpreterVa
     }
     env.PushCallStackItem(top);
 }
-
 
 bool kelFunctionCallNode::ExecuteWithArguments(int mode, std::list<kelInterpreterValue>& arguments,
                                                kelInterpreterValue& result, kelInterpreterEnvironment& env)
@@ -646,10 +690,10 @@ void kelFunctionCallNode::RunConstructorInit(const kelFunctionDeclarationNode& f
         bool ok;
         if (call) {
             bases.remove(call->GetName());
-            std::list<Value> arguments;
-            call->EvaluateArguments(arguments, env);
+            kelCallArguments arguments;
+            call->EvaluateArguments(arguments.GetValues(), env);
             env.PushCallStackItem(object);
-            ok = call->Call(arguments, ignored, env);
+            ok = call->Call(arguments.GetValues(), ignored, env);
         } else {
             env.PushCallStackItem(object);
             ok = entry.GetPtr() && entry->Execute(EXECUTE_VALUE, ignored, env);

@@ -110,6 +110,24 @@ private:
     std::vector<char> m_ArgumentsRunCode;
 };
 
+/// Argument values in a list whose nodes come from, and go back to, the argument
+/// lists of calls that are over, so that evaluating the arguments of a call
+/// allocates nothing once a run is under way. The values end front to back when the
+/// list does, as those of any list do.
+class TARVO_API kelCallArguments
+{
+public:
+    kelCallArguments() = default;
+    ~kelCallArguments();
+    kelCallArguments(const kelCallArguments&) = delete;
+    kelCallArguments& operator=(const kelCallArguments&) = delete;
+
+    std::list<kelInterpreterValue>& GetValues() { return m_Values; }
+
+private:
+    std::list<kelInterpreterValue> m_Values;
+};
+
 /// A new call node named `name` with the given arguments and no function expression.
 TARVO_API kelFunctionCallNode* CreateFunctionCallNode(const std::string& name,
                                                       const std::list<kelHandle<kelInterpreterNode>>& args);

@@ -103,7 +103,11 @@ const ValueCase kValueCases[] = {
      "class A { public: ~A() { arr = other; } }; A* arr[1]; A* other[1]; arr[0] = new A; delete arr[0]; 7;", 7},
     {"ReferenceParameterOfASharedArray",
      "int a[1]; int b[1]; int c[1]; c = a; void f(int& x) { a = b; x = 5; } f(a[0]); c[0];", 5},
-    // Calls reuse the frames of finished calls: nothing of one may reach the next.
+    // Calls reuse the storage of finished calls' arguments and frames: nothing of a
+    // finished call may reach the next one.
+    {"ArgumentsAfterReferenceArguments",
+     "int x = 1; void r(int& a) { a = a + 1; } void v(int b) { b = 50; } string t(string s) { return s; } "
+     "r(x); v(7); t(\"s\"); v(x); r(x); v(9); x;", 3},
     {"PointerToAParameterDiesWithItsFrame",
      "int* p; void keep(int c) { p = &c; } void other(int d) { d = 7; } keep(3); int gone = p == 0; other(4); "
      "gone * 10 + (p == 0);", 11},
