@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -332,6 +333,113 @@ void kelCallStackItem::Release()
     }
 }
 
+void kelCallStackItem::ReleaseForReuse(VariableList& spare, std::size_t maxSpare)
+{
+    g_nReservedArrayElements -= m_nReservedElements;
+    m_nReservedElements = 0;
+    delete m_pBaseObjects;
+    m_pBaseObjects = nullptr;
+    delete m_pThisObject;
+    m_pThisObject = nullptr;
+    delete m_pIndex;
+    m_pIndex = nullptr;
+    // Front to back, as clearing the list would release them. A kept value ends its
+    // life and a void one begins in its place: pointers and references to it notice
+    // the end as they notice the deletion of a value.
+    while (!m_Variables.empty()) {
+        const kelHandle<kelInterpreterValue>& value = m_Variables.front().m_Value;
+        kelInterpreterValue* stored = value.GetPtr();
+        if (spare.size() < maxSpare && stored && value.GetShareCount() == 1 && value.IsOwner()) {
+            stored->~kelInterpreterValue();
+            new (stored) kelInterpreterValue();
+            spare.splice(spare.begin(), m_Variables, m_Variables.begin());
+        } else {
+            m_Variables.pop_front();
+        }
+    }
+    if (m_pElements) {
+        ElementStore::Release(m_pElements);
+        m_pElements = nullptr;
+    }
+    m_strUserName.clear();
+    m_pCreator = nullptr;
+    m_bDestructorsDone = false;
+}
+
+void kelCallStackItem::Rename(const std::string& itemName, bool hidesObject)
+{
+    // A kept frame mostly comes back for a call of the same function.
+    if (m_strItemName != itemName)
+        m_strItemName = itemName;
+    m_bHidesObject = hidesObject;
+}
+
+template <class Construct>
+kelInterpreterValue& kelCallStackItem::AppendSpareVariable(const std::string& name, const std::string& aliasName,
+                                                           VariableList& spare, bool noteChange, Construct construct)
+{
+    // The names are set while the variable is still spare, so a failure leaves this
+    // item as it was; a spare variable mostly had the same names before.
+    kelInterpreterVariable& variable = spare.front();
+    if (variable.m_strName != name)
+        variable.m_strName = name;
+    if (variable.m_strAliasName != aliasName)
+        variable.m_strAliasName = aliasName;
+    kelInterpreterValue* stored = variable.m_Value.GetPtr();
+    stored->~kelInterpreterValue();
+    try {
+        construct(stored);
+    } catch (...) {
+        new (stored) kelInterpreterValue();
+        throw;
+    }
+    m_Variables.splice(m_Variables.end(), spare, spare.begin());
+    if (noteChange)
+        ++s_nLookupGeneration;
+    if (m_pIndex)
+        IndexVariable(m_Variables.back());
+    else if (m_Variables.size() > m_nIndexThreshold)
+        BuildIndex();
+    return *stored;
+}
+
+kelInterpreterValue& kelCallStackItem::AppendNewValue(const std::string& name, kelInterpreterValue&& value,
+                                                      const std::string& aliasName, VariableList& spare,
+                                                      bool noteChange)
+{
+    if (spare.empty()) {
+        AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(std::move(value))), aliasName,
+                       noteChange);
+        return *m_Variables.back().m_Value.GetPtr();
+    }
+    return AppendSpareVariable(name, aliasName, spare, noteChange,
+                               [&value](kelInterpreterValue* storage) { new (storage) kelInterpreterValue(std::move(value)); });
+}
+
+kelInterpreterValue& kelCallStackItem::AppendNewValue(const std::string& name, const kelInterpreterType& type,
+                                                      const std::string& aliasName, VariableList& spare,
+                                                      bool noteChange)
+{
+    if (spare.empty()) {
+        AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(type)), aliasName, noteChange);
+        return *m_Variables.back().m_Value.GetPtr();
+    }
+    return AppendSpareVariable(name, aliasName, spare, noteChange,
+                               [&type](kelInterpreterValue* storage) { new (storage) kelInterpreterValue(type); });
+}
+
+kelInterpreterValue& kelCallStackItem::AppendNewValue(const std::string& name, const kelInterpreterValue& copied,
+                                                      const std::string& aliasName, VariableList& spare,
+                                                      bool noteChange)
+{
+    if (spare.empty()) {
+        AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(copied)), aliasName, noteChange);
+        return *m_Variables.back().m_Value.GetPtr();
+    }
+    return AppendSpareVariable(name, aliasName, spare, noteChange,
+                               [&copied](kelInterpreterValue* storage) { new (storage) kelInterpreterValue(copied); });
+}
+
 void kelCallStackItem::AddBaseObject(kelHandle<kelCallStackItem> baseObject)
 {
     if (!m_pBaseObjects)
@@ -483,10 +591,11 @@ bool kelCallStackItem::AddNewVariable(const std::string& name, kelHandle<kelInte
 }
 
 void kelCallStackItem::AppendVariable(const std::string& name, const kelHandle<kelInterpreterValue>& value,
-                                      const std::string& aliasName)
+                                      const std::string& aliasName, bool noteChange)
 {
     m_Variables.emplace_back(name, value, aliasName);
-    ++s_nLookupGeneration;
+    if (noteChange)
+        ++s_nLookupGeneration;
     if (m_pIndex)
         IndexVariable(m_Variables.back());
     else if (m_Variables.size() > m_nIndexThreshold)

@@ -123,7 +123,9 @@ public:
 
     /// A process-wide count that changes whenever any item gains a variable or a
     /// base object or is assigned: a remembered lookup result stays exact only as
-    /// long as it and the call stack's state are unchanged.
+    /// long as it and the call stack's state are unchanged. (A frame on top of a
+    /// stack that nothing else holds is part of no other state, so a variable that
+    /// the environment adds to it gives the stack a new state instead.)
     static std::uint64_t GetLookupGeneration() { return s_nLookupGeneration; }
     /// Takes `count` elements for this item from the budget that all arrays share
     /// while they live; the item gives them back when it is destroyed or assigned.
@@ -137,6 +139,9 @@ public:
     static std::size_t GetReservedArrayElements();
 
 private:
+    // The environment keeps frames that only its call stack held and reuses them.
+    friend class kelInterpreterEnvironment;
+
     static std::uint64_t s_nLookupGeneration;
 
     class ElementStore;
@@ -157,10 +162,33 @@ private:
     const kelInterpreterVariable* FindOwnVariable(const std::string& name) const;
     bool FindVariable(const std::string& name, Found& found) const;
     void ListArrayElements() const;
+    // Appends a variable; `noteChange` counts the change in the lookup generation,
+    // which a caller may leave out only where it makes the change known otherwise.
     void AppendVariable(const std::string& name, const kelHandle<kelInterpreterValue>& value,
-                        const std::string& aliasName);
+                        const std::string& aliasName, bool noteChange = true);
     void IndexVariable(const kelInterpreterVariable& variable) const;
     void BuildIndex() const;
+    // Releases what the item holds as its destruction would, in the same order, and
+    // leaves it as a new item. The variables whose values only they held keep their
+    // storage for reuse: they go to the front of `spare` with a new void value, while
+    // `spare` holds fewer than `maxSpare`. For frames that nothing else holds.
+    void ReleaseForReuse(VariableList& spare, std::size_t maxSpare);
+    // Gives a released item the name and flag of a new frame.
+    void Rename(const std::string& itemName, bool hidesObject);
+    // Appends a variable named `name` (which the caller made sure is new here) whose
+    // value is made from `value`, is a new value of `type` or a copy of `copied`, in
+    // the storage of the first variable of `spare` when there is one; answers the new value.
+    kelInterpreterValue& AppendNewValue(const std::string& name, kelInterpreterValue&& value,
+                                        const std::string& aliasName, VariableList& spare, bool noteChange);
+    kelInterpreterValue& AppendNewValue(const std::string& name, const kelInterpreterType& type,
+                                        const std::string& aliasName, VariableList& spare, bool noteChange);
+    kelInterpreterValue& AppendNewValue(const std::string& name, const kelInterpreterValue& copied,
+                                        const std::string& aliasName, VariableList& spare, bool noteChange);
+    // The spare variable that a new one reuses, renamed, its void value destroyed and
+    // the storage handed to `construct`, which makes the new value there.
+    template <class Construct>
+    kelInterpreterValue& AppendSpareVariable(const std::string& name, const std::string& aliasName,
+                                             VariableList& spare, bool noteChange, Construct construct);
 
     bool m_bHidesObject;
     std::string m_strItemName;

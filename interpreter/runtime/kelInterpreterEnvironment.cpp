@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
+#include <utility>
 
 #include "runtime/kelDebug.h"
 #include "runtime/kelRuntimeException.h"
@@ -18,10 +20,19 @@ std::uint64_t NewStackState()
     return ++g_nLastStackState;
 }
 
+// The most frames, list nodes and variables that popped items leave for reuse: more
+// than the deepest nesting of calls and blocks that most runs reach, so that a
+// recursion going up and down reuses its storage, while a rare deeper run does not
+// keep all of its memory.
+const std::size_t g_nMaxKeptFrames = 1024;
+const std::size_t g_nMaxKeptNodes = 1024;
+const std::size_t g_nMaxKeptVariables = 4096;
+
 } // namespace
 
 kelInterpreterEnvironment::kelInterpreterEnvironment()
-    : m_nStackState(NewStackState()), m_nLastErrorCode(0), m_bDebugMode(false), m_bSilentMode(false)
+    : m_nStackState(NewStackState()), m_nClassTableVersion(NewTableVersion()), m_nLastErrorCode(0),
+      m_bDebugMode(false), m_bSilentMode(false)
 {
 }
 
@@ -42,18 +53,41 @@ void kelInterpreterEnvironment::NoteStoppedStatement(const std::string& descript
     m_strStoppedStatement = description;
 }
 
+void kelInterpreterEnvironment::PushNode(CallStack& from, bool ownFrame)
+{
+    m_CallStack.splice(m_CallStack.end(), from, std::prev(from.end()));
+    m_SavedStackStates.push_back(SavedState{m_nStackState, ownFrame});
+    m_nStackState = NewStackState();
+}
+
 bool kelInterpreterEnvironment::PushCallStackItem(const std::string& itemName, bool hidesObject)
 {
+    if (!m_Pool.frames.empty()) {
+        m_Pool.frames.back()->Rename(itemName, hidesObject);
+        PushNode(m_Pool.frames, true);
+        return true;
+    }
+    if (!m_Pool.nodes.empty()) {
+        m_Pool.nodes.back() = new kelCallStackItem(itemName, hidesObject);
+        PushNode(m_Pool.nodes, true);
+        return true;
+    }
     m_CallStack.emplace_back(new kelCallStackItem(itemName, hidesObject));
-    m_SavedStackStates.push_back(m_nStackState);
+    m_SavedStackStates.push_back(SavedState{m_nStackState, true});
     m_nStackState = NewStackState();
     return true;
 }
 
 bool kelInterpreterEnvironment::PushCallStackItem(kelHandle<kelCallStackItem> item)
 {
+    // A handle on no item keeps its own cells, which a kept node could not take over.
+    if (item.GetPtr() && !m_Pool.nodes.empty()) {
+        m_Pool.nodes.back() = item;
+        PushNode(m_Pool.nodes, false);
+        return true;
+    }
     m_CallStack.push_back(item);
-    m_SavedStackStates.push_back(m_nStackState);
+    m_SavedStackStates.push_back(SavedState{m_nStackState, false});
     m_nStackState = NewStackState();
     return true;
 }
@@ -62,9 +96,25 @@ bool kelInterpreterEnvironment::PopCallStackItem()
 {
     if (m_CallStack.empty())
         return false;
-    m_CallStack.pop_back();
-    m_nStackState = m_SavedStackStates.back();
+    const SavedState saved = m_SavedStackStates.back();
     m_SavedStackStates.pop_back();
+    m_nStackState = saved.nState;
+
+    // A frame that this environment made and that nothing else holds ends here: it
+    // is released as its destruction would release it, and kept for a later push.
+    // Any other item loses the stack's share, also kept in a node for later.
+    const CallStack::iterator top = std::prev(m_CallStack.end());
+    kelCallStackItem* item = top->GetPtr();
+    if (saved.bOwnFrame && item && top->GetShareCount() == 1 && top->IsOwner() && !item->IsObject() &&
+        !item->GetDestructionQueue() && m_Pool.frames.size() < g_nMaxKeptFrames) {
+        m_Pool.frames.splice(m_Pool.frames.end(), m_CallStack, top);
+        item->ReleaseForReuse(m_Pool.variables, g_nMaxKeptVariables);
+    } else if (m_Pool.nodes.size() < g_nMaxKeptNodes) {
+        m_Pool.nodes.splice(m_Pool.nodes.end(), m_CallStack, top);
+        *top = m_Pool.none;
+    } else {
+        m_CallStack.pop_back();
+    }
     return true;
 }
 
@@ -102,11 +152,72 @@ kelHandle<kelInterpreterValue> kelInterpreterEnvironment::GetValueForVariable(co
     return kelHandle<kelInterpreterValue>();
 }
 
+// A frame that this environment pushed by name and that only its stack holds is on
+// top of this one stack and part of no other stack state: what it gains changes only
+// what lookups find in the present state.
+bool kelInterpreterEnvironment::IsTopPrivateFrame() const
+{
+    return !m_SavedStackStates.empty() && m_SavedStackStates.back().bOwnFrame &&
+           m_CallStack.back().GetShareCount() == 1;
+}
+
+kelCallStackItem* kelInterpreterEnvironment::TopItemForNewVariable(const std::string& name) const
+{
+    if (m_CallStack.empty())
+        return nullptr;
+    kelCallStackItem* top = m_CallStack.back().GetPtr();
+    return (top && !top->ExistsVariable(name)) ? top : nullptr;
+}
+
+// A variable added to a private top frame gives the stack a new state, which keeps
+// the lookups remembered in every other state; any other item counts the change in
+// the lookup generation.
 bool kelInterpreterEnvironment::AddNewVariable(const std::string& name, kelHandle<kelInterpreterValue> value)
 {
-    if (m_CallStack.empty() || !m_CallStack.back().GetPtr())
+    kelCallStackItem* top = TopItemForNewVariable(name);
+    if (!top)
         return false;
-    return m_CallStack.back()->AddNewVariable(name, value, "");
+    const bool privateFrame = IsTopPrivateFrame();
+    top->AppendVariable(name, value, "", !privateFrame);
+    if (privateFrame)
+        m_nStackState = NewStackState();
+    return true;
+}
+
+template <class Initial>
+kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameValue(const std::string& name, Initial&& initial,
+                                                                const std::string& aliasName)
+{
+    kelCallStackItem* top = TopItemForNewVariable(name);
+    if (!top)
+        return nullptr;
+    const bool privateFrame = IsTopPrivateFrame();
+    kelInterpreterValue& added =
+        top->AppendNewValue(name, std::forward<Initial>(initial), aliasName, m_Pool.variables, !privateFrame);
+    if (privateFrame)
+        m_nStackState = NewStackState();
+    return &added;
+}
+
+kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameVariable(const std::string& name,
+                                                                   kelInterpreterValue&& value,
+                                                                   const std::string& aliasName)
+{
+    return AddNewFrameValue(name, std::move(value), aliasName);
+}
+
+kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameVariable(const std::string& name,
+                                                                   const kelInterpreterType& type,
+                                                                   const std::string& aliasName)
+{
+    return AddNewFrameValue(name, type, aliasName);
+}
+
+kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameVariable(const std::string& name,
+                                                                   const kelInterpreterValue& copied,
+                                                                   const std::string& aliasName)
+{
+    return AddNewFrameValue(name, copied, aliasName);
 }
 
 kelHandle<kelCallStackItem> kelInterpreterEnvironment::GetLatestVisibleObjectOnStack(int skip) const
@@ -128,22 +239,27 @@ kelHandle<kelCallStackItem> kelInterpreterEnvironment::GetLatestVisibleObjectOnS
 
 std::string kelInterpreterEnvironment::GetLatestClassScopeForLatestObject() const
 {
-    const std::string& prefix = GetCallFramePrefixStrg();
-    const std::string& separator = GetMethodSeparatorStrg();
+    return std::string(FindLatestClassScope());
+}
+
+std::string_view kelInterpreterEnvironment::FindLatestClassScope() const
+{
+    const std::string_view prefix = GetCallFramePrefixStrg();
+    const std::string_view separator = GetMethodSeparatorStrg();
     for (CallStack::const_reverse_iterator it = m_CallStack.rbegin(); it != m_CallStack.rend(); ++it) {
         const kelCallStackItem* item = it->GetPtr();
         if (!item)
             continue;
-        const std::string& name = item->GetItemName();
-        if (name.size() > 1 && name.compare(0, prefix.size(), prefix) == 0) {
-            const std::string::size_type hash = name.find(separator);
-            if (hash != std::string::npos)
+        const std::string_view name = item->GetItemName();
+        if (name.size() > 1 && name.substr(0, prefix.size()) == prefix) {
+            const std::string_view::size_type hash = name.find(separator);
+            if (hash != std::string_view::npos)
                 return name.substr(prefix.size(), hash - prefix.size());
         }
         if (!item->GetUserName().empty())
             return item->GetUserName();
     }
-    return std::string();
+    return std::string_view();
 }
 
 std::string kelInterpreterEnvironment::GetInfoString() const

@@ -8,6 +8,7 @@
 #include <list>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
     bool Remove(const kelFunctionDeclarationNode* function);
     /// Removes every entry (owning entries delete their declarations).
     void clear();
+    /// A number that changes with every change of the table and that no other table
+    /// ever has: what a caller found in the table holds while the number is the same.
+    std::uint64_t GetVersion() const { return m_nVersion; }
 
 private:
     void Link(const kelFunctionDeclarationNode* function);
@@ -69,7 +73,11 @@ private:
     friend class kelInterpreterFunctionDeclarationNode;
 
     Entries m_Entries;
+    std::uint64_t m_nVersion;
 };
+
+/// A new number from the one sequence of table versions, never answered before.
+TARVO_API std::uint64_t NewTableVersion();
 
 /// Whether a candidate's overload key (`candidate`) matches a requested one: the
 /// keys list the same number of types and each pair matches by `CompareManglingTypes`.
@@ -98,7 +106,9 @@ public:
     ~kelInterpreterEnvironment();
 
     // Call stack; the back of the list is the top.
-    /// Pushes a new item owned by the stack.
+    /// Pushes a new item owned by the stack. Frames that only the stack held are
+    /// kept when they are popped and pushed again as new items, so calls allocate
+    /// nothing once a run is under way.
     bool PushCallStackItem(const std::string& itemName, bool hidesObject);
     /// Pushes a share of an existing item (an object while it is accessed).
     bool PushCallStackItem(kelHandle<kelCallStackItem> item);
@@ -130,11 +140,24 @@ public:
     }
     /// Adds a variable to the top item; false when the stack is empty or the name exists there.
     bool AddNewVariable(const std::string& name, kelHandle<kelInterpreterValue> value);
+    /// Adds a variable with `aliasName` to the top item, as `AddNewVariable` does, whose
+    /// value is made from `value`, is a new value of `type` or a copy of `copied`, in
+    /// storage that popped frames left where there is some: the new value, or null,
+    /// adding nothing, when the stack is empty or the name exists there. What a call
+    /// binds its parameters with.
+    kelInterpreterValue* AddNewFrameVariable(const std::string& name, kelInterpreterValue&& value,
+                                             const std::string& aliasName);
+    kelInterpreterValue* AddNewFrameVariable(const std::string& name, const kelInterpreterType& type,
+                                             const std::string& aliasName);
+    kelInterpreterValue* AddNewFrameVariable(const std::string& name, const kelInterpreterValue& copied,
+                                             const std::string& aliasName);
 
     /// The nearest object item that is not hidden, after passing over `skip` items from the top.
     kelHandle<kelCallStackItem> GetLatestVisibleObjectOnStack(int skip) const;
     /// The class in whose scope the code on top of the stack runs, or "".
     std::string GetLatestClassScopeForLatestObject() const;
+    /// The same class name, as a view of an item's name that holds while the stack is unchanged.
+    std::string_view FindLatestClassScope() const;
 
     void SetDebugMode(bool on) { m_bDebugMode = on; }
     bool IsDebugMode() const { return m_bDebugMode; }
@@ -214,18 +237,53 @@ public:
 
     const FunctionTable& GetFunctionTable() const { return m_FunctionTable; }
     const ClassTable& GetClassTable() const { return m_ClassTable; }
+    /// A number that changes with every change of the class table, as `kelFunctionTable::GetVersion`.
+    std::uint64_t GetClassTableVersion() const { return m_nClassTableVersion; }
 
     /// The local objects whose destructors wait for the end of their last share.
     kelDestructionQueue& GetDestructionQueue() { return m_DestructionQueue; }
 
 private:
+    // What a push saves for its pop: the state before it and whether the item is a
+    // frame that the push made.
+    struct SavedState
+    {
+        std::uint64_t nState;
+        bool bOwnFrame;
+    };
+
+    // Frames, variables and list nodes that the call stack no longer uses, kept for
+    // reuse. A copy of an environment starts with none: kept storage belongs to the
+    // one environment that made it.
+    struct FramePool
+    {
+        FramePool() = default;
+        FramePool(const FramePool&) {}
+        FramePool& operator=(const FramePool&) { return *this; }
+
+        // Nodes whose item only they hold, released and ready to be a new frame.
+        CallStack frames;
+        // Nodes that hold a share of `none`, for items pushed by handle.
+        CallStack nodes;
+        // Variables whose void values only they hold.
+        kelCallStackItem::VariableList variables;
+        kelHandle<kelCallStackItem> none;
+    };
+
+    void PushNode(CallStack& from, bool ownFrame);
+    kelCallStackItem* TopItemForNewVariable(const std::string& name) const;
+    bool IsTopPrivateFrame() const;
+    template <class Initial>
+    kelInterpreterValue* AddNewFrameValue(const std::string& name, Initial&& initial, const std::string& aliasName);
+
     CallStack m_CallStack;
     // The state of the call stack: a push gives it a new, never used number and a
     // pop restores the number it had before, so one number stands for one content.
     std::uint64_t m_nStackState;
-    std::vector<std::uint64_t> m_SavedStackStates;
+    std::vector<SavedState> m_SavedStackStates;
     FunctionTable m_FunctionTable;
     ClassTable m_ClassTable;
+    std::uint64_t m_nClassTableVersion;
     int m_nLastErrorCode;
     std::string m_strLastErrorMsg;
     bool m_bDebugMode;
@@ -233,6 +291,7 @@ private:
     kelDestructionQueue m_DestructionQueue;
     unsigned m_nStoppedStatements = 0;
     std::string m_strStoppedStatement;
+    FramePool m_Pool;
 };
 
 #endif

@@ -128,9 +128,16 @@ bool CompareManglingNames(const std::string& candidate, const std::string& reque
 
 // --- kelFunctionTable ------------------------------------------------------------
 
-kelFunctionTable::kelFunctionTable() = default;
+std::uint64_t NewTableVersion()
+{
+    static std::uint64_t s_nLastVersion = 0;
+    return ++s_nLastVersion;
+}
 
-kelFunctionTable::kelFunctionTable(const kelFunctionTable& other) : m_Entries(other.m_Entries)
+kelFunctionTable::kelFunctionTable() : m_nVersion(NewTableVersion()) {}
+
+kelFunctionTable::kelFunctionTable(const kelFunctionTable& other)
+    : m_Entries(other.m_Entries), m_nVersion(NewTableVersion())
 {
     for (const FunctionHandle& entry : m_Entries)
         Link(entry.GetPtr());
@@ -143,6 +150,7 @@ kelFunctionTable& kelFunctionTable::operator=(const kelFunctionTable& other)
     Entries entries(other.m_Entries);
     clear();
     m_Entries.swap(entries);
+    m_nVersion = NewTableVersion();
     for (const FunctionHandle& entry : m_Entries)
         Link(entry.GetPtr());
     return *this;
@@ -163,6 +171,7 @@ void kelFunctionTable::Insert(const FunctionHandle& function)
     Entries::iterator position = std::upper_bound(m_Entries.begin(), m_Entries.end(), function->GetName(),
                                                   EntryNameLess());
     m_Entries.insert(position, function);
+    m_nVersion = NewTableVersion();
     Link(function.GetPtr());
 }
 
@@ -181,6 +190,7 @@ void kelFunctionTable::clear()
     // their destruction does can meet a half-cleared table.
     Entries entries;
     entries.swap(m_Entries);
+    m_nVersion = NewTableVersion();
 }
 
 void kelFunctionTable::Link(const kelFunctionDeclarationNode* function)
@@ -223,6 +233,7 @@ void kelFunctionTable::Erase(const kelFunctionDeclarationNode* function)
     if (removed.empty())
         return;
     m_Entries.erase(std::remove_if(first, last, holdsFunction), last);
+    m_nVersion = NewTableVersion();
 }
 
 // --- environment: functions ------------------------------------------------------
@@ -292,6 +303,7 @@ bool kelInterpreterEnvironment::AddClass(kelHandle<kelClassDeclarationNode> clas
     if (!classDecl.GetPtr())
         return false;
     m_ClassTable.push_back(classDecl);
+    m_nClassTableVersion = NewTableVersion();
     return true;
 }
 
@@ -300,12 +312,14 @@ bool kelInterpreterEnvironment::RemoveClass(kelHandle<kelClassDeclarationNode> c
     const kelClassDeclarationNode* target = classDecl.GetPtr();
     m_ClassTable.remove_if(
         [target](const kelHandle<kelClassDeclarationNode>& entry) { return entry.GetPtr() == target; });
+    m_nClassTableVersion = NewTableVersion();
     return true;
 }
 
 void kelInterpreterEnvironment::RemoveAllClasses()
 {
     m_ClassTable.clear();
+    m_nClassTableVersion = NewTableVersion();
 }
 
 // --- environment: types ----------------------------------------------------------

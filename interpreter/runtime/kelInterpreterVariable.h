@@ -41,6 +41,9 @@ public:
     bool Matches(const std::string& name) const { return m_strName == name || m_strAliasName == name; }
 
 private:
+    // Items reuse the storage of variables they no longer hold.
+    friend class kelCallStackItem;
+
     std::string m_strName;
     std::string m_strAliasName;
     kelHandle<kelInterpreterValue> m_Value;

@@ -223,9 +223,10 @@ bool ExecuteInObjectScope(int mode, const kelInterpreterValue& object, kelInterp
         // member x, the argument is the local. A call has no l-value, so in the mode
         // "l-value if possible" it yields its value at once instead of refusing and
         // having the whole access, object expression included, evaluated again.
-        std::list<kelInterpreterValue> arguments = EvaluateCallArguments(env, call->GetArguments());
+        kelCallArguments arguments;
+        call->EvaluateArguments(arguments.GetValues(), env);
         return WithPushedItem(item, env, [&]() {
-            return call->ExecuteWithArguments(EXECUTE_VALUE, arguments, result, env);
+            return call->ExecuteWithArguments(EXECUTE_VALUE, arguments.GetValues(), result, env);
         });
     }
     return WithPushedItem(item, env, [&]() { return member->Execute(mode, result, env); });

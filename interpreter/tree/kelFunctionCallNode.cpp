@@ -4,7 +4,10 @@
 #include "tree/kelFunctionCallNode.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <string_view>
 #include <utility>
 
 #include "runtime/kelCallStackItem.h"
@@ -84,51 +87,6 @@ const kelInterpreterType& PlainVoidType()
 {
     static const kelInterpreterType voidType(TYPE_VOID);
     return voidType;
-}
-
-// Delivers a returned value as the call's result; a void function may return none.
-[[gnu::noinline]] bool TakeReturnedValue(const kelFunctionDeclarationNode& function, const kelInterpreterValue& returned,
-                                         kelInterpreterValue& result, kelInterpreterEnvironment& env)
-{
-    result = returned;
-    if (function.GetReturnType() == PlainVoidType() && returned.GetInterpreterTypeRef() != PlainVoidType())
-        env.RaiseError(RTE_RETURN_NOT_ALLOWED, kelRuntimeErrors::ReturnNotAllowed(function.GetName()));
-    return true;
-}
-
-// Takes the jump pending when a function body ended: a return delivers its value,
-// a break or continue has no loop to go to.
-[[gnu::noinline]] bool TakePendingJump(const kelFunctionDeclarationNode& function, kelInterpreterValue& result,
-                                       kelInterpreterEnvironment& env)
-{
-    if (kelJumpStatus::Pending() != JUMP_RETURN) {
-        kelJumpStatus::Clear();
-        env.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
-    }
-    const kelInterpreterValue returned = kelJumpStatus::TakeReturnValue();
-    return TakeReturnedValue(function, returned, result, env);
-}
-
-// The errors of a call that cannot start. The messages are built here, not in Call,
-// whose frame every level of script recursion stacks up.
-[[noreturn, gnu::noinline]] void RaiseCallError(kelInterpreterEnvironment& env, int code,
-                                                const std::string& qualifiedName, const std::string& key)
-{
-    switch (code) {
-    case RTE_CALL_DEPTH_EXCEEDED:
-        env.RaiseError(code, kelRuntimeErrors::CallDepthExceeded(qualifiedName));
-    case RTE_FUNCTION_NOT_FOUND:
-        env.RaiseError(code, kelRuntimeErrors::FunctionNotFound(qualifiedName, key));
-    case RTE_METHOD_WITHOUT_THIS:
-        env.RaiseError(code, kelRuntimeErrors::MethodWithoutThis(qualifiedName));
-    default:
-        env.RaiseError(code, kelRuntimeErrors::BadArgumentCount(qualifiedName));
-    }
-}
-
-[[noreturn, gnu::noinline]] void RaiseJumpNotAllowed(kelInterpreterEnvironment& env)
-{
-    env.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
 }
 
 // The value a reference designates, or the value itself; null for a reference to nothing.
@@ -219,15 +177,120 @@ const kelHandle<kelCallStackItem>* FindVisibleObject(const kelInterpreterEnviron
     return nullptr;
 }
 
+// Ends the life of `value` and begins that of a void value, or of an int value
+// `number`, in its place: what destroying the value and making a new one would do,
+// pointers and references to it included, without giving its storage back.
+void RenewValue(Value& value)
+{
+    value.~kelInterpreterValue();
+    new (&value) Value();
+}
+
+void RenewValue(Value& value, int number)
+{
+    value.~kelInterpreterValue();
+    new (&value) Value(number);
+}
+
+// The nodes of argument lists that are over, each holding a void value. Never
+// destroyed, like the registries of the values.
+std::list<Value>& SpareArguments()
+{
+    static std::list<Value>* spare = new std::list<Value>();
+    return *spare;
+}
+
+// The most argument values kept for reuse.
+const std::size_t g_nMaxSpareArguments = 1024;
+
+// Raises the run-time error `code` of a call with its message about `name` (and
+// the overload key `key`). Kept out of the call itself, whose frame every nested
+// call repeats on the native stack.
+[[noreturn, gnu::noinline]] void RaiseCallError(kelInterpreterEnvironment& env, int code, const std::string& name,
+                                               const std::string& key = EmptyString())
+{
+    switch (code) {
+    case RTE_CALL_DEPTH_EXCEEDED:
+        env.RaiseError(code, kelRuntimeErrors::CallDepthExceeded(name));
+    case RTE_FUNCTION_NOT_FOUND:
+        env.RaiseError(code, kelRuntimeErrors::FunctionNotFound(name, key));
+    case RTE_METHOD_WITHOUT_THIS:
+        env.RaiseError(code, kelRuntimeErrors::MethodWithoutThis(name));
+    case RTE_BAD_ARGUMENT_COUNT:
+        env.RaiseError(code, kelRuntimeErrors::BadArgumentCount(name));
+    case RTE_RETURN_NOT_ALLOWED:
+        env.RaiseError(code, kelRuntimeErrors::ReturnNotAllowed(name));
+    default:
+        env.RaiseError(RTE_JUMP_NOT_ALLOWED, kelRuntimeErrors::JumpNotAllowed());
+    }
+}
+
+// Raises the error that makes a call of `function` impossible, if any: no function,
+// a method called outside any object, a wrong number of arguments.
+void CheckCall(const kelFunctionDeclarationNode* function, bool isMethodCall, std::size_t argumentCount,
+               const std::string& qualifiedName, const std::string& manglingCache, kelInterpreterEnvironment& env)
+{
+    if (!function)
+        RaiseCallError(env, RTE_FUNCTION_NOT_FOUND, qualifiedName,
+                       manglingCache == "!" ? EmptyString() : manglingCache);
+    if (function->IsMethod() && !isMethodCall)
+        RaiseCallError(env, RTE_METHOD_WITHOUT_THIS, qualifiedName);
+    if (function->GetArgumentsList().size() != argumentCount)
+        RaiseCallError(env, RTE_BAD_ARGUMENT_COUNT, qualifiedName);
+}
+
+// Gives a call's result the declared return type of the function.
+void SetResultType(Value& result, const kelFunctionDeclarationNode& function)
+{
+    result.SetType(function.GetReturnType());
+}
+
+// Takes the value a `return` in the body of `function` carried as the call's result;
+// only a plain void value may leave a void function.
+[[gnu::noinline]] void TakeReturnedValue(const kelFunctionDeclarationNode& function, const Value& returned,
+                                         Value& result, kelInterpreterEnvironment& env)
+{
+    result = returned;
+    if (function.GetReturnTypeRef() == PlainVoidType() && returned.GetInterpreterTypeRef() != PlainVoidType())
+        RaiseCallError(env, RTE_RETURN_NOT_ALLOWED, function.GetName());
+}
+
+// Takes the jump that is pending after the body of `function`: a `return` gives the
+// result, a `break` or `continue` that no loop took is an error.
+[[gnu::noinline]] bool TakePendingJump(const kelFunctionDeclarationNode& function, Value& result,
+                                       kelInterpreterEnvironment& env)
+{
+    if (kelJumpStatus::Pending() == JUMP_RETURN) {
+        const Value returned = kelJumpStatus::TakeReturnValue();
+        TakeReturnedValue(function, returned, result, env);
+        return true;
+    }
+    kelJumpStatus::Clear();
+    RaiseCallError(env, RTE_JUMP_NOT_ALLOWED, EmptyString());
+}
+
+// Whether `value` is a plain number (bool, char, int or double, no pointer) of the
+// kind that `declared`, a plain number type as well, gives.
+bool IsSameKindOfNumber(const kelInterpreterType& declared, const Value& value)
+{
+    const InterpreterValueType kind = declared.GetType();
+    return (kind == TYPE_BOOL || kind == TYPE_CHAR || kind == TYPE_INT || kind == TYPE_DOUBLE) &&
+           declared.GetPointerLevel() == 0 && !declared.IsReference() && value.GetType() == kind &&
+           value.GetPointerLevel() == 0 && !value.IsReference();
+}
+
 // Executes one argument node once, in `mode`, into a new last element of `values`;
 // a node that yields nothing contributes int 0.
 void AppendArgument(kelInterpreterNode* node, int mode, std::list<Value>& values, kelInterpreterEnvironment& env)
 {
-    values.emplace_back();
+    std::list<Value>& spare = SpareArguments();
+    if (spare.empty())
+        values.emplace_back();
+    else
+        values.splice(values.end(), spare, spare.begin());
     if (node && node->Execute(mode, values.back(), env))
         return;
-    values.pop_back();
-    values.emplace_back(0);
+    RenewValue(values.back(), 0);
 }
 
 // Whether evaluating `node` may run script code (a function, a constructor or a
@@ -249,6 +312,52 @@ bool MayRunScriptCode(const kelInterpreterNode* node)
 
 } // namespace
 
+// --- kelCallArguments ----------------------------------------------------------
+
+kelCallArguments::~kelCallArguments()
+{
+    std::list<Value>& spare = SpareArguments();
+    while (!m_Values.empty()) {
+        if (spare.size() >= g_nMaxSpareArguments) {
+            m_Values.pop_front();
+            continue;
+        }
+        RenewValue(m_Values.front());
+        spare.splice(spare.begin(), m_Values, m_Values.begin());
+    }
+}
+
+// --- kelFunctionCallNode -------------------------------------------------------
+
+// What a call found for the object class it was made in (none for a call outside
+// objects): the class whose method runs, the names of the call and of its frame, and
+// the table entry of the function. It holds while the function and class tables keep
+// their versions, for the key is all that the search depends on besides them.
+struct kelFunctionCallNode::Target
+{
+    std::uint64_t nFunctionVersion = 0;
+    std::uint64_t nClassVersion = 0;
+    // The key: whether an object was visible, its class and the class scope of the
+    // code that called (not asked for a constructor call).
+    bool bObject = false;
+    std::string strObjectClass;
+    std::string strScopeClass;
+    // Whether a method runs, and whether it is a constructor of the object's class
+    // or of one of its bases.
+    bool bMethod = false;
+    bool bConstructor = false;
+    std::string strQualifiedName;
+    std::string strFrameName;
+    // Whether the table was searched for the qualified name, and the entry found: the
+    // only definition, or the overload matching the call's key; null for none.
+    bool bFunctionSearched = false;
+    const kelHandle<kelFunctionDeclarationNode>* pFunction = nullptr;
+};
+
+// The most targets a call keeps: a few, for call sites that meet objects of several
+// classes (a virtual call through base pointers).
+const std::size_t g_nMaxTargets = 4;
+
 // --- kelFunctionCallNode -------------------------------------------------------
 
 kelFunctionCallNode::kelFunctionCallNode(const std::string& name, const NodeList& args,
@@ -258,7 +367,7 @@ kelFunctionCallNode::kelFunctionCallNode(const std::string& name, const NodeList
       m_strManglingCache("!"),
       m_Arguments(args),
       m_pFunctionExpression(functionExpression),
-      m_bFrameNameValid(false),
+      m_nNextTarget(0),
       m_bArgumentModesValid(false)
 {
 }
@@ -287,26 +396,31 @@ bool kelFunctionCallNode::Execute(int mode, kelInterpreterValue& result, kelInte
 {
     if (!RejectLValueMode(mode, env))
         return false;
-    std::list<Value> arguments;
+    kelCallArguments arguments;
     // An object item on top was pushed for this call by the code that constructs
-    // the object or reaches its member; the arguments belong to the code beneath
-    // it, so they are evaluated with the item taken off (and put back also when
-    // an argument raises an error, so the report shows the stack as it was).
+    // the object or reaches its member; the arguments belong to the code beneath it.
     const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
-    if (!m_Arguments.empty() && !stack.empty() && stack.back().GetPtr() && stack.back()->IsObject()) {
-        const kelHandle<kelCallStackItem> top = stack.back();
-        env.PopCallStackItem();
-        try {
-            EvaluateArguments(arguments, env);
-        } catch (...) {
-            env.PushCallStackItem(top);
-            throw;
-        }
+    if (!m_Arguments.empty() && !stack.empty() && stack.back().GetPtr() && stack.back()->IsObject())
+        EvaluateArgumentsBeneathTop(arguments.GetValues(), env);
+    else
+        EvaluateArguments(arguments.GetValues(), env);
+    return Call(arguments.GetValues(), result, env);
+}
+
+void kelFunctionCallNode::EvaluateArgumentsBeneathTop(std::list<kelInterpreterValue>& values,
+                                                      kelInterpreterEnvironment& env)
+{
+    // The item is taken off while they run and put back also when an argument
+    // raises an error, so the report shows the stack as it was.
+    const kelHandle<kelCallStackItem> top = env.GetCallStack().back();
+    env.PopCallStackItem();
+    try {
+        EvaluateArguments(values, env);
+    } catch (...) {
         env.PushCallStackItem(top);
-    } else {
-        EvaluateArguments(arguments, env);
+        throw;
     }
-    return Call(arguments, result, env);
+    env.PushCallStackItem(top);
 }
 
 bool kelFunctionCallNode::ExecuteWithArguments(int mode, std::list<kelInterpreterValue>& arguments,
@@ -347,92 +461,119 @@ void kelFunctionCallNode::EvaluateArguments(std::list<kelInterpreterValue>& valu
     }
 }
 
-const std::string& kelFunctionCallNode::GetQualifiedName(const std::string& className)
+kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kelCallStackItem* object,
+                                                               const kelInterpreterEnvironment& env)
 {
-    // The class of a call site rarely changes, so the names are built only when it does.
-    if (!m_bFrameNameValid || className != m_strFrameClass) {
-        m_strFrameClass = className;
-        m_strQualifiedName = GetQualifiedMethodName(className, m_strName);
-        m_strFrameName = GetCallFramePrefixStrg() + m_strQualifiedName + "()";
-        m_bFrameNameValid = true;
+    const std::uint64_t functionVersion = env.GetFunctionTable().GetVersion();
+    const std::uint64_t classVersion = env.GetClassTableVersion();
+    const std::string* objectClass = object ? &object->GetUserName() : nullptr;
+    const bool constructorOfObject = objectClass && *objectClass == m_strName;
+    std::string_view scope;
+    if (objectClass && !constructorOfObject)
+        scope = env.FindLatestClassScope();
+
+    for (Target& target : m_Targets) {
+        if (target.nFunctionVersion == functionVersion && target.nClassVersion == classVersion &&
+            target.bObject == (objectClass != nullptr) &&
+            (!objectClass || (target.strObjectClass == *objectClass &&
+                              (constructorOfObject || target.strScopeClass == scope))))
+            return target;
     }
-    return m_strQualifiedName;
+
+    // The search: the object's own class for its constructor, otherwise the class
+    // whose method the object's class and the caller's class scope bind to. The
+    // oldest target makes room once there are enough.
+    Target* slot;
+    if (m_Targets.size() < g_nMaxTargets) {
+        m_Targets.emplace_back();
+        slot = &m_Targets.back();
+    } else {
+        slot = &m_Targets[m_nNextTarget];
+        m_nNextTarget = (m_nNextTarget + 1) % g_nMaxTargets;
+    }
+    Target& target = *slot;
+    target.nFunctionVersion = functionVersion;
+    target.nClassVersion = classVersion;
+    target.bObject = objectClass != nullptr;
+    target.strObjectClass = objectClass ? *objectClass : EmptyString();
+    target.strScopeClass.assign(scope.data(), scope.size());
+    const std::string* className = &EmptyString();
+    if (constructorOfObject) {
+        className = objectClass;
+    } else if (objectClass) {
+        if (const std::string* found = FindMethodClassFrom(env, target.strScopeClass, *objectClass, m_strName))
+            className = found;
+    }
+    target.bMethod = !className->empty();
+    target.bConstructor = target.bMethod && *className == m_strName;
+    target.strQualifiedName = GetQualifiedMethodName(*className, m_strName);
+    target.strFrameName = GetCallFramePrefixStrg() + target.strQualifiedName + "()";
+    target.bFunctionSearched = false;
+    target.pFunction = nullptr;
+    return target;
 }
 
 bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
                                kelInterpreterEnvironment& env)
 {
+    // Deep recursions repeat this frame on the native stack: everything that is done
+    // before or after the body runs is done in calls of their own, to keep it small.
+
     // The object the call is made in, if any: the top item when it is an object,
     // otherwise the nearest object that no frame hides.
     const kelHandle<kelCallStackItem>* object = FindVisibleObject(env);
-    const std::string* className = &EmptyString();
-    std::string scopeClass;
-    if (object) {
-        const std::string& userName = (*object)->GetUserName();
-        if (userName == m_strName) {
-            className = &userName;
-        } else {
-            scopeClass = env.GetLatestClassScopeForLatestObject();
-            if (const std::string* found = FindMethodClassFrom(env, scopeClass, userName, m_strName))
-                className = found;
-        }
-    }
-    const bool isMethodCall = !className->empty();
-
-    // A function expression runs script code that may reach this node again with
-    // another class and rebuild the cached names, so such a call keeps its own copy.
+    // The target is this node's and holds only until script code runs, which may
+    // execute this node again: what is needed afterwards is taken from it before.
+    Target& target = ResolveTarget(object ? object->GetPtr() : nullptr, env);
+    const bool isMethodCall = target.bMethod;
+    const bool runsConstructor = target.bConstructor;
+    // A function expression is script code that runs before the function is known,
+    // so such a call keeps its own copy of the name.
     std::string ownQualifiedName;
-    const std::string* qualifiedName = &GetQualifiedName(*className);
+    const std::string* qualifiedName = &target.strQualifiedName;
     if (m_pFunctionExpression) {
         ownQualifiedName = *qualifiedName;
         qualifiedName = &ownQualifiedName;
     }
 
     if (!MayNestAnotherCall())
-        RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, *qualifiedName, EmptyString());
+        RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, *qualifiedName);
     const CallDepthGuard depthGuard;
 
-    env.PushCallStackItem(m_strFrameName, !isMethodCall);
+    env.PushCallStackItem(target.strFrameName, !isMethodCall);
     // A function expression is script code that runs after the arguments.
     if (m_pFunctionExpression)
         AnchorCallArguments(arguments);
     bool yielded = true;
-    const kelHandle<kelFunctionDeclarationNode> function = FindFunction(arguments, *qualifiedName, yielded, env);
+    const kelHandle<kelFunctionDeclarationNode> function = FindFunction(arguments, target, yielded, env);
     if (!yielded) {
         env.PopCallStackItem();
         return false;
     }
-
-    if (!function.GetPtr())
-        RaiseCallError(env, RTE_FUNCTION_NOT_FOUND, *qualifiedName,
-                       m_strManglingCache == "!" ? EmptyString() : m_strManglingCache);
-    if (function->IsMethod() && !isMethodCall)
-        RaiseCallError(env, RTE_METHOD_WITHOUT_THIS, *qualifiedName, EmptyString());
-    if (function->GetArgumentsList().size() != arguments.size())
-        RaiseCallError(env, RTE_BAD_ARGUMENT_COUNT, *qualifiedName, EmptyString());
-
-    BindArguments(*function, arguments, *env.GetCallStack().back(), *qualifiedName, env);
-    result.SetType(function->GetReturnType());
+    CheckCall(function.GetPtr(), isMethodCall, arguments.size(), *qualifiedName, m_strManglingCache, env);
+    BindArguments(*function, arguments, *qualifiedName, env);
+    SetResultType(result, *function);
 
     bool success = false;
     try {
         const kelJumpStatus::Scope jumps;
-        if (isMethodCall && *className == m_strName)
-            RunConstructorInit(*function, *className, *object, env);
+        if (runsConstructor)
+            RunConstructorInit(*function, m_strName, *object, env);
         success = function->DoExecuteFcnBlock(result, env);
         if (!success && kelJumpStatus::Pending() != JUMP_NONE)
             success = TakePendingJump(*function, result, env);
     } catch (const kelReturnException& returned) {
-        success = TakeReturnedValue(*function, returned.GetValue(), result, env);
+        TakeReturnedValue(*function, returned.GetValue(), result, env);
+        success = true;
     } catch (const kelImplException&) {
-        RaiseJumpNotAllowed(env);
+        RaiseCallError(env, RTE_JUMP_NOT_ALLOWED, EmptyString());
     }
     env.PopCallStackItem();
     return success;
 }
 
 kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::list<kelInterpreterValue>& arguments,
-                                                                        const std::string& qualifiedName, bool& yielded,
+                                                                        Target& target, bool& yielded,
                                                                         kelInterpreterEnvironment& env)
 {
     if (m_pFunctionExpression) {
@@ -442,21 +583,28 @@ kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::lis
     }
 
     // A single definition is taken without comparing keys; overloads are told
-    // apart by the key of this call's first execution.
-    const int candidates = env.GetNoOfFunctions(qualifiedName);
-    if (candidates == 1)
-        return env.GetFunction(qualifiedName);
-    if (candidates > 1) {
-        if (m_strManglingCache == "!")
-            BuildArgumentMangling(arguments, m_strManglingCache);
-        kelHandle<kelFunctionDeclarationNode> overload =
-            env.GetFunctionForManglingName(qualifiedName, m_strManglingCache);
-        if (overload.GetPtr())
-            return overload;
+    // apart by the key of this call's first execution that met several.
+    if (!target.bFunctionSearched) {
+        const kelFunctionTable::Range range = env.GetFunctionTable().EqualRange(target.strQualifiedName);
+        if (range.second - range.first == 1) {
+            target.pFunction = &*range.first;
+        } else if (range.first != range.second) {
+            if (m_strManglingCache == "!")
+                BuildArgumentMangling(arguments, m_strManglingCache);
+            for (kelFunctionTable::const_iterator it = range.first; it != range.second; ++it) {
+                if (CompareManglingNames((*it)->GetManglingName(), m_strManglingCache)) {
+                    target.pFunction = &*it;
+                    break;
+                }
+            }
+        }
+        target.bFunctionSearched = true;
     }
+    if (target.pFunction)
+        return *target.pFunction;
 
     // A variable of the called name may hold a function value.
-    if (Value* variable = env.FindValueForVariable(m_strName)) {
+    if (Value* variable = env.FindValueForVariable(m_strName, m_FunctionVariable)) {
         const Value* stored = StoredValue(*variable);
         if (stored && stored->IsFunction())
             return stored->GetFunction();
@@ -465,8 +613,8 @@ kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::lis
 }
 
 void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& function,
-                                        std::list<kelInterpreterValue>& arguments, kelCallStackItem& frame,
-                                        const std::string& qualifiedName, kelInterpreterEnvironment& env)
+                                        std::list<kelInterpreterValue>& arguments, const std::string& qualifiedName,
+                                        kelInterpreterEnvironment& env)
 {
     const std::vector<kelHandle<kelVariableDeclarationNode>>& parameters = function.GetArgumentsList();
     std::list<Value>::iterator argument = arguments.begin();
@@ -477,34 +625,52 @@ void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& functi
         if (given.IsDanglingReference())
             env.RaiseError(RTE_DANGLING_REFERENCE,
                            kelRuntimeErrors::DanglingArgument(parameter->GetName(), qualifiedName));
-        kelHandle<Value> bound;
-        if (declared.IsReference()) {
+        const bool byReference = declared.IsReference();
+        if (byReference) {
             if (!given.IsReference())
                 env.RaiseError(RTE_LVALUE_REQUIRED,
                                kelRuntimeErrors::LValueForParameterInFunction(parameter->GetName(), qualifiedName));
             if (given.GetInterpreterTypeRef() != declared)
                 env.RaiseError(RTE_LVALUE_REQUIRED,
                                kelRuntimeErrors::BadReferenceForParameter(parameter->GetName(), qualifiedName));
-            // A copy of a reference refers to the same target. The parameter is
-            // anchored, so that it notices when the function frees its target.
-            bound = new Value(std::move(given));
-            bound->AnchorReference();
+        }
+        // The frame is the top item; the value is made in storage that earlier frames
+        // left. A copy of a reference refers to the same target, and the parameter is
+        // anchored, so that it notices when the function frees its target. A value
+        // parameter starts as a value of its type, template placeholders resolved, and
+        // takes the argument converted to that type.
+        char digits[16];
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, ++position);
+        const std::string alias(digits, written.ptr);
+        Value* bound;
+        if (byReference) {
+            bound = env.AddNewFrameVariable(parameter->GetName(), std::move(given), alias);
+            if (bound)
+                bound->AnchorReference();
         } else {
-            kelInterpreterType type(declared);
-            env.CheckForTemplateType(type);
-            bound = new Value(type);
-            if (const Value* source = StoredValue(given))
-                bound->CastAndAssign(*source);
-            else
-                bound->CastAndAssign(Value());
+            const Value* source = StoredValue(given);
+            if (source && IsSameKindOfNumber(declared, *source)) {
+                // Assigning a number of the declared kind takes its type and payload:
+                // the parameter is a copy.
+                bound = env.AddNewFrameVariable(parameter->GetName(), *source, alias);
+            } else {
+                if (declared.GetType() == TYPE_TEMPLATE) {
+                    kelInterpreterType type(declared);
+                    env.CheckForTemplateType(type);
+                    bound = env.AddNewFrameVariable(parameter->GetName(), type, alias);
+                } else {
+                    bound = env.AddNewFrameVariable(parameter->GetName(), declared, alias);
+                }
+                if (bound && source)
+                    bound->CastAndAssign(*source);
+                else if (bound)
+                    bound->CastAndAssign(Value());
+            }
         }
         // The parameter is const exactly when it is declared so, whatever the
         // constness of the value it was given.
-        bound->GetInterpreterTypeRef().SetConst(declared.IsConst());
-
-        char digits[16];
-        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, ++position);
-        frame.AddNewVariable(parameter->GetName(), bound, std::string(digits, written.ptr));
+        if (bound)
+            bound->GetInterpreterTypeRef().SetConst(declared.IsConst());
     }
 }
 
@@ -525,10 +691,10 @@ void kelFunctionCallNode::RunConstructorInit(const kelFunctionDeclarationNode& f
         bool ok;
         if (call) {
             bases.remove(call->GetName());
-            std::list<Value> arguments;
-            call->EvaluateArguments(arguments, env);
+            kelCallArguments arguments;
+            call->EvaluateArguments(arguments.GetValues(), env);
             env.PushCallStackItem(object);
-            ok = call->Call(arguments, ignored, env);
+            ok = call->Call(arguments.GetValues(), ignored, env);
         } else {
             env.PushCallStackItem(object);
             ok = entry.GetPtr() && entry->Execute(EXECUTE_VALUE, ignored, env);

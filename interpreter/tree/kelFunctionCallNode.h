@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "dllexport.h"
+#include "runtime/kelCallStackItem.h"
 #include "runtime/kelHandle.h"
 #include "tree/kelInterpreterNode.h"
 
-class kelCallStackItem;
 class kelFunctionDeclarationNode;
 class kelInterpreterEnvironment;
 class kelInterpreterValue;
@@ -80,13 +80,15 @@ public:
     static int GetMaxCallDepth();
 
 private:
-    const std::string& GetQualifiedName(const std::string& className);
+    struct Target;
+
+    Target& ResolveTarget(const kelCallStackItem* object, const kelInterpreterEnvironment& env);
+    void EvaluateArgumentsBeneathTop(std::list<kelInterpreterValue>& values, kelInterpreterEnvironment& env);
     bool Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result, kelInterpreterEnvironment& env);
-    kelHandle<kelFunctionDeclarationNode> FindFunction(std::list<kelInterpreterValue>& arguments,
-                                                       const std::string& qualifiedName, bool& yielded,
-                                                       kelInterpreterEnvironment& env);
+    kelHandle<kelFunctionDeclarationNode> FindFunction(std::list<kelInterpreterValue>& arguments, Target& target,
+                                                       bool& yielded, kelInterpreterEnvironment& env);
     void BindArguments(const kelFunctionDeclarationNode& function, std::list<kelInterpreterValue>& arguments,
-                       kelCallStackItem& frame, const std::string& qualifiedName, kelInterpreterEnvironment& env);
+                       const std::string& qualifiedName, kelInterpreterEnvironment& env);
     void RunConstructorInit(const kelFunctionDeclarationNode& function, const std::string& className,
                             const kelHandle<kelCallStackItem>& object, kelInterpreterEnvironment& env);
 
@@ -95,16 +97,35 @@ private:
     NodeList m_Arguments;
     kelInterpreterNode* m_pFunctionExpression;
 
-    // The frame name and qualified name last built, and the class they were built for.
-    bool m_bFrameNameValid;
-    std::string m_strFrameClass;
-    std::string m_strQualifiedName;
-    std::string m_strFrameName;
+    // What the call found in the function and class tables for the object classes it
+    // was made in lately (a few, the oldest replaced first).
+    std::vector<Target> m_Targets;
+    unsigned m_nNextTarget;
+    // The lookup of a variable of the called name that holds a function value.
+    kelLookupCache m_FunctionVariable;
     // The execute mode of each argument node, and whether it may run script code,
     // decided on first use.
     bool m_bArgumentModesValid;
     std::vector<int> m_ArgumentModes;
     std::vector<char> m_ArgumentsRunCode;
+};
+
+/// Argument values in a list whose nodes come from, and go back to, the argument
+/// lists of calls that are over, so that evaluating the arguments of a call
+/// allocates nothing once a run is under way. The values end front to back when the
+/// list does, as those of any list do.
+class TARVO_API kelCallArguments
+{
+public:
+    kelCallArguments() = default;
+    ~kelCallArguments();
+    kelCallArguments(const kelCallArguments&) = delete;
+    kelCallArguments& operator=(const kelCallArguments&) = delete;
+
+    std::list<kelInterpreterValue>& GetValues() { return m_Values; }
+
+private:
+    std::list<kelInterpreterValue> m_Values;
 };
 
 /// A new call node named `name` with the given arguments and no function expression.

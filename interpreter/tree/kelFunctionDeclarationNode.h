@@ -38,6 +38,8 @@ public:
     const std::string& GetName() const { return m_strName; }
     /// A copy of the declared return type.
     kelInterpreterType GetReturnType() const { return m_ReturnType; }
+    /// The declared return type itself, for callers that only read it.
+    const kelInterpreterType& GetReturnTypeRef() const { return m_ReturnType; }
     /// The member access; SCOPE_NONE for a free function.
     InterpreterClassScope GetClassScope() const { return m_eClassScope; }
     /// Whether the function is a method (it has a member access).

@@ -302,8 +302,51 @@ TEST_F(FunctionCallTest, VariableHoldingAFunctionIsCalledByItsName)
     AddVariable("h", V(env.GetFunction("inc")));
     EXPECT_EQ(5, Run(CallOf("h", {Const(V(4))})).GetInt());
 
+    // The variable is looked up at every call: a new value, a nearer variable.
+    Define("dec", kInt, {Param("a", kInt)}, Block({Return(new kelSubOperatorNode(Var("a"), Const(V(1))))}));
+    std::unique_ptr<kelFunctionCallNode> call(CallOf("h", {Const(V(4))}));
+    V result;
+    ASSERT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+    EXPECT_EQ(5, result.GetInt());
+    *env.FindValueForVariable("h") = V(env.GetFunction("dec"));
+    ASSERT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+    EXPECT_EQ(3, result.GetInt());
+    env.PushCallStackItem("block", false);
+    AddVariable("h", V(env.GetFunction("inc")));
+    ASSERT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+    EXPECT_EQ(5, result.GetInt());
+    env.PopCallStackItem();
+    ASSERT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+    EXPECT_EQ(3, result.GetInt());
+
     AddVariable("notAFunction", V(3));
     ExpectError(CallOf("notAFunction"), RTE_FUNCTION_NOT_FOUND, "function notAFunction() not found");
+}
+
+TEST_F(FunctionCallTest, ACallFollowsTheFunctionTableBetweenItsRuns)
+{
+    kelInterpreterFunctionDeclarationNode* first = Define("f", kInt, Params(), Block({Return(Const(V(1)))}));
+    std::unique_ptr<kelFunctionCallNode> call(CallOf("f"));
+    V result;
+    ASSERT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+    EXPECT_EQ(1, result.GetInt());
+
+    // Replaced by another definition of the name.
+    env.RemoveFunction(kelHandle<kelFunctionDeclarationNode>(first, false));
+    Define("f", kInt, Params(), Block({Return(Const(V(2)))}));
+    ASSERT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+    EXPECT_EQ(2, result.GetInt());
+
+    // An overload added: the call tells them apart by its key from now on.
+    Define("f", kInt, {Param("a", kInt)}, Block({Return(Const(V(3)))}));
+    ASSERT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+    EXPECT_EQ(2, result.GetInt());
+    EXPECT_EQ("%void", call->GetManglingCache());
+
+    env.RemoveAllFunctions();
+    EXPECT_THROW(call->Execute(EXECUTE_VALUE, result, env), kelRuntimeException);
+    EXPECT_EQ(RTE_FUNCTION_NOT_FOUND, env.GetLastErrorCode());
+    EXPECT_EQ("function f%void() not found", env.GetLastErrorMsg());
 }
 
 TEST_F(FunctionCallTest, FunctionExpressionSelectsTheFunction)
@@ -618,6 +661,26 @@ TEST_F(MethodCallTest, VirtualOverrideBindsDynamically)
     EXPECT_EQ("B", CallOn(b, CallOf("g")).GetString());
 }
 
+TEST_F(MethodCallTest, OneCallBindsForEachClassScopeItRunsIn)
+{
+    // f() on a D object: from B's methods B's f (D's is not virtual), from D's own D's.
+    DefineDispatch(false);
+    V d = MakeObject("D", CallOf("D"));
+    std::unique_ptr<kelFunctionCallNode> call(CallOf("f"));
+    const auto runIn = [&](const std::string& frame) {
+        env.PushCallStackItem(*d.GetObjectCallStackItem());
+        env.PushCallStackItem(frame, false);
+        V result;
+        EXPECT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+        env.PopCallStackItem();
+        env.PopCallStackItem();
+        return result.GetString();
+    };
+    EXPECT_EQ("B", runIn("?B#g()"));
+    EXPECT_EQ("D", runIn("?D#h()"));
+    EXPECT_EQ("B", runIn("?B#g()"));
+}
+
 TEST_F(MethodCallTest, MethodFrameShowsTheObject)
 {
     std::string seen;
@@ -670,6 +733,37 @@ TEST_F(MethodCallTest, FindMethodClassEndsOnCyclicBases)
     DefineClass("P", {"Q"}, {});
     DefineClass("Q", {"P"}, {});
     EXPECT_EQ("", FindMethodClass(env, "", "P", "m", false, true));
+}
+
+TEST_F(MethodCallTest, ACallInAnObjectFollowsTheClassTableBetweenItsRuns)
+{
+    // In an object of class K, m() runs the free function m until a class K with the
+    // method is registered, and again once K is gone.
+    Define("m", kString, Params(), Block({Return(Const(V("free")))}));
+    kelInterpreterFunctionDeclarationNode* method =
+        MakeFunction("m", kString, Params(), Block({Return(Const(V("method")))}));
+    method->SetNewMethodName("K#m", SCOPE_PUBLIC);
+    tree.emplace_back(method);
+    kelClassDeclarationNode decl("K", nullptr, {});
+    kelHandle<kelCallStackItem> object(new kelCallStackItem("Object", false));
+    object->SetUserName("K");
+    env.PushCallStackItem(object);
+
+    std::unique_ptr<kelFunctionCallNode> call(CallOf("m"));
+    const auto run = [&]() {
+        V result;
+        EXPECT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+        return result.GetString();
+    };
+    EXPECT_EQ("free", run());
+    V ignored;
+    ASSERT_TRUE(method->Execute(EXECUTE_VALUE, ignored, env));
+    EXPECT_EQ("free", run());
+    ASSERT_TRUE(env.AddClass(kelHandle<kelClassDeclarationNode>(&decl, false)));
+    EXPECT_EQ("method", run());
+    ASSERT_TRUE(env.RemoveClass(kelHandle<kelClassDeclarationNode>(&decl, false)));
+    EXPECT_EQ("free", run());
+    env.PopCallStackItem();
 }
 
 TEST_F(MethodCallTest, MethodCalledWithoutObjectIsAnError)

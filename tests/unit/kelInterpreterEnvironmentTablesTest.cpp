@@ -3,6 +3,7 @@
 // overload matcher, type words and template parameters.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <sstream>
@@ -211,6 +212,53 @@ TEST(kelInterpreterEnvironmentTablesTest, DestroyedDeclarationsLeaveEveryTableTh
     h.reset();
     g.reset();
     EXPECT_TRUE(env.GetFunctionTable().empty());
+}
+
+// Calls keep what they found in the tables while the versions stay: every change,
+// also one that a declaration's destruction makes, must give a version never seen.
+TEST(kelInterpreterEnvironmentTablesTest, EveryChangeOfATableGivesItANewVersion)
+{
+    int deletions = 0;
+    kelInterpreterEnvironment env;
+    std::vector<std::uint64_t> seen;
+    const auto expectNew = [&seen](std::uint64_t version, const char* change) {
+        for (std::uint64_t earlier : seen)
+            EXPECT_NE(version, earlier) << change;
+        seen.push_back(version);
+    };
+    expectNew(env.GetFunctionTable().GetVersion(), "new environment");
+    expectNew(env.GetClassTableVersion(), "new environment");
+
+    std::unique_ptr<kelInterpreterFunctionDeclarationNode> f(ScriptFunction("f", {Int}));
+    ASSERT_TRUE(env.AddFunction(FunctionHandle(f.get(), false)));
+    expectNew(env.GetFunctionTable().GetVersion(), "AddFunction");
+    std::unique_ptr<kelInterpreterFunctionDeclarationNode> g(ScriptFunction("g", {}));
+    ASSERT_TRUE(env.AddFunction(FunctionHandle(g.get(), false)));
+    expectNew(env.GetFunctionTable().GetVersion(), "AddFunction");
+    const kelInterpreterEnvironment copy(env);
+    expectNew(copy.GetFunctionTable().GetVersion(), "copy");
+    f.reset();
+    expectNew(env.GetFunctionTable().GetVersion(), "destroyed declaration");
+    expectNew(copy.GetFunctionTable().GetVersion(), "destroyed declaration, in the copy");
+    EXPECT_TRUE(env.RemoveFunction(FunctionHandle(g.get(), false)));
+    expectNew(env.GetFunctionTable().GetVersion(), "RemoveFunction");
+    ASSERT_TRUE(env.AddFunction(FunctionHandle(new OwnedFunction("sqrt", {Double}, &deletions))));
+    expectNew(env.GetFunctionTable().GetVersion(), "AddFunction");
+    env.RemoveAllFunctions();
+    expectNew(env.GetFunctionTable().GetVersion(), "RemoveAllFunctions");
+
+    kelClassDeclarationNode a("A", nullptr, {});
+    const std::uint64_t before = env.GetFunctionTable().GetVersion();
+    ASSERT_TRUE(env.AddClass(kelHandle<kelClassDeclarationNode>(&a, false)));
+    expectNew(env.GetClassTableVersion(), "AddClass");
+    EXPECT_TRUE(env.RemoveClass(kelHandle<kelClassDeclarationNode>(&a, false)));
+    expectNew(env.GetClassTableVersion(), "RemoveClass");
+    env.RemoveAllClasses();
+    expectNew(env.GetClassTableVersion(), "RemoveAllClasses");
+    EXPECT_EQ(env.GetFunctionTable().GetVersion(), before);
+
+    const kelInterpreterEnvironment other;
+    expectNew(other.GetFunctionTable().GetVersion(), "other environment");
 }
 
 TEST(kelInterpreterEnvironmentTablesTest, DumpListsNameAndKeyPerEntry)

@@ -155,6 +155,120 @@ TEST(kelInterpreterEnvironmentTest, CopiesShareItems)
     EXPECT_EQ(env.GetValueForVariable("x")->GetInt(), 1);
 }
 
+// --- frames kept for reuse ----------------------------------------------------------
+
+TEST(kelInterpreterEnvironmentTest, PoppedFramesComeBackAsNewItems)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    for (int round = 0; round < 4; ++round) {
+        env.PushCallStackItem("?f()", true);
+        ASSERT_TRUE(env.AddNewVariable("a", ValueHandle(new kelInterpreterValue(1))));
+        ASSERT_NE(env.AddNewFrameVariable("b", kelInterpreterValue("text"), "1"), nullptr);
+        env.PushCallStackItem("block", false);
+        ASSERT_NE(env.AddNewFrameVariable("c", kelInterpreterType(TYPE_INT), "2"), nullptr);
+        const kelInterpreterValue copied(2.5);
+        ASSERT_NE(env.AddNewFrameVariable("d", copied, ""), nullptr);
+        EXPECT_EQ(env.AddNewFrameVariable("c", copied, ""), nullptr);
+        EXPECT_EQ(env.GetActCallStackItem()->GetInfoString(), "block: c{int}=0; d{double}=2.500000");
+        EXPECT_EQ(env.FindValueForVariable("1")->GetString(), "text");
+        env.PopCallStackItem();
+        env.PopCallStackItem();
+
+        // Whatever was kept, a new item starts empty, with its own name and flag.
+        const bool hides = round % 2 == 0;
+        env.PushCallStackItem("?g()", hides);
+        {
+            const ItemHandle top = env.GetActCallStackItem();
+            EXPECT_EQ(top->GetInfoString(), "?g(): ");
+            EXPECT_EQ(top->HidesObject(), hides);
+            EXPECT_FALSE(top->IsObject());
+            EXPECT_EQ(top->GetBaseObjects(), nullptr);
+            EXPECT_EQ(env.FindValueForVariable("a"), nullptr);
+            EXPECT_EQ(env.FindValueForVariable("2"), nullptr);
+            top->GetThis();
+        }
+        env.PopCallStackItem();
+        EXPECT_EQ(env.GetCallStackSize(), 1);
+    }
+}
+
+TEST(kelInterpreterEnvironmentTest, FramesAndValuesStillHeldAreNotReused)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("?f()", true);
+    ASSERT_NE(env.AddNewFrameVariable("x", kelInterpreterValue(1), "1"), nullptr);
+    const ItemHandle kept = env.GetActCallStackItem();
+    env.PopCallStackItem();
+    env.PushCallStackItem("?g()", true);
+    ASSERT_NE(env.AddNewFrameVariable("y", kelInterpreterValue(2), "1"), nullptr);
+    EXPECT_NE(env.GetActCallStackItem().GetPtr(), kept.GetPtr());
+    EXPECT_EQ(kept->GetInfoString(), "?f(): x{int}=1");
+    EXPECT_EQ(kept.GetShareCount(), 1);
+    env.PopCallStackItem();
+
+    env.PushCallStackItem("?h()", true);
+    ASSERT_NE(env.AddNewFrameVariable("z", kelInterpreterValue(5), "1"), nullptr);
+    const ValueHandle value = env.GetValueForVariable("z");
+    env.PopCallStackItem();
+    env.PushCallStackItem("?k()", true);
+    kelInterpreterValue* other = env.AddNewFrameVariable("w", kelInterpreterValue(6), "1");
+    EXPECT_NE(other, value.GetPtr());
+    EXPECT_EQ(value->GetInt(), 5);
+    EXPECT_EQ(value.GetShareCount(), 1);
+}
+
+TEST(kelInterpreterEnvironmentTest, CopiesKeepFramesOfTheirOwn)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("?f()", true);
+    env.PopCallStackItem();
+    kelInterpreterEnvironment copy(env);
+    kelInterpreterEnvironment assigned;
+    assigned = env;
+    env.PushCallStackItem("a", false);
+    copy.PushCallStackItem("b", false);
+    assigned.PushCallStackItem("c", false);
+    EXPECT_NE(env.GetActCallStackItem().GetPtr(), copy.GetActCallStackItem().GetPtr());
+    EXPECT_NE(env.GetActCallStackItem().GetPtr(), assigned.GetActCallStackItem().GetPtr());
+    EXPECT_EQ(env.GetActCallStackItem()->GetItemName(), "a");
+    EXPECT_EQ(copy.GetActCallStackItem()->GetItemName(), "b");
+    EXPECT_EQ(assigned.GetActCallStackItem()->GetItemName(), "c");
+}
+
+// A variable added to the top frame changes what a remembered lookup must answer,
+// whether the frame is the stack's alone or shared.
+TEST(kelInterpreterEnvironmentTest, RememberedLookupsSeeVariablesAddedToTheTop)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(1)));
+    kelLookupCache inMain;
+    EXPECT_EQ(env.FindValueForVariable("x", inMain)->GetInt(), 1);
+
+    env.PushCallStackItem("?f()", true);
+    kelLookupCache cache;
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 1);
+    env.AddNewFrameVariable("x", kelInterpreterValue(2), "1");
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 2);
+    env.PushCallStackItem("block", false);
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 2);
+    env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(3)));
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 3);
+    env.PopCallStackItem();
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 2);
+    env.PopCallStackItem();
+    EXPECT_EQ(env.FindValueForVariable("x", inMain)->GetInt(), 1);
+
+    env.PushCallStackItem("?g()", true);
+    const ItemHandle shared = env.GetActCallStackItem();
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 1);
+    env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(4)));
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 4);
+    env.PopCallStackItem();
+    EXPECT_EQ(env.FindValueForVariable("x", inMain)->GetInt(), 1);
+}
+
 TEST(kelInterpreterEnvironmentTest, ErrorReportIsExact)
 {
     kelInterpreterEnvironment env;

@@ -117,6 +117,23 @@ const ValueCase kValueCases[] = {
                                  "*p[1] = 8; (s[1] == \"ab1\") * 100 + x + (p[0] == 0) * 10;", 118},
     {"ElementsOfALocalArrayPerCall", "int f(int k) { int a[3]; a[k]++; a[k] = a[k] + k; return a[k] + a[0]; } "
                                      "f(1) * 100 + f(2) * 10 + f(0);", 232},
+    // Calls reuse the storage of finished calls' arguments and frames: nothing of a
+    // finished call may reach the next one.
+    {"ArgumentsAfterReferenceArguments",
+     "int x = 1; void r(int& a) { a = a + 1; } void v(int b) { b = 50; } string t(string s) { return s; } "
+     "r(x); v(7); t(\"s\"); v(x); r(x); v(9); x;", 3},
+    {"PointerToAParameterDiesWithItsFrame",
+     "int* p; void keep(int c) { p = &c; } void other(int d) { d = 7; } keep(3); int gone = p == 0; other(4); "
+     "gone * 10 + (p == 0);", 11},
+    // A call site keeps what it found in the tables only while they are unchanged.
+    {"FunctionValueFollowedAtEveryCall",
+     "int inc(int v) { return v + 1; } int dec(int v) { return v - 1; } typedef int (*Fn)(int); Fn h = inc; "
+     "int s = 0; int i; for (i = 0; i < 4; i++) { s = s * 10 + h(5); if (i % 2 == 0) h = dec; else h = inc; } s;",
+     6464},
+    {"FunctionDefinedAfterAVariableOfItsName",
+     "typedef int (*Fn)(int); int twice(int a) { return a * 2; } Fn handler = twice; "
+     "int apply(int v) { return handler(v); } int r = apply(5); int handler(int a) { return a + 100; } "
+     "r * 1000 + apply(5);", 10105},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, kelScriptLanguageValueTest, ::testing::ValuesIn(kValueCases),
