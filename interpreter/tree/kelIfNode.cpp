@@ -45,6 +45,26 @@ LoopJump TakeLoopJump()
     }
 }
 
+// Runs one pass of a loop body and says what the loop does next; `ok` receives the
+// body's answer, made true again by a continue (a continue keeps the loop going as
+// the condition said).
+LoopJump RunLoopBody(kelInterpreterNode& body, kelInterpreterValue& result, kelInterpreterEnvironment& env, bool& ok)
+{
+    try {
+        ok = body.Execute(EXECUTE_VALUE, result, env);
+        if (ok)
+            return LOOP_NONE;
+        const LoopJump jump = TakeLoopJump();
+        if (jump == LOOP_CONTINUE)
+            ok = true;
+        return jump;
+    } catch (kelContinueException&) {
+        return LOOP_CONTINUE;
+    } catch (kelBreakException&) {
+        return LOOP_BREAK;
+    }
+}
+
 // A switch takes a pending break and ends with success; a continue or a return
 // passes on to the enclosing loop or call.
 bool TakeSwitchJump(const kelJumpStatus::Scope& jumps)
@@ -123,18 +143,12 @@ bool kelWhileNode::Execute(int mode, kelInterpreterValue& result, kelInterpreter
             return false;
         if (!IsTrue(condition))
             return true;
-        try {
-            if (!m_pBody->Execute(EXECUTE_VALUE, result, env)) {
-                const LoopJump jump = TakeLoopJump();
-                if (jump == LOOP_BREAK)
-                    return true;
-                if (jump == LOOP_PASS_ON)
-                    return jumps.PassOn();
-            }
-        } catch (kelContinueException&) {
-        } catch (kelBreakException&) {
+        bool ok = true;
+        const LoopJump jump = RunLoopBody(*m_pBody, result, env, ok);
+        if (jump == LOOP_BREAK)
             return true;
-        }
+        if (jump == LOOP_PASS_ON)
+            return jumps.PassOn();
     }
 }
 
@@ -177,18 +191,12 @@ bool kelDoNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnv
     const kelJumpStatus::Scope jumps;
     kelInterpreterValue condition;
     for (;;) {
-        try {
-            if (!m_pBody->Execute(EXECUTE_VALUE, result, env)) {
-                const LoopJump jump = TakeLoopJump();
-                if (jump == LOOP_BREAK)
-                    return true;
-                if (jump == LOOP_PASS_ON)
-                    return jumps.PassOn();
-            }
-        } catch (kelContinueException&) {
-        } catch (kelBreakException&) {
+        bool ok = true;
+        const LoopJump jump = RunLoopBody(*m_pBody, result, env, ok);
+        if (jump == LOOP_BREAK)
             return true;
-        }
+        if (jump == LOOP_PASS_ON)
+            return jumps.PassOn();
         if (!m_pCondition->Execute(EXECUTE_VALUE, condition, env))
             return false;
         if (!IsTrue(condition))
@@ -236,23 +244,11 @@ bool kelForNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEn
             return false;
         if (!IsTrue(result))
             return true;
-        try {
-            ok = m_pBody->Execute(EXECUTE_VALUE, result, env);
-            if (!ok) {
-                const LoopJump jump = TakeLoopJump();
-                if (jump == LOOP_BREAK)
-                    return true;
-                if (jump == LOOP_PASS_ON)
-                    return jumps.PassOn();
-                // A continue keeps the condition's true.
-                if (jump == LOOP_CONTINUE)
-                    ok = true;
-            }
-        } catch (kelContinueException&) {
-            // ok keeps the condition's true.
-        } catch (kelBreakException&) {
+        const LoopJump jump = RunLoopBody(*m_pBody, result, env, ok);
+        if (jump == LOOP_BREAK)
             return true;
-        }
+        if (jump == LOOP_PASS_ON)
+            return jumps.PassOn();
         if (!m_pStep->Execute(EXECUTE_VALUE, step, env))
             return ok;
     }
