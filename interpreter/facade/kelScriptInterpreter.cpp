@@ -63,16 +63,9 @@ void ReportStoppedRun(const std::string& reason)
     std::cerr << std::endl << "Script stopped: " << reason << std::endl << std::endl;
 }
 
-} // namespace
-
-kelScriptInterpreter* g_pCurrentInterpreter = nullptr;
-
-namespace {
-
 CurrentInterpreterScope::CurrentInterpreterScope(kelScriptInterpreter* interpreter) : m_pInterpreter(interpreter)
 {
     CurrentClaims().push_back(interpreter);
-    g_pCurrentInterpreter = interpreter;
 }
 
 CurrentInterpreterScope::~CurrentInterpreterScope()
@@ -81,14 +74,13 @@ CurrentInterpreterScope::~CurrentInterpreterScope()
     const auto own = std::find(claims.rbegin(), claims.rend(), m_pInterpreter);
     if (own != claims.rend())
         claims.erase(std::next(own).base());
-    g_pCurrentInterpreter = NewestClaim();
 }
 
 } // namespace
 
 kelScriptInterpreter* GetCurrentInterpreter()
 {
-    return g_pCurrentInterpreter;
+    return NewestClaim();
 }
 
 kelScriptInterpreter::kelScriptInterpreter(bool debugMode)
@@ -96,14 +88,12 @@ kelScriptInterpreter::kelScriptInterpreter(bool debugMode)
 {
     InitTokenizer();
     CurrentClaims().push_back(this);
-    g_pCurrentInterpreter = this;
 }
 
 kelScriptInterpreter::~kelScriptInterpreter()
 {
     std::vector<kelScriptInterpreter*>& claims = CurrentClaims();
     claims.erase(std::remove(claims.begin(), claims.end(), this), claims.end());
-    g_pCurrentInterpreter = NewestClaim();
 }
 
 void kelScriptInterpreter::InitTokenizer()
