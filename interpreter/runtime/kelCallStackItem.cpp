@@ -374,10 +374,15 @@ void kelCallStackItem::Rename(const std::string& itemName, bool hidesObject)
     m_bHidesObject = hidesObject;
 }
 
-template <class Construct>
-kelInterpreterValue& kelCallStackItem::AppendSpareVariable(const std::string& name, const std::string& aliasName,
-                                                           VariableList& spare, bool noteChange, Construct construct)
+template <class Initial>
+kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, const std::string& aliasName,
+                                                       VariableList& spare, bool noteChange, Initial&& initial)
 {
+    if (spare.empty()) {
+        AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(std::forward<Initial>(initial))),
+                       aliasName, noteChange);
+        return *m_Variables.back().m_Value.GetPtr();
+    }
     // The names are set while the variable is still spare, so a failure leaves this
     // item as it was; a spare variable mostly had the same names before.
     kelInterpreterVariable& variable = spare.front();
@@ -388,18 +393,13 @@ kelInterpreterValue& kelCallStackItem::AppendSpareVariable(const std::string& na
     kelInterpreterValue* stored = variable.m_Value.GetPtr();
     stored->~kelInterpreterValue();
     try {
-        construct(stored);
+        new (stored) kelInterpreterValue(std::forward<Initial>(initial));
     } catch (...) {
         new (stored) kelInterpreterValue();
         throw;
     }
     m_Variables.splice(m_Variables.end(), spare, spare.begin());
-    if (noteChange)
-        ++s_nLookupGeneration;
-    if (m_pIndex)
-        IndexVariable(m_Variables.back());
-    else if (m_Variables.size() > m_nIndexThreshold)
-        BuildIndex();
+    NoteAppendedVariable(noteChange);
     return *stored;
 }
 
@@ -407,37 +407,21 @@ kelInterpreterValue& kelCallStackItem::AppendNewValue(const std::string& name, k
                                                       const std::string& aliasName, VariableList& spare,
                                                       bool noteChange)
 {
-    if (spare.empty()) {
-        AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(std::move(value))), aliasName,
-                       noteChange);
-        return *m_Variables.back().m_Value.GetPtr();
-    }
-    return AppendSpareVariable(name, aliasName, spare, noteChange,
-                               [&value](kelInterpreterValue* storage) { new (storage) kelInterpreterValue(std::move(value)); });
+    return EmplaceVariable(name, aliasName, spare, noteChange, std::move(value));
 }
 
 kelInterpreterValue& kelCallStackItem::AppendNewValue(const std::string& name, const kelInterpreterType& type,
                                                       const std::string& aliasName, VariableList& spare,
                                                       bool noteChange)
 {
-    if (spare.empty()) {
-        AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(type)), aliasName, noteChange);
-        return *m_Variables.back().m_Value.GetPtr();
-    }
-    return AppendSpareVariable(name, aliasName, spare, noteChange,
-                               [&type](kelInterpreterValue* storage) { new (storage) kelInterpreterValue(type); });
+    return EmplaceVariable(name, aliasName, spare, noteChange, type);
 }
 
 kelInterpreterValue& kelCallStackItem::AppendNewValue(const std::string& name, const kelInterpreterValue& copied,
                                                       const std::string& aliasName, VariableList& spare,
                                                       bool noteChange)
 {
-    if (spare.empty()) {
-        AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(copied)), aliasName, noteChange);
-        return *m_Variables.back().m_Value.GetPtr();
-    }
-    return AppendSpareVariable(name, aliasName, spare, noteChange,
-                               [&copied](kelInterpreterValue* storage) { new (storage) kelInterpreterValue(copied); });
+    return EmplaceVariable(name, aliasName, spare, noteChange, copied);
 }
 
 void kelCallStackItem::AddBaseObject(kelHandle<kelCallStackItem> baseObject)
@@ -594,6 +578,11 @@ void kelCallStackItem::AppendVariable(const std::string& name, const kelHandle<k
                                       const std::string& aliasName, bool noteChange)
 {
     m_Variables.emplace_back(name, value, aliasName);
+    NoteAppendedVariable(noteChange);
+}
+
+void kelCallStackItem::NoteAppendedVariable(bool noteChange)
+{
     if (noteChange)
         ++s_nLookupGeneration;
     if (m_pIndex)

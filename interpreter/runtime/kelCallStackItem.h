@@ -184,11 +184,13 @@ private:
                                         const std::string& aliasName, VariableList& spare, bool noteChange);
     kelInterpreterValue& AppendNewValue(const std::string& name, const kelInterpreterValue& copied,
                                         const std::string& aliasName, VariableList& spare, bool noteChange);
-    // The spare variable that a new one reuses, renamed, its void value destroyed and
-    // the storage handed to `construct`, which makes the new value there.
-    template <class Construct>
-    kelInterpreterValue& AppendSpareVariable(const std::string& name, const std::string& aliasName,
-                                             VariableList& spare, bool noteChange, Construct construct);
+    // What AppendNewValue does for each kind of start value: the value is made from
+    // `initial`, in the storage of the first spare variable when there is one.
+    template <class Initial>
+    kelInterpreterValue& EmplaceVariable(const std::string& name, const std::string& aliasName, VariableList& spare,
+                                         bool noteChange, Initial&& initial);
+    // Counts a variable just appended: the lookup generation (with `noteChange`) and the index.
+    void NoteAppendedVariable(bool noteChange);
 
     bool m_bHidesObject;
     std::string m_strItemName;
