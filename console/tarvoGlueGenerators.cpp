@@ -10,7 +10,7 @@
 
 #include "facade/kelScriptFile.h"
 #include "tree/kelClassDeclarationNode.h"
-#include "tree/kelClassScope.h"
+#include "kelClassScope.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tarvoStubGenerator.h"
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "runtime/kelHandle.h"
+#include "kelHandle.h"
 #include "tarvoOptions.h"
 
 class kelInterpreterNode;
