@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kelCallStackItem.h"
-#include "runtime/kelHandle.h"
-#include "runtime/kelInterpreterType.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelCallStackItem.h"
+#include "kelHandle.h"
+#include "kelInterpreterType.h"
+#include "kelInterpreterValue.h"
 
 namespace {
 

@@ -2,15 +2,17 @@
 // makefile and the compiler line of an extension module.
 #include "tarvoGlueGenerators.h"
 
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #ifndef TARVO_PUBLIC_INCLUDE_DIR
-#  error "TARVO_PUBLIC_INCLUDE_DIR, TARVO_INTERPRETER_INCLUDE_DIR and TARVO_LIBRARY_DIR must name the built library"
+#  error "TARVO_PUBLIC_INCLUDE_DIR, TARVO_LIBRARY_DIR and the installed directories must name the built library"
 #endif
 
 #include "facade/kelScriptFile.h"
 #include "tree/kelClassDeclarationNode.h"
-#include "tree/kelClassScope.h"
+#include "kelClassScope.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tarvoStubGenerator.h"
 
@@ -210,16 +212,39 @@ void ShowCompilerOptions(std::ostream& out)
         << std::endl;
 }
 
+const ModuleBuildDirs& GetModuleBuildDirs()
+{
+    static const ModuleBuildDirs dirs = [] {
+        ModuleBuildDirs found{TARVO_PUBLIC_INCLUDE_DIR, TARVO_LIBRARY_DIR};
+        // An installed program lies in the installation's bin directory, with the
+        // public headers and the library at fixed places relative to it.
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error)
+            return found;
+        const std::filesystem::path binDir = program.parent_path();
+        const std::filesystem::path includeDir = (binDir / TARVO_INSTALLED_INCLUDE_DIR).lexically_normal();
+        const std::filesystem::path libraryDir = (binDir / TARVO_INSTALLED_LIBRARY_DIR).lexically_normal();
+        if (std::filesystem::is_regular_file(includeDir / "kelnativehlp.h", error) &&
+            std::filesystem::exists(libraryDir / "libTarvoDll.so", error)) {
+            found.includeDir = includeDir.string();
+            found.libraryDir = libraryDir.string();
+        }
+        return found;
+    }();
+    return dirs;
+}
+
 std::string GetModuleIncludeFlags()
 {
-    return "-I" + ShellWord(TARVO_PUBLIC_INCLUDE_DIR) + " -I" + ShellWord(TARVO_INTERPRETER_INCLUDE_DIR);
+    return "-I" + ShellWord(GetModuleBuildDirs().includeDir);
 }
 
 // The library is named before the objects, so it is kept as a dependency also
 // where the linker drops libraries that nothing before them needs.
 std::string GetModuleLinkFlags()
 {
-    return "-Wl,--no-as-needed -L" + ShellWord(TARVO_LIBRARY_DIR) + " -lTarvoDll";
+    return "-Wl,--no-as-needed -L" + ShellWord(GetModuleBuildDirs().libraryDir) + " -lTarvoDll";
 }
 
 std::string GetMakefileModuleFile(const CommandLineOptions& options)

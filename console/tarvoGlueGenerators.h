@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "runtime/kelHandle.h"
+#include "kelHandle.h"
 #include "tarvoOptions.h"
 
 class kelInterpreterNode;
@@ -34,6 +34,19 @@ bool GenerateMakefile(const CommandLineOptions& options);
 /// Writes the compiler line that builds stub files into a module, ending in a
 /// blank, and a line end to `out`.
 void ShowCompilerOptions(std::ostream& out);
+
+/// Where modules find the library's public headers and the library itself.
+struct ModuleBuildDirs
+{
+    std::string includeDir;
+    std::string libraryDir;
+};
+
+/// The directories of the installation that the running program belongs to (its
+/// bin directory's neighbours hold the public headers and the library); for a
+/// program run from its build tree, the source tree's include/ and the build's
+/// library.
+const ModuleBuildDirs& GetModuleBuildDirs();
 
 /// The compiler flags that find the library's public headers.
 std::string GetModuleIncludeFlags();

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "facade/kelScriptFile.h"
-#include "facade/kelScriptInterpreter.h"
+#include "kelScriptInterpreter.h"
 #include "runtime/kelDebug.h"
-#include "runtime/kelInterpreterValue.h"
-#include "syntax/kelToken.h"
-#include "syntax/kelTokenizer.h"
+#include "kelInterpreterValue.h"
+#include "kelToken.h"
+#include "kelTokenizer.h"
 #include "tarvoGlueGenerators.h"
 #include "tarvoOptions.h"
 #include "tarvoStubGenerator.h"

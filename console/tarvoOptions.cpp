@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "tarvoVersion.h"
+
 namespace {
 
 // One row of the option table: the spellings of an option and what it does.
@@ -165,5 +167,5 @@ void ShowLicense(std::ostream& out)
 
 std::string GetVersionLine()
 {
-    return std::string("tarvo, version 1.2.2 from ") + __DATE__ + " (Tarvo project)";
+    return std::string("tarvo, version " TARVO_VERSION " from ") + __DATE__ + " (Tarvo project)";
 }

@@ -7,9 +7,9 @@
 
 #include "facade/kelScriptFile.h"
 #include "runtime/kelDebug.h"
-#include "runtime/kelInterpreterType.h"
+#include "kelInterpreterType.h"
 #include "tree/kelClassDeclarationNode.h"
-#include "tree/kelClassScope.h"
+#include "kelClassScope.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelVariableDeclarationNode.h"
 

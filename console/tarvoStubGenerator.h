@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kelHandle.h"
+#include "kelHandle.h"
 #include "tarvoOptions.h"
 
 class kelFunctionDeclarationNode;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dllexport.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterValue.h"
 
 /// Thrown by a wrapper that is called with an argument count it does not
 /// implement: its prototype declares another number of parameters than the

@@ -11,10 +11,10 @@
 #include <map>
 #include <string_view>
 
-#include "facade/kelInterpreterOutputInterface.h"
+#include "kelInterpreterOutputInterface.h"
 #include "facade/kelModuleLoader.h"
 #include "facade/kelScriptFile.h"
-#include "facade/kelScriptInterpreter.h"
+#include "kelScriptInterpreter.h"
 #include "kelInterpreterEnvironmentInterface.h"
 #include "kelnativehlp.h"
 #include "platform.h"

@@ -1,4 +1,4 @@
 // Facade: the process-wide output sink of the print built-ins.
-#include "facade/kelInterpreterOutputInterface.h"
+#include "kelInterpreterOutputInterface.h"
 
 kelInterpreterOutputInterface* g_pOutputInterface = nullptr;

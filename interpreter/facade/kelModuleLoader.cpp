@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "facade/kelScriptInterpreter.h"
+#include "kelScriptInterpreter.h"
 #include "kelInterpreterEnvironmentInterface.h"
 #include "platform.h"
 

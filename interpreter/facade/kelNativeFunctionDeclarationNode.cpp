@@ -3,11 +3,11 @@
 #include "facade/kelNativeFunctionDeclarationNode.h"
 
 #include "kelnativehlp.h"
-#include "runtime/kelCallStackItem.h"
-#include "runtime/kelInterpreterEnvironment.h"
+#include "kelCallStackItem.h"
+#include "kelInterpreterEnvironment.h"
 #include "runtime/kelRuntimeError.h"
-#include "syntax/kelParser.h"
-#include "syntax/kelTokenizer.h"
+#include "kelParser.h"
+#include "kelTokenizer.h"
 #include "tree/kelJumpStatus.h"
 #include "tree/kelVariableDeclarationNode.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "dllexport.h"
-#include "runtime/kelHandle.h"
-#include "runtime/kelInterpreterType.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelHandle.h"
+#include "kelInterpreterType.h"
+#include "kelInterpreterValue.h"
 #include "tree/kelFunctionDeclarationNode.h"
 
 class NativeFcnWrapperBase;

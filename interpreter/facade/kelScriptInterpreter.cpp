@@ -1,12 +1,12 @@
 // Facade: running, checking and translating scripts, and the error position report.
-#include "facade/kelScriptInterpreter.h"
+#include "kelScriptInterpreter.h"
 
 #include <algorithm>
 #include <ctime>
 #include <exception>
 #include <iostream>
 
-#include "facade/kelInterpreterOutputInterface.h"
+#include "kelInterpreterOutputInterface.h"
 #include "preprocessor/kelPreProcessor.h"
 #include "kelnativehlp.h"
 #include "runtime/kelRuntimeError.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "facade/kelScriptFile.h"
-#include "facade/kelScriptInterpreter.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelScriptInterpreter.h"
+#include "kelInterpreterValue.h"
 
 namespace {
 

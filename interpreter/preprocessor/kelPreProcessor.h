@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "dllexport.h"
-#include "syntax/kelToken.h"
-#include "syntax/kelTokenizer.h"
+#include "kelToken.h"
+#include "kelTokenizer.h"
 
 /// One open conditional section. The preprocessor keeps a stack of them so that
 /// `#else`, `#elif` and `#endif` find the section they belong to, and so that a

@@ -1,5 +1,5 @@
 // Runtime: call-stack items, the one scope class behind frames, objects and arrays.
-#include "runtime/kelCallStackItem.h"
+#include "kelCallStackItem.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/kelDestructionQueue.h"
+#include "kelDestructionQueue.h"
 
 std::uint64_t kelCallStackItem::s_nLookupGeneration = 0;
 

@@ -1,10 +1,10 @@
 // Runtime: the objects whose destructors wait for the end of their last share.
-#include "runtime/kelDestructionQueue.h"
+#include "kelDestructionQueue.h"
 
 #include <iterator>
 #include <utility>
 
-#include "runtime/kelCallStackItem.h"
+#include "kelCallStackItem.h"
 
 void ReleaseDeferredItem(kelCallStackItem* item)
 {

@@ -1,5 +1,5 @@
 // Runtime: the environment's call stack, variable lookup, error report and dump.
-#include "runtime/kelInterpreterEnvironment.h"
+#include "kelInterpreterEnvironment.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Runtime: the registration of native functions in the environment's function table.
-#include "runtime/kelInterpreterEnvironment.h"
+#include "kelInterpreterEnvironment.h"
 
 #include <memory>
 

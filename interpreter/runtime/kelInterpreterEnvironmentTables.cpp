@@ -1,6 +1,6 @@
 // Runtime: the environment's function and class tables, the overload matcher and
 // the resolution of type words, template parameters included.
-#include "runtime/kelInterpreterEnvironment.h"
+#include "kelInterpreterEnvironment.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Runtime: the type descriptor of script values.
-#include "runtime/kelInterpreterType.h"
+#include "kelInterpreterType.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Runtime: the script value, its payload and ownership rules, and its conversions.
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "runtime/kelCallStackItem.h"
+#include "kelCallStackItem.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Runtime: named variables.
-#include "runtime/kelInterpreterVariable.h"
+#include "kelInterpreterVariable.h"
 
 kelInterpreterVariable::kelInterpreterVariable(const std::string& name,
                                                kelHandle<kelInterpreterValue> value,

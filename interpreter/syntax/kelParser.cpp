@@ -1,7 +1,7 @@
 // Syntax: the parser's core (entry points, error reporting, token helpers, the
 // statement dispatcher and the block reader) and the readers of the statements that
 // begin with a keyword.
-#include "syntax/kelParser.h"
+#include "kelParser.h"
 
 #include <cstddef>
 #include <iostream>

@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "syntax/kelParser.h"
+#include "kelParser.h"
 #include "tree/kelBlockNode.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionDeclarationNode.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kelInterpreterEnvironment.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterEnvironment.h"
+#include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeException.h"
-#include "syntax/kelParser.h"
+#include "kelParser.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelVariableDeclarationNode.h"

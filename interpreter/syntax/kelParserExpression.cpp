@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kelInterpreterValue.h"
-#include "syntax/kelParser.h"
+#include "kelInterpreterValue.h"
+#include "kelParser.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelOperatorNode.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/kelDebug.h"
-#include "syntax/kelParser.h"
+#include "kelParser.h"
 #include "tree/kelBlockNode.h"
 #include "tree/kelClassDeclarationNode.h"
 

@@ -1,6 +1,6 @@
 // Syntax: the token, the unit of script text that the tokenizer produces and the
 // preprocessor and the parser consume.
-#include "syntax/kelToken.h"
+#include "kelToken.h"
 
 kelToken::kelToken() : m_eType(TOKEN_EMPTY), m_nId(0), m_nOffset(-1) {}
 

@@ -1,6 +1,6 @@
 // Syntax: the tokenizer, which turns script text into tokens on demand, or replays
 // a vector of ready tokens, for the preprocessor and the parser.
-#include "syntax/kelTokenizer.h"
+#include "kelTokenizer.h"
 
 #include <algorithm>
 #include <climits>

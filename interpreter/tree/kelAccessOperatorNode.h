@@ -11,7 +11,7 @@
 
 #include "dllexport.h"
 #include "runtime/kelCreatorInterface.h"
-#include "runtime/kelInterpreterType.h"
+#include "kelInterpreterType.h"
 #include "tree/kelOperatorNode.h"
 
 class kelInterpreterEnvironment;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "dllexport.h"
-#include "runtime/kelHandle.h"
-#include "runtime/kelInterpreterType.h"
+#include "kelHandle.h"
+#include "kelInterpreterType.h"
 #include "tree/kelInterpreterNode.h"
 
 /// A braced statement list: a program, a function body or a compound statement. It

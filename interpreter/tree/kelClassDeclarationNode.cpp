@@ -2,10 +2,10 @@
 // and the construction and destruction of script objects.
 #include "tree/kelClassDeclarationNode.h"
 
-#include "runtime/kelCallStackItem.h"
+#include "kelCallStackItem.h"
 #include "runtime/kelDebug.h"
-#include "runtime/kelInterpreterEnvironment.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterEnvironment.h"
+#include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelImplException.h"

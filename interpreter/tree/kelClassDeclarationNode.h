@@ -8,8 +8,8 @@
 #include <string>
 
 #include "dllexport.h"
-#include "runtime/kelHandle.h"
-#include "runtime/kelInterpreterType.h"
+#include "kelHandle.h"
+#include "kelInterpreterType.h"
 #include "tree/kelInterpreterNode.h"
 
 class kelCallStackItem;

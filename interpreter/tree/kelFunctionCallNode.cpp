@@ -10,13 +10,13 @@
 #include <string_view>
 #include <utility>
 
-#include "runtime/kelCallStackItem.h"
+#include "kelCallStackItem.h"
 #include "runtime/kelDebug.h"
-#include "runtime/kelInterpreterEnvironment.h"
-#include "runtime/kelInterpreterType.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterEnvironment.h"
+#include "kelInterpreterType.h"
+#include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
-#include "syntax/kelParser.h"
+#include "kelParser.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionDeclarationNode.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dllexport.h"
-#include "runtime/kelCallStackItem.h"
-#include "runtime/kelHandle.h"
+#include "kelCallStackItem.h"
+#include "kelHandle.h"
 #include "tree/kelInterpreterNode.h"
 
 class kelFunctionDeclarationNode;

@@ -2,8 +2,8 @@
 // script functions and running their bodies.
 #include "tree/kelFunctionDeclarationNode.h"
 
-#include "runtime/kelInterpreterEnvironment.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterEnvironment.h"
+#include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelVariableDeclarationNode.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "dllexport.h"
-#include "runtime/kelHandle.h"
-#include "runtime/kelInterpreterType.h"
-#include "tree/kelClassScope.h"
+#include "kelHandle.h"
+#include "kelInterpreterType.h"
+#include "kelClassScope.h"
 #include "tree/kelInterpreterNode.h"
 
 class kelFunctionTable;

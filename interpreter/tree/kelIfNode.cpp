@@ -3,8 +3,8 @@
 
 #include <iostream>
 
-#include "runtime/kelInterpreterEnvironment.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterEnvironment.h"
+#include "kelInterpreterValue.h"
 #include "tree/kelBlockNode.h"
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"

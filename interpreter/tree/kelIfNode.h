@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dllexport.h"
-#include "runtime/kelHandle.h"
+#include "kelHandle.h"
 #include "tree/kelInterpreterNode.h"
 
 class kelCaseLabelNode;

@@ -3,7 +3,7 @@
 #define TARVO_KELIMPLEXCEPTION_H
 
 #include "dllexport.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterValue.h"
 
 /// The common base of the jump exceptions. Jumps unwind the node tree as exceptions
 /// rather than as return codes, so only the construct that owns the jump target and

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "runtime/kelDebug.h"
-#include "runtime/kelInterpreterEnvironment.h"
+#include "kelInterpreterEnvironment.h"
 #include "runtime/kelRuntimeError.h"
 
 long kelInterpreterNode::m_nCount = 0;

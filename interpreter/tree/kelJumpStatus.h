@@ -2,7 +2,7 @@
 #ifndef TARVO_KELJUMPSTATUS_H
 #define TARVO_KELJUMPSTATUS_H
 
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterValue.h"
 
 // A jump travels through the library's own constructs as a pending status: the
 // jump node records it and answers false, every statement on the way stops at

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/kelInterpreterEnvironment.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterEnvironment.h"
+#include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelAccessOperatorNode.h"
 

@@ -3,10 +3,10 @@
 
 #include <utility>
 
-#include "runtime/kelCallStackItem.h"
-#include "runtime/kelHandle.h"
-#include "runtime/kelInterpreterEnvironment.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelCallStackItem.h"
+#include "kelHandle.h"
+#include "kelInterpreterEnvironment.h"
+#include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionCallNode.h"

@@ -9,8 +9,8 @@
 
 #include "dllexport.h"
 #include "runtime/kelCreatorInterface.h"
-#include "runtime/kelInterpreterType.h"
-#include "tree/kelClassScope.h"
+#include "kelInterpreterType.h"
+#include "kelClassScope.h"
 #include "tree/kelInterpreterNode.h"
 
 class kelFunctionCallNode;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/kelCallStackItem.h"
-#include "runtime/kelInterpreterEnvironment.h"
+#include "kelCallStackItem.h"
+#include "kelInterpreterEnvironment.h"
 #include "runtime/kelRuntimeError.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "dllexport.h"
-#include "runtime/kelCallStackItem.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelCallStackItem.h"
+#include "kelInterpreterValue.h"
 #include "tree/kelInterpreterNode.h"
 
 class kelInterpreterEnvironment;

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "facade/kelScriptInterpreter.h"
+#include "kelScriptInterpreter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

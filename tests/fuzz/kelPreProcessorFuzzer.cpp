@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "facade/kelScriptInterpreter.h"
+#include "kelScriptInterpreter.h"
 #include "kelFuzzSupport.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "facade/kelScriptInterpreter.h"
+#include "kelScriptInterpreter.h"
 #include "kelFuzzSupport.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterValue.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kelCallStackItem.h"
-#include "runtime/kelInterpreterEnvironment.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelCallStackItem.h"
+#include "kelInterpreterEnvironment.h"
+#include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelBlockNode.h"
 #include "tree/kelClassDeclarationNode.h"
-#include "tree/kelClassScope.h"
+#include "kelClassScope.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelImplException.h"

@@ -13,8 +13,8 @@
 #include "kelTestSupport.h"
 
 #include "facade/kelBuiltinLibrary.h"
-#include "facade/kelInterpreterOutputInterface.h"
-#include "facade/kelScriptInterpreter.h"
+#include "kelInterpreterOutputInterface.h"
+#include "kelScriptInterpreter.h"
 
 namespace {
 

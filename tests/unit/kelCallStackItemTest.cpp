@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kelCallStackItem.h"
+#include "kelCallStackItem.h"
 #include "runtime/kelCreatorInterface.h"
-#include "runtime/kelInterpreterValue.h"
-#include "runtime/kelInterpreterVariable.h"
+#include "kelInterpreterValue.h"
+#include "kelInterpreterVariable.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // links to outlives it.
 #include <gtest/gtest.h>
 
-#include "runtime/kelCallStackItem.h"
-#include "runtime/kelDestructionQueue.h"
-#include "runtime/kelHandle.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelCallStackItem.h"
+#include "kelDestructionQueue.h"
+#include "kelHandle.h"
+#include "kelInterpreterValue.h"
 
 namespace {
 

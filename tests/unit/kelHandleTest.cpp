@@ -2,7 +2,7 @@
 // re-pointing and identity comparison.
 #include <gtest/gtest.h>
 
-#include "runtime/kelHandle.h"
+#include "kelHandle.h"
 
 namespace {
 

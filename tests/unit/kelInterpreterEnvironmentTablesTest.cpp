@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kelCallStackItem.h"
+#include "kelCallStackItem.h"
 #include "runtime/kelCreatorInterface.h"
-#include "runtime/kelInterpreterEnvironment.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterEnvironment.h"
+#include "kelInterpreterValue.h"
 #include "tree/kelBlockNode.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionDeclarationNode.h"

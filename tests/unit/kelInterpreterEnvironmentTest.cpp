@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "runtime/kelDebug.h"
-#include "runtime/kelInterpreterEnvironment.h"
+#include "kelInterpreterEnvironment.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 

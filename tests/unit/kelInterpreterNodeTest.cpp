@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "runtime/kelInterpreterEnvironment.h"
+#include "kelInterpreterEnvironment.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelInterpreterNode.h"
 

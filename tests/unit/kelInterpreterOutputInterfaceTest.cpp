@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "facade/kelInterpreterOutputInterface.h"
-#include "facade/kelScriptInterpreter.h"
+#include "kelInterpreterOutputInterface.h"
+#include "kelScriptInterpreter.h"
 
 namespace {
 

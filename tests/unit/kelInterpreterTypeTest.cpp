@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kelInterpreterType.h"
+#include "kelInterpreterType.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/kelCallStackItem.h"
+#include "kelCallStackItem.h"
 #include "runtime/kelCreatorInterface.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterValue.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "kelTestSupport.h"
 
 #include "facade/kelModuleLoader.h"
-#include "facade/kelScriptInterpreter.h"
+#include "kelScriptInterpreter.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "facade/kelNativeFunctionDeclarationNode.h"
 #include "kelInterpreterEnvironmentInterface.h"
 #include "kelnativehlp.h"
-#include "runtime/kelInterpreterEnvironment.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterEnvironment.h"
+#include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
-#include "syntax/kelParser.h"
-#include "syntax/kelTokenizer.h"
+#include "kelParser.h"
+#include "kelTokenizer.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 namespace {

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kelInterpreterEnvironment.h"
-#include "runtime/kelInterpreterType.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterEnvironment.h"
+#include "kelInterpreterType.h"
+#include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeException.h"
-#include "syntax/kelParser.h"
-#include "syntax/kelTokenizer.h"
+#include "kelParser.h"
+#include "kelTokenizer.h"
 #include "tree/kelBlockNode.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionCallNode.h"

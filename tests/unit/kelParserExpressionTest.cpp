@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "kelTestSupport.h"
-#include "runtime/kelInterpreterEnvironment.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelInterpreterEnvironment.h"
+#include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeException.h"
-#include "syntax/kelParser.h"
-#include "syntax/kelTokenizer.h"
+#include "kelParser.h"
+#include "kelTokenizer.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionCallNode.h"

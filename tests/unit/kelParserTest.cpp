@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/kelHandle.h"
-#include "runtime/kelInterpreterEnvironment.h"
-#include "runtime/kelInterpreterValue.h"
-#include "syntax/kelParser.h"
-#include "syntax/kelToken.h"
-#include "syntax/kelTokenizer.h"
+#include "kelHandle.h"
+#include "kelInterpreterEnvironment.h"
+#include "kelInterpreterValue.h"
+#include "kelParser.h"
+#include "kelToken.h"
+#include "kelTokenizer.h"
 #include "tree/kelInterpreterNode.h"
 
 namespace {

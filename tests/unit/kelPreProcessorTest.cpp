@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "facade/kelScriptInterpreter.h"
+#include "kelScriptInterpreter.h"
 #include "kelTestSupport.h"
 #include "preprocessor/kelPreProcessor.h"
-#include "runtime/kelInterpreterValue.h"
-#include "syntax/kelToken.h"
-#include "syntax/kelTokenizer.h"
+#include "kelInterpreterValue.h"
+#include "kelToken.h"
+#include "kelTokenizer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "kelTestSupport.h"
 
-#include "facade/kelScriptInterpreter.h"
+#include "kelScriptInterpreter.h"
 
 namespace {
 

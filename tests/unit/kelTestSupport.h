@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kelHandle.h"
-#include "runtime/kelInterpreterEnvironment.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelHandle.h"
+#include "kelInterpreterEnvironment.h"
+#include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelInterpreterNode.h"
 

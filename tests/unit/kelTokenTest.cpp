@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "syntax/kelToken.h"
+#include "kelToken.h"
 
 namespace {
 

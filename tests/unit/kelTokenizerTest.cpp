@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "syntax/kelToken.h"
-#include "syntax/kelTokenizer.h"
+#include "kelToken.h"
+#include "kelTokenizer.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/kelCallStackItem.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelCallStackItem.h"
+#include "kelInterpreterValue.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "kelTestSupport.h"
 
 #include "facade/kelScriptFile.h"
-#include "facade/kelScriptInterpreter.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelScriptInterpreter.h"
+#include "kelInterpreterValue.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tarvoGlueGenerators.h"
 #include "tarvoStubGenerator.h"

@@ -14,10 +14,10 @@
 
 #include "dllexport.h"
 #include "kelInterpreterEnvironmentInterface.h"
-#include "runtime/kelCallStackItem.h"
-#include "runtime/kelDestructionQueue.h"
-#include "runtime/kelHandle.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelCallStackItem.h"
+#include "kelDestructionQueue.h"
+#include "kelHandle.h"
+#include "kelInterpreterValue.h"
 
 class kelClassDeclarationNode;
 class kelFunctionDeclarationNode;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "dllexport.h"
-#include "runtime/kelHandle.h"
-#include "runtime/kelInterpreterType.h"
+#include "kelHandle.h"
+#include "kelInterpreterType.h"
 
 class kelCallStackItem;
 class kelCreatorInterface;

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "dllexport.h"
-#include "runtime/kelHandle.h"
-#include "runtime/kelInterpreterType.h"
-#include "syntax/kelToken.h"
-#include "syntax/kelTokenizer.h"
-#include "tree/kelClassScope.h"
+#include "kelHandle.h"
+#include "kelInterpreterType.h"
+#include "kelToken.h"
+#include "kelTokenizer.h"
+#include "kelClassScope.h"
 
 class kelClassBlockNode;
 class kelClassDeclarationNode;

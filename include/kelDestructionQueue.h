@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "dllexport.h"
-#include "runtime/kelHandle.h"
+#include "kelHandle.h"
 
 class kelCallStackItem;
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "dllexport.h"
-#include "runtime/kelHandle.h"
-#include "runtime/kelInterpreterEnvironment.h"
-#include "runtime/kelInterpreterValue.h"
-#include "syntax/kelParser.h"
-#include "syntax/kelToken.h"
-#include "syntax/kelTokenizer.h"
+#include "kelHandle.h"
+#include "kelInterpreterEnvironment.h"
+#include "kelInterpreterValue.h"
+#include "kelParser.h"
+#include "kelToken.h"
+#include "kelTokenizer.h"
 
 class kelInterpreterNode;
 class kelInterpreterOutputInterface;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "dllexport.h"
-#include "runtime/kelHandle.h"
-#include "runtime/kelInterpreterValue.h"
+#include "kelHandle.h"
+#include "kelInterpreterValue.h"
 
 /// A named variable: a name, an alias name (call arguments carry their 1-based
 /// position, which native functions use to find them) and a shared value.

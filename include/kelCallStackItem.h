@@ -9,9 +9,9 @@
 #include <unordered_map>
 
 #include "dllexport.h"
-#include "runtime/kelHandle.h"
-#include "runtime/kelInterpreterValue.h"
-#include "runtime/kelInterpreterVariable.h"
+#include "kelHandle.h"
+#include "kelInterpreterValue.h"
+#include "kelInterpreterVariable.h"
 
 class kelCreatorInterface;
 class kelDestructionQueue;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dllexport.h"
-#include "syntax/kelToken.h"
+#include "kelToken.h"
 
 /// The escape character of string and character constants, shared by the
 /// tokenizer and the parser so that both agree on what starts an escape.
