@@ -184,6 +184,15 @@ private:
     std::list<Value> m_Arguments;
 };
 
+// The member as a call, or null. A plain member name, by far the most common
+// member, is no call, which its exact class shows without a cast.
+kelFunctionCallNode* AsCallNode(kelInterpreterNode* member)
+{
+    if (&typeid(*member) == &typeid(kelVariableNode))
+        return nullptr;
+    return dynamic_cast<kelFunctionCallNode*>(member);
+}
+
 bool IsPlainObject(const Value* value)
 {
     return value && value->IsObject() && !value->IsReference();
@@ -217,7 +226,7 @@ bool ExecuteInObjectScope(int mode, const kelInterpreterValue& object, kelInterp
     // deletion by the member that runs inside it.
     const kelHandle<kelCallStackItem> item(*itemHandle);
 
-    kelFunctionCallNode* call = dynamic_cast<kelFunctionCallNode*>(member);
+    kelFunctionCallNode* call = AsCallNode(member);
     if (call && mode != EXECUTE_LVALUE) {
         // The arguments belong to the caller: with a.set(x) and both a local and a
         // member x, the argument is the local. A call has no l-value, so in the mode
@@ -313,34 +322,54 @@ kelArrayElementNode::kelArrayElementNode(kelInterpreterNode* left, kelInterprete
 
 namespace {
 
-// Finds the element of an access: evaluates the array (or object) and the index,
-// raising what element access raises for them, and hands `use` a share of the item,
-// whether the container is a temporary one, and the element: store element `index`
-// when `element` is null, otherwise the value of the variable the index names. False
-// when a child is missing or the array side yields nothing.
-template <class Use>
-bool FindElement(kelInterpreterNode* left, kelInterpreterNode* right, kelInterpreterEnvironment& env, Use use)
+// The value a plain variable names, found as its node finds it, where that is
+// cheap and exact: null for any other node and for a name the node resolves
+// otherwise (no variable, a dangling reference), which the node itself then handles.
+Value* FindPlainVariable(kelInterpreterNode* node, kelArrayElementNode::NameLookup& lookup,
+                         kelInterpreterEnvironment& env)
 {
-    if (!left || !right)
-        return false;
-    Value container;
-    if (!EvaluateContainer(left, container, env))
-        return false;
-    const Value* stored = StoredValue(container);
-    if (!stored || !(stored->IsArray() || stored->IsObject()))
-        env.RaiseError(RTE_NO_ARRAY_OBJECT, kelRuntimeErrors::NoArrayObject());
-    const kelHandle<kelCallStackItem>* itemHandle = stored->GetObjectCallStackItem();
-    if (!itemHandle || !itemHandle->GetPtr())
-        env.RaiseError(RTE_NO_ARRAY_OBJECT, kelRuntimeErrors::NoArrayObject());
-    const bool temporary = IsTemporaryContainer(container, *itemHandle);
-    // A share of the item keeps the elements alive while the index runs, even if the
-    // index expression assigns a new array to the variable.
-    const kelHandle<kelCallStackItem> item(*itemHandle);
+    if (&typeid(*node) != &typeid(kelVariableNode))
+        return nullptr;
+    const std::string& name = static_cast<const kelVariableNode*>(node)->GetName();
+    if (lookup.strName != name) {
+        lookup.strName = name;
+        lookup.cache = kelLookupCache();
+    }
+    Value* value = env.FindValueForVariable(name, lookup.cache);
+    return value && !value->IsDanglingReference() ? value : nullptr;
+}
 
-    Value index;
-    if (!right->Execute(EXECUTE_VALUE, index, env))
-        env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
-    const int position = static_cast<int>(index.GetInt());
+// The array side as its l-value: a plain variable that is not const yields a
+// reference to its value, so the stored value is what that reference designates.
+// Null where the node has to run.
+Value* FindContainerVariable(kelInterpreterNode* left, kelArrayElementNode::NameLookup& lookup,
+                             kelInterpreterEnvironment& env)
+{
+    Value* value = FindPlainVariable(left, lookup, env);
+    return value && !value->IsConst() ? value : nullptr;
+}
+
+// The index a plain variable or a literal gives, read without copying its value;
+// false where the node has to run.
+bool ReadDirectIndex(kelInterpreterNode* right, kelArrayElementNode::NameLookup& lookup,
+                     kelInterpreterEnvironment& env, int& position)
+{
+    if (&typeid(*right) == &typeid(kelConstantNode)) {
+        position = static_cast<int>(static_cast<const kelConstantNode*>(right)->GetValue().GetInt());
+        return true;
+    }
+    const Value* value = FindPlainVariable(right, lookup, env);
+    if (!value)
+        return false;
+    position = static_cast<int>(value->GetInt());
+    return true;
+}
+
+// Hands `use` the element `position` names in the item (see FindElement).
+template <class Use>
+bool UseElement(const kelHandle<kelCallStackItem>& item, bool temporary, int position,
+                kelInterpreterEnvironment& env, Use& use)
+{
     // The elements of a declared array are reached by their index; any other name
     // "0", "1", ... (an element that an array built by adding variables holds, an
     // object's member) is looked up as the decimal text.
@@ -355,6 +384,53 @@ bool FindElement(kelInterpreterNode* left, kelInterpreterNode* right, kelInterpr
     if (!element)
         env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
     return use(item, temporary, 0, element);
+}
+
+// The part of FindElement after the array side: `stored` is the value it designates
+// and `viaReference` tells whether it was reached through a reference.
+template <class Use>
+bool FindElementIn(const Value* stored, bool viaReference, kelInterpreterNode* right,
+                   kelArrayElementNode::NameLookup& indexLookup, kelInterpreterEnvironment& env, Use& use)
+{
+    if (!stored || !(stored->IsArray() || stored->IsObject()))
+        env.RaiseError(RTE_NO_ARRAY_OBJECT, kelRuntimeErrors::NoArrayObject());
+    const kelHandle<kelCallStackItem>* itemHandle = stored->GetObjectCallStackItem();
+    if (!itemHandle || !itemHandle->GetPtr())
+        env.RaiseError(RTE_NO_ARRAY_OBJECT, kelRuntimeErrors::NoArrayObject());
+    // A container that is a value of the evaluation alone (the result of a call, say)
+    // has no other share of its item: references into it would outlive it.
+    const bool temporary = !viaReference && itemHandle->GetShareCount() <= 1;
+    // A share of the item keeps the elements alive while the index runs, even if the
+    // index expression assigns a new array to the variable.
+    const kelHandle<kelCallStackItem> item(*itemHandle);
+
+    int position;
+    if (ReadDirectIndex(right, indexLookup, env, position))
+        return UseElement(item, temporary, position, env, use);
+    Value index;
+    if (!right->Execute(EXECUTE_VALUE, index, env))
+        env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
+    return UseElement(item, temporary, static_cast<int>(index.GetInt()), env, use);
+}
+
+// Finds the element of an access: evaluates the array (or object) and the index,
+// raising what element access raises for them, and hands `use` a share of the item,
+// whether the container is a temporary one, and the element: store element `index`
+// when `element` is null, otherwise the value of the variable the index names. False
+// when a child is missing or the array side yields nothing. A plain variable as the
+// array or the index is read in place, as its node would read it.
+template <class Use>
+bool FindElement(kelInterpreterNode* left, kelInterpreterNode* right, kelArrayElementNode::NameLookup& arrayLookup,
+                 kelArrayElementNode::NameLookup& indexLookup, kelInterpreterEnvironment& env, Use use)
+{
+    if (!left || !right)
+        return false;
+    if (Value* variable = FindContainerVariable(left, arrayLookup, env))
+        return FindElementIn(StoredValue(*variable), true, right, indexLookup, env, use);
+    Value container;
+    if (!EvaluateContainer(left, container, env))
+        return false;
+    return FindElementIn(StoredValue(container), container.IsReference(), right, indexLookup, env, use);
 }
 
 // The checks of the l-value modes before a reference into the item is handed out.
@@ -373,7 +449,7 @@ void CheckElementLValue(const kelHandle<kelCallStackItem>& item, bool temporary,
 
 bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    return FindElement(GetLeftNode(), GetRightNode(), env,
+    return FindElement(GetLeftNode(), GetRightNode(), m_ArrayLookup, m_IndexLookup, env,
                        [&](const kelHandle<kelCallStackItem>& item, bool temporary, std::size_t index, Value* element) {
                            if (mode == EXECUTE_LVALUE || mode == EXECUTE_LVALUE_IF_POSSIBLE) {
                                CheckElementLValue(item, temporary, mode, env);
@@ -399,7 +475,7 @@ bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInte
 bool kelArrayElementNode::AssignElement(const kelInterpreterValue& value, bool& assigned,
                                         kelInterpreterEnvironment& env)
 {
-    return FindElement(GetLeftNode(), GetRightNode(), env,
+    return FindElement(GetLeftNode(), GetRightNode(), m_ArrayLookup, m_IndexLookup, env,
                        [&](const kelHandle<kelCallStackItem>& item, bool temporary, std::size_t index, Value* element) {
                            CheckElementLValue(item, temporary, EXECUTE_LVALUE, env);
                            if (element) {
@@ -416,7 +492,7 @@ bool kelArrayElementNode::AssignElement(const kelInterpreterValue& value, bool& 
 bool kelArrayElementNode::UpdateElement(bool (*update)(kelInterpreterValue& element, void* context), void* context,
                                         kelInterpreterEnvironment& env)
 {
-    return FindElement(GetLeftNode(), GetRightNode(), env,
+    return FindElement(GetLeftNode(), GetRightNode(), m_ArrayLookup, m_IndexLookup, env,
                        [&](const kelHandle<kelCallStackItem>& item, bool temporary, std::size_t index, Value* element) {
                            CheckElementLValue(item, temporary, EXECUTE_LVALUE, env);
                            if (element) {
@@ -645,7 +721,8 @@ void kelNewOperatorNode::ConstructNewObject(const std::string& className, kelInt
         ConstructObject(className, object, m_pInitializer, env);
         return;
     }
-    std::list<Value> arguments = EvaluateCallArguments(env, call->GetArguments());
+    std::list<Value> arguments;
+    call->EvaluateArguments(arguments, env);
     // The members' constructors run between these arguments and the call.
     AnchorCallArguments(arguments);
     PreparedCallNode prepared(*call, std::move(arguments));

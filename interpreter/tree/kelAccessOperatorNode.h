@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "dllexport.h"
+#include "runtime/kelCallStackItem.h"
 #include "runtime/kelCreatorInterface.h"
 #include "runtime/kelInterpreterType.h"
 #include "tree/kelOperatorNode.h"
@@ -76,6 +77,18 @@ public:
         return (node && &typeid(*node) == &typeid(kelArrayElementNode)) ? static_cast<kelArrayElementNode*>(node)
                                                                           : nullptr;
     }
+
+    /// A remembered lookup of a plain variable that is the array or the index. The
+    /// name it was made for is kept with it, for the children may be replaced.
+    struct NameLookup
+    {
+        std::string strName;
+        kelLookupCache cache;
+    };
+
+private:
+    NameLookup m_ArrayLookup;
+    NameLookup m_IndexLookup;
 };
 
 /// `typeof` (level 0): the type text of its operand's value as a string.

@@ -393,6 +393,62 @@ TEST(kelAccessOperatorNodeElementTest, ObjectIndexedByNumberYieldsItsMemberOfTha
     EXPECT_EQ(script.ErrorOf(notArray), RTE_NO_ARRAY_OBJECT);
 }
 
+// The array and the index are looked up by the names of the children the node
+// has now, in both directions of access, however often it ran before.
+TEST(kelAccessOperatorNodeElementTest, ReplacedChildrenAreLookedUpByTheirNames)
+{
+    Script script;
+    V* a = script.Add("a", MakeArray({V(10), V(11), V(12)}));
+    V* b = script.Add("b", MakeArray({V(20), V(21), V(22)}));
+    script.Add("i", V(1));
+    script.Add("j", V(2));
+    kelArrayElementNode element(Var("a"), Var("i"));
+    V value;
+    ASSERT_TRUE(element.Execute(EXECUTE_VALUE, value, script.env));
+    EXPECT_EQ(value.GetInt(), 11);
+
+    delete element.GetLeftNode();
+    element.SetLeftNode(Var("b"));
+    delete element.GetRightNode();
+    element.SetRightNode(Var("j"));
+    ASSERT_TRUE(element.Execute(EXECUTE_VALUE, value, script.env));
+    EXPECT_EQ(value.GetInt(), 22);
+    bool assigned = false;
+    ASSERT_TRUE(element.AssignElement(V(42), assigned, script.env));
+    EXPECT_TRUE(assigned);
+    EXPECT_EQ((*b->GetObjectCallStackItem())->FindValue("2")->GetInt(), 42);
+    EXPECT_EQ((*a->GetObjectCallStackItem())->FindValue("2")->GetInt(), 12);
+}
+
+// A const array offers its elements as values; an int variable, a double one and a
+// reference to an int all index by their value.
+TEST(kelAccessOperatorNodeElementTest, VariablesAsArrayAndIndexReadTheirValues)
+{
+    Script script;
+    V* array = script.Add("a", MakeArray({V(10), V(11), V(12)}));
+    V constant(*array);
+    constant.GetInterpreterTypeRef().SetConst(true);
+    script.Add("c", constant);
+    script.Add("i", V(2));
+    script.Add("d", V(1.9));
+    V target(0);
+    V reference;
+    reference.SetRef(&target, target.GetInterpreterTypeRef());
+    script.Add("r", reference);
+    for (const char* index : {"i", "d", "r"}) {
+        for (const char* name : {"a", "c"}) {
+            kelArrayElementNode element(Var(name), Var(index));
+            V value;
+            ASSERT_TRUE(element.Execute(EXECUTE_VALUE, value, script.env));
+            EXPECT_EQ(value.GetInt(), index[0] == 'i' ? 12 : index[0] == 'd' ? 11 : 10) << name << "[" << index << "]";
+        }
+    }
+    kelArrayElementNode missing(Var("a"), Var("nowhere"));
+    EXPECT_EQ(script.ErrorOf(missing), RTE_VARIABLE_NOT_FOUND);
+    kelArrayElementNode noArray(Var("nowhere"), Var("i"));
+    EXPECT_EQ(script.ErrorOf(noArray), RTE_VARIABLE_NOT_FOUND);
+}
+
 TEST(kelAccessOperatorNodeElementTest, IndexThatReplacesTheArrayStillReadsTheOldOne)
 {
     Script script;
