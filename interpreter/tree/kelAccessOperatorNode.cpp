@@ -184,6 +184,27 @@ private:
     std::list<Value> m_Arguments;
 };
 
+// A member name that the object's item holds, read as the name's node reads it with
+// the item pushed: the item is then the top of the stack, where the search of the
+// name ends. False, with nothing done, for a name the item does not hold or one the
+// node has to report (a dangling reference).
+bool ReadMemberInPlace(int mode, const kelCallStackItem& item, const std::string& name, Value& result)
+{
+    Value* value = item.FindValue(name);
+    if (!value || value->IsDanglingReference())
+        return false;
+    if (mode == EXECUTE_LVALUE || (mode == EXECUTE_LVALUE_IF_POSSIBLE && !value->IsConst())) {
+        result.SetRef(value, value->GetInterpreterTypeRef());
+        return true;
+    }
+    const Value* source = value->IsReference() ? value->GetAddress() : value;
+    if (source)
+        result = *source;
+    else
+        result = Value();
+    return true;
+}
+
 // The member as a call, or null. A plain member name, by far the most common
 // member, is no call, which its exact class shows without a cast.
 kelFunctionCallNode* AsCallNode(kelInterpreterNode* member)
@@ -238,6 +259,9 @@ bool ExecuteInObjectScope(int mode, const kelInterpreterValue& object, kelInterp
             return call->ExecuteWithArguments(EXECUTE_VALUE, arguments.GetValues(), result, env);
         });
     }
+    if (&typeid(*member) == &typeid(kelVariableNode) &&
+        ReadMemberInPlace(mode, *item, static_cast<const kelVariableNode*>(member)->GetName(), result))
+        return true;
     return WithPushedItem(item, env, [&]() { return member->Execute(mode, result, env); });
 }
 

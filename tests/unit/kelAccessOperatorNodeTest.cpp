@@ -215,6 +215,45 @@ TEST(kelAccessOperatorNodeMemberTest, MemberIsReadAndWrittenInsideTheObject)
     EXPECT_EQ(script.env.GetCallStackSize(), depth);
 }
 
+// A member name reads as the name does with the object's item on top: a const
+// member is a value where an l-value is only wanted, a reference member gives its
+// target, and a dangling one is reported with the object's item on the stack.
+TEST(kelAccessOperatorNodeMemberTest, MemberNamesReadAsTheNameWithTheObjectOnTop)
+{
+    Script script;
+    V* object = script.Add("obj", MakeObject("C"));
+    V* fixed = AddMember(*object, "k", V(3));
+    fixed->GetInterpreterTypeRef().SetConst(true);
+    V target(8);
+    V reference;
+    reference.SetRef(&target, target.GetInterpreterType());
+    AddMember(*object, "r", reference);
+    V* dying = new V(4);
+    V dangling;
+    dangling.SetRef(dying, dying->GetInterpreterType());
+    AddMember(*object, "d", dangling)->AnchorReference();
+    delete dying;
+
+    kelObjectElementNode constant(Var("obj"), Var("k"));
+    V value;
+    ASSERT_TRUE(constant.Execute(EXECUTE_LVALUE_IF_POSSIBLE, value, script.env));
+    EXPECT_FALSE(value.IsReference());
+    EXPECT_EQ(value.GetInt(), 3);
+    V lvalue;
+    ASSERT_TRUE(constant.Execute(EXECUTE_LVALUE, lvalue, script.env));
+    EXPECT_EQ(lvalue.GetAddress(), fixed);
+
+    kelObjectElementNode referenced(Var("obj"), Var("r"));
+    V read;
+    ASSERT_TRUE(referenced.Execute(EXECUTE_VALUE, read, script.env));
+    EXPECT_FALSE(read.IsReference());
+    EXPECT_EQ(read.GetInt(), 8);
+
+    kelObjectElementNode gone(Var("obj"), Var("d"));
+    EXPECT_EQ(script.ErrorOf(gone), RTE_DANGLING_REFERENCE);
+    EXPECT_EQ(script.env.GetCallStackSize(), 2);
+}
+
 TEST(kelAccessOperatorNodeMemberTest, MemberRunsWithTheObjectItemOnTop)
 {
     Script script;
