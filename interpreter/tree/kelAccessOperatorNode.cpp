@@ -4,6 +4,7 @@
 #include "tree/kelAccessOperatorNode.h"
 
 #include <charconv>
+#include <cstdint>
 #include <iostream>
 #include <list>
 #include <memory>
@@ -346,21 +347,28 @@ kelArrayElementNode::kelArrayElementNode(kelInterpreterNode* left, kelInterprete
 
 namespace {
 
-// The value a plain variable names, found as its node finds it, where that is
-// cheap and exact: null for any other node and for a name the node resolves
-// otherwise (no variable, a dangling reference), which the node itself then handles.
-Value* FindPlainVariable(kelInterpreterNode* node, kelArrayElementNode::NameLookup& lookup,
-                         kelInterpreterEnvironment& env)
+// The value that `variable` names, found as the node finds it, where that is cheap
+// and exact: null for a name the node resolves otherwise (no variable, a dangling
+// reference), which the node itself then handles.
+Value* LookUpVariable(const kelVariableNode& variable, kelArrayElementNode::NameLookup& lookup,
+                      kelInterpreterEnvironment& env)
 {
-    if (&typeid(*node) != &typeid(kelVariableNode))
-        return nullptr;
-    const std::string& name = static_cast<const kelVariableNode*>(node)->GetName();
+    const std::string& name = variable.GetName();
     if (lookup.strName != name) {
         lookup.strName = name;
         lookup.cache = kelLookupCache();
     }
     Value* value = env.FindValueForVariable(name, lookup.cache);
     return value && !value->IsDanglingReference() ? value : nullptr;
+}
+
+// The same for any node: null also for a node that is no plain variable.
+Value* FindPlainVariable(kelInterpreterNode* node, kelArrayElementNode::NameLookup& lookup,
+                         kelInterpreterEnvironment& env)
+{
+    if (&typeid(*node) != &typeid(kelVariableNode))
+        return nullptr;
+    return LookUpVariable(*static_cast<const kelVariableNode*>(node), lookup, env);
 }
 
 // The array side as its l-value: a plain variable that is not const yields a
@@ -373,20 +381,61 @@ Value* FindContainerVariable(kelInterpreterNode* left, kelArrayElementNode::Name
     return value && !value->IsConst() ? value : nullptr;
 }
 
-// The index a plain variable or a literal gives, read without copying its value;
-// false where the node has to run.
-bool ReadDirectIndex(kelInterpreterNode* right, kelArrayElementNode::NameLookup& lookup,
-                     kelInterpreterEnvironment& env, int& position)
+// The bits of a plain int (no pointer) that a plain variable or a literal holds,
+// as the operand's copy would give them to an int sum; false for anything else.
+bool ReadIntOperand(kelInterpreterNode* node, kelArrayElementNode::NameLookup& lookup,
+                    kelInterpreterEnvironment& env, std::uint32_t& bits)
 {
-    if (&typeid(*right) == &typeid(kelConstantNode)) {
+    const Value* value;
+    if (&typeid(*node) == &typeid(kelConstantNode)) {
+        value = &static_cast<const kelConstantNode*>(node)->GetValue();
+    } else {
+        value = FindPlainVariable(node, lookup, env);
+        if (!value)
+            return false;
+    }
+    if (value->IsReference()) {
+        value = const_cast<Value*>(value)->GetAddress();
+        if (!value)
+            return false;
+    }
+    if (value->GetType() != TYPE_INT || value->IsReference() || value->IsPointer() || value->IsFunction())
+        return false;
+    bits = static_cast<std::uint32_t>(value->GetInt());
+    return true;
+}
+
+// The index a plain variable or a literal gives, or the int sum or difference of
+// two of them holding plain ints, computed as those nodes compute it but without
+// copying values; false where the node has to run.
+bool ReadDirectIndex(kelInterpreterNode* right, kelArrayElementNode::NameLookup& lookup,
+                     kelArrayElementNode::NameLookup& offsetLookup, kelInterpreterEnvironment& env, int& position)
+{
+    const std::type_info& kind = typeid(*right);
+    if (&kind == &typeid(kelVariableNode)) {
+        const Value* value = LookUpVariable(*static_cast<const kelVariableNode*>(right), lookup, env);
+        if (!value)
+            return false;
+        position = static_cast<int>(value->GetInt());
+        return true;
+    }
+    if (&kind == &typeid(kelConstantNode)) {
         position = static_cast<int>(static_cast<const kelConstantNode*>(right)->GetValue().GetInt());
         return true;
     }
-    const Value* value = FindPlainVariable(right, lookup, env);
-    if (!value)
-        return false;
-    position = static_cast<int>(value->GetInt());
-    return true;
+    if (&kind == &typeid(kelAddOperatorNode) || &kind == &typeid(kelSubOperatorNode)) {
+        const kelOperatorNode* sum = static_cast<const kelOperatorNode*>(right);
+        std::uint32_t left = 0;
+        std::uint32_t offset = 0;
+        if (!sum->GetLeftNode() || !sum->GetRightNode() || !ReadIntOperand(sum->GetLeftNode(), lookup, env, left) ||
+            !ReadIntOperand(sum->GetRightNode(), offsetLookup, env, offset))
+            return false;
+        // Script ints wrap around in 32 bits.
+        const std::uint32_t bits = &kind == &typeid(kelAddOperatorNode) ? left + offset : left - offset;
+        position = static_cast<std::int32_t>(bits);
+        return true;
+    }
+    return false;
 }
 
 // Hands `use` the element `position` names in the item (see FindElement).
@@ -414,7 +463,8 @@ bool UseElement(const kelHandle<kelCallStackItem>& item, bool temporary, int pos
 // and `viaReference` tells whether it was reached through a reference.
 template <class Use>
 bool FindElementIn(const Value* stored, bool viaReference, kelInterpreterNode* right,
-                   kelArrayElementNode::NameLookup& indexLookup, kelInterpreterEnvironment& env, Use& use)
+                   kelArrayElementNode::NameLookup& indexLookup, kelArrayElementNode::NameLookup& offsetLookup,
+                   kelInterpreterEnvironment& env, Use& use)
 {
     if (!stored || !(stored->IsArray() || stored->IsObject()))
         env.RaiseError(RTE_NO_ARRAY_OBJECT, kelRuntimeErrors::NoArrayObject());
@@ -429,7 +479,7 @@ bool FindElementIn(const Value* stored, bool viaReference, kelInterpreterNode* r
     const kelHandle<kelCallStackItem> item(*itemHandle);
 
     int position;
-    if (ReadDirectIndex(right, indexLookup, env, position))
+    if (ReadDirectIndex(right, indexLookup, offsetLookup, env, position))
         return UseElement(item, temporary, position, env, use);
     Value index;
     if (!right->Execute(EXECUTE_VALUE, index, env))
@@ -445,16 +495,18 @@ bool FindElementIn(const Value* stored, bool viaReference, kelInterpreterNode* r
 // array or the index is read in place, as its node would read it.
 template <class Use>
 bool FindElement(kelInterpreterNode* left, kelInterpreterNode* right, kelArrayElementNode::NameLookup& arrayLookup,
-                 kelArrayElementNode::NameLookup& indexLookup, kelInterpreterEnvironment& env, Use use)
+                 kelArrayElementNode::NameLookup& indexLookup, kelArrayElementNode::NameLookup& offsetLookup,
+                 kelInterpreterEnvironment& env, Use use)
 {
     if (!left || !right)
         return false;
     if (Value* variable = FindContainerVariable(left, arrayLookup, env))
-        return FindElementIn(StoredValue(*variable), true, right, indexLookup, env, use);
+        return FindElementIn(StoredValue(*variable), true, right, indexLookup, offsetLookup, env, use);
     Value container;
     if (!EvaluateContainer(left, container, env))
         return false;
-    return FindElementIn(StoredValue(container), container.IsReference(), right, indexLookup, env, use);
+    return FindElementIn(StoredValue(container), container.IsReference(), right, indexLookup, offsetLookup, env,
+                         use);
 }
 
 // The checks of the l-value modes before a reference into the item is handed out.
@@ -473,7 +525,7 @@ void CheckElementLValue(const kelHandle<kelCallStackItem>& item, bool temporary,
 
 bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    return FindElement(GetLeftNode(), GetRightNode(), m_ArrayLookup, m_IndexLookup, env,
+    return FindElement(GetLeftNode(), GetRightNode(), m_ArrayLookup, m_IndexLookup, m_OffsetLookup, env,
                        [&](const kelHandle<kelCallStackItem>& item, bool temporary, std::size_t index, Value* element) {
                            if (mode == EXECUTE_LVALUE || mode == EXECUTE_LVALUE_IF_POSSIBLE) {
                                CheckElementLValue(item, temporary, mode, env);
@@ -499,7 +551,7 @@ bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInte
 bool kelArrayElementNode::AssignElement(const kelInterpreterValue& value, bool& assigned,
                                         kelInterpreterEnvironment& env)
 {
-    return FindElement(GetLeftNode(), GetRightNode(), m_ArrayLookup, m_IndexLookup, env,
+    return FindElement(GetLeftNode(), GetRightNode(), m_ArrayLookup, m_IndexLookup, m_OffsetLookup, env,
                        [&](const kelHandle<kelCallStackItem>& item, bool temporary, std::size_t index, Value* element) {
                            CheckElementLValue(item, temporary, EXECUTE_LVALUE, env);
                            if (element) {
@@ -516,7 +568,7 @@ bool kelArrayElementNode::AssignElement(const kelInterpreterValue& value, bool& 
 bool kelArrayElementNode::UpdateElement(bool (*update)(kelInterpreterValue& element, void* context), void* context,
                                         kelInterpreterEnvironment& env)
 {
-    return FindElement(GetLeftNode(), GetRightNode(), m_ArrayLookup, m_IndexLookup, env,
+    return FindElement(GetLeftNode(), GetRightNode(), m_ArrayLookup, m_IndexLookup, m_OffsetLookup, env,
                        [&](const kelHandle<kelCallStackItem>& item, bool temporary, std::size_t index, Value* element) {
                            CheckElementLValue(item, temporary, EXECUTE_LVALUE, env);
                            if (element) {

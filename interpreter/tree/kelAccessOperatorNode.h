@@ -89,6 +89,7 @@ public:
 private:
     NameLookup m_ArrayLookup;
     NameLookup m_IndexLookup;
+    NameLookup m_OffsetLookup;
 };
 
 /// `typeof` (level 0): the type text of its operand's value as a string.

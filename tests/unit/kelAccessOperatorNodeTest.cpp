@@ -488,6 +488,79 @@ TEST(kelAccessOperatorNodeElementTest, VariablesAsArrayAndIndexReadTheirValues)
     EXPECT_EQ(script.ErrorOf(noArray), RTE_VARIABLE_NOT_FOUND);
 }
 
+// A sum or difference as the index names the element that the expression's own
+// value names, for operands of every kind: ints wrap around, other values are
+// added as the operator adds them, and errors are the operands' own.
+TEST(kelAccessOperatorNodeElementTest, SumAsIndexNamesTheElementOfItsValue)
+{
+    typedef std::function<kelInterpreterNode*()> Make;
+    struct Row
+    {
+        const char* text;
+        Make index;
+    };
+    auto add = [](Make l, Make r) { return Make([=] { return new kelAddOperatorNode(l(), r()); }); };
+    auto sub = [](Make l, Make r) { return Make([=] { return new kelSubOperatorNode(l(), r()); }); };
+    auto var = [](const char* name) { return Make([=] { return Var(name); }); };
+    auto lit = [](V value) { return Make([=] { return C(value); }); };
+    const std::vector<Row> rows = {
+        {"i + 1", add(var("i"), lit(V(1)))},
+        {"i - 1", sub(var("i"), lit(V(1)))},
+        {"1 + i", add(lit(V(1)), var("i"))},
+        {"i + k", add(var("i"), var("k"))},
+        {"k - i", sub(var("k"), var("i"))},
+        {"big + 1", add(var("big"), lit(V(1)))},
+        {"d + 1", add(var("d"), lit(V(1)))},
+        {"i + 0.5", add(var("i"), lit(V(0.5)))},
+        {"s + 1", add(var("s"), lit(V(1)))},
+        {"r + 1", add(var("r"), lit(V(1)))},
+        {"ch + 1", add(var("ch"), lit(V(1)))},
+        {"p - p", sub(var("p"), var("p"))},
+        {"nowhere + 1", add(var("nowhere"), lit(V(1)))},
+        {"i + nowhere", add(var("i"), var("nowhere"))},
+        {"gone + 1", add(var("gone"), lit(V(1)))},
+    };
+    Script script;
+    script.Add("a", MakeArray({V(10), V(11), V(12)}));
+    script.Add("i", V(1));
+    script.Add("k", V(1));
+    script.Add("big", V(2147483647));
+    script.Add("d", V(0.9));
+    script.Add("s", V("0"));
+    script.Add("ch", V('\0'));
+    V target(1);
+    V reference;
+    reference.SetRef(&target, target.GetInterpreterType());
+    script.Add("r", reference);
+    script.Add("p", V(IntPointerType().GetInterpreterType(), &target));
+    V* dying = new V(1);
+    V dangling;
+    dangling.SetRef(dying, dying->GetInterpreterType());
+    script.Add("gone", dangling)->AnchorReference();
+    delete dying;
+    for (const Row& row : rows) {
+        const Tree alone(row.index());
+        V own;
+        const int ownError = script.ErrorOf(*alone);
+        if (!ownError) {
+            ASSERT_TRUE(alone->Execute(EXECUTE_VALUE, own, script.env)) << row.text;
+        }
+        for (int mode : {EXECUTE_VALUE, EXECUTE_LVALUE}) {
+            kelArrayElementNode element(Var("a"), row.index());
+            const long position = ownError ? -1 : own.GetInt();
+            if (ownError) {
+                EXPECT_EQ(script.ErrorOf(element, mode), ownError) << row.text;
+            } else if (position < 0 || position > 2) {
+                EXPECT_EQ(script.ErrorOf(element, mode), RTE_BAD_ARRAY_INDEX) << row.text;
+            } else {
+                V value;
+                ASSERT_TRUE(element.Execute(mode, value, script.env)) << row.text;
+                EXPECT_EQ(value.GetInt(), 10 + position) << row.text;
+            }
+        }
+    }
+}
+
 TEST(kelAccessOperatorNodeElementTest, IndexThatReplacesTheArrayStillReadsTheOldOne)
 {
     Script script;
