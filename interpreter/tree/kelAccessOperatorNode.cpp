@@ -153,7 +153,9 @@ public:
         Value* stored = StoredValue(m_Pointer);
         if (stored && stored->GetDereference() == m_pTarget)
             *stored = Value(stored->GetInterpreterTypeRef(), nullptr);
-        ReleaseNewValue(m_pTarget);
+        // Out of the registry since `delete` took it; no value made meanwhile can
+        // have its address, so there is nothing to erase.
+        delete m_pTarget;
     }
     DeletedValue(const DeletedValue&) = delete;
     DeletedValue& operator=(const DeletedValue&) = delete;
