@@ -172,7 +172,7 @@ class PreparedCallNode : public kelInterpreterNode
 {
 public:
     PreparedCallNode(kelFunctionCallNode& call, std::list<Value> arguments)
-        : kelInterpreterNode("PreparedCallNode"), m_Call(call), m_Arguments(std::move(arguments))
+        : kelInterpreterNode(ClassName()), m_Call(call), m_Arguments(std::move(arguments))
     {
     }
 
@@ -183,6 +183,13 @@ public:
     }
 
 private:
+    // Made once: one is made for every construction by `new`.
+    static const std::string& ClassName()
+    {
+        static const std::string name("PreparedCallNode");
+        return name;
+    }
+
     kelFunctionCallNode& m_Call;
     std::list<Value> m_Arguments;
 };
@@ -721,7 +728,7 @@ bool kelAddressOperatorNode::Execute(int, kelInterpreterValue& result, kelInterp
 // --- kelNewOperatorNode ------------------------------------------------------
 
 kelNewOperatorNode::kelNewOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("new", 1, left, right), m_pInitializer(nullptr)
+    : kelOperatorNode("new", 1, left, right), m_strTypeText(m_Type.GetTypeString()), m_pInitializer(nullptr)
 {
 }
 
@@ -738,6 +745,7 @@ const std::list<std::string>& kelNewOperatorNode::GetAllTemplateTypes() const
 void kelNewOperatorNode::SetNewType(kelInterpreterType type)
 {
     m_Type = type;
+    m_strTypeText = m_Type.GetTypeString();
 }
 
 void kelNewOperatorNode::SetInitializer(kelInterpreterNode* initializer)
@@ -766,7 +774,7 @@ bool kelNewOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
     value.Get()->SetCreator(this);
     if (!m_Type.IsReference()) {
         if (m_Type.IsObject()) {
-            ConstructNewObject(m_Type.GetTypeString(), *value.Get(), env);
+            ConstructNewObject(m_strTypeText, *value.Get(), env);
         } else {
             // A placeholder that stands for a class is built with its default
             // constructor, like any object; a written argument is then assigned.

@@ -184,6 +184,8 @@ private:
     kelNewOperatorNode& operator=(const kelNewOperatorNode&) = delete;
 
     kelInterpreterType m_Type;
+    // The type's text, which names the class of an object to make.
+    std::string m_strTypeText;
     kelInterpreterNode* m_pInitializer;
     std::list<std::string> m_TemplateArguments;
 };
