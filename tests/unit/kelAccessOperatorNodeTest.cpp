@@ -956,6 +956,45 @@ TEST(kelAccessOperatorNodeStorageTest, NewIntThenDeleteLeavesTheVariableNull)
     EXPECT_EQ(capture.Text(), "Error: deleting 0 pointer !\n");
 }
 
+// Many values made by new and deleted in another order: each one is known as made by
+// new exactly until its own delete.
+TEST(kelAccessOperatorNodeStorageTest, ManyValuesAreKnownUntilTheirOwnDelete)
+{
+    const std::size_t count = 3000;
+    Script script;
+    V* p = script.Add("p", IntPointerType());
+    const std::size_t before = GetNumberOfValuesMadeByNew();
+    Tree make(Assign(Var("p"), New(T(TYPE_INT))));
+    std::vector<V*> made;
+    for (std::size_t i = 0; i < count; ++i) {
+        V value;
+        ASSERT_TRUE(make->Execute(EXECUTE_VALUE, value, script.env));
+        made.push_back(p->GetDereference());
+    }
+    EXPECT_EQ(GetNumberOfValuesMadeByNew(), before + count);
+
+    kelDeleteOperatorNode remove(nullptr, Var("p"));
+    std::vector<bool> deleted(count, false);
+    for (std::size_t step = 0; step < count; ++step) {
+        // 7 and 3000 have no common divisor, so this visits every value once.
+        const std::size_t which = (step * 7) % count;
+        *p = V(IntPointerType().GetInterpreterType(), made[which]);
+        V value;
+        ASSERT_TRUE(remove.Execute(EXECUTE_VALUE, value, script.env));
+        deleted[which] = true;
+        EXPECT_FALSE(IsValueMadeByNew(made[which]));
+        EXPECT_EQ(GetNumberOfValuesMadeByNew(), before + count - step - 1);
+        if (step % 250 == 0) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!deleted[i]) {
+                    ASSERT_TRUE(IsValueMadeByNew(made[i])) << i << " after " << step;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(GetNumberOfValuesMadeByNew(), before);
+}
+
 TEST(kelAccessOperatorNodeStorageTest, NewConvertsItsInitialiserToTheCreatedType)
 {
     struct Row
