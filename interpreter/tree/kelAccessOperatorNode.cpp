@@ -261,10 +261,12 @@ public:
     }
 
 private:
-    // Made once: one is made for every construction by `new`.
+    // Made once: one node is made for every construction by `new`. The name is
+    // short enough for a string to hold it without an allocation of its own; no
+    // dump, trace or report shows it, for the node never enters a tree.
     static const std::string& ClassName()
     {
-        static const std::string name("PreparedCallNode");
+        static const std::string name("PreparedCall");
         return name;
     }
 
