@@ -232,13 +232,9 @@ private:
 class CText
 {
 public:
-    explicit CText(const kelInterpreterValue& value)
+    explicit CText(const kelInterpreterValue& value) : m_Held(HeldText(value))
     {
-        std::size_t length = 0;
-        if (value.GetStoredText(length)) {
-            m_Held = value.CopyValue();
-            m_pText = m_Held.GetStoredText(m_nLength);
-        }
+        m_pText = m_Held.GetStoredText(m_nLength);
         if (!m_pText) {
             m_strCopy = value.GetString();
             m_pText = m_strCopy.c_str();
@@ -252,6 +248,13 @@ public:
 
     const char* Data() const { return m_pText; }
     std::size_t Length() const { return m_nLength; }
+
+    // A share of the value's stored text, or a void value when it stores none.
+    static kelInterpreterValue HeldText(const kelInterpreterValue& value)
+    {
+        std::size_t length = 0;
+        return value.GetStoredText(length) ? value.CopyValue() : kelInterpreterValue();
+    }
 
 private:
     kelInterpreterValue m_Held;
@@ -310,11 +313,8 @@ class Argument<const std::string&, std::string>
 {
 public:
     explicit Argument(const kelInterpreterValue& value)
+        : m_Held(value.GetStoredString() ? value.CopyValue() : kelInterpreterValue()), m_pText(m_Held.GetStoredString())
     {
-        if (value.GetStoredString()) {
-            m_Held = value.CopyValue();
-            m_pText = m_Held.GetStoredString();
-        }
         if (!m_pText) {
             m_strCopy = value.GetString();
             m_pText = &m_strCopy;

@@ -5,6 +5,7 @@
 #include "kelnativehlp.h"
 #include "kelCallStackItem.h"
 #include "kelInterpreterEnvironment.h"
+#include "kelInterpreterVariable.h"
 #include "runtime/kelRuntimeError.h"
 #include "kelParser.h"
 #include "kelTokenizer.h"
@@ -48,6 +49,52 @@ kelTokenizer& PrototypeTokenizer()
 {
     thread_local kelTokenizer tokenizer = MakePrototypeTokenizer();
     return tokenizer;
+}
+
+// Takes `variable` for the argument whose alias `text` is, unless one was taken
+// for it before; answers 1 when it did.
+int TakeArgument(const std::string& text, const kelInterpreterVariable& variable, int count, bool* taken,
+                 kelInterpreterValue** values)
+{
+    if (text.size() != 1)
+        return 0;
+    const int index = text[0] - '1';
+    if (index < 0 || index >= count || taken[index])
+        return 0;
+    taken[index] = true;
+    values[index] = variable.GetValuePtr();
+    return 1;
+}
+
+// The values bound under the aliases "1" to `count`, each as the frame's FindValue
+// finds it. A frame holds only variables, so one pass over them finds, for every
+// alias, the first variable that answers to it by its name or its alias. False when
+// an argument has no value.
+bool FindArguments(const kelCallStackItem& frame, int count, kelInterpreterValue** values)
+{
+    if (frame.GetBaseObjects() || frame.GetArrayElementCount() != 0) {
+        for (int i = 0; i < count; ++i) {
+            values[i] = frame.FindValue(g_ArgumentAliases[i]);
+            if (!values[i])
+                return false;
+        }
+        return true;
+    }
+    bool taken[kMaxNativeArguments] = {};
+    int missing = count;
+    for (const kelInterpreterVariable& variable : frame.GetVariables()) {
+        missing -= TakeArgument(variable.GetName(), variable, count, taken, values);
+        missing -= TakeArgument(variable.GetAliasName(), variable, count, taken, values);
+        if (missing == 0)
+            break;
+    }
+    if (missing != 0)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!values[i])
+            return false;
+    }
+    return true;
 }
 
 kelNotImplementedException NoOperator(int count)
@@ -246,11 +293,8 @@ bool kelNativeFunctionDeclarationNode::DoExecuteFcnBlock(kelInterpreterValue& re
         return false;
     const kelCallStackItem& frame = *stack.back();
     kelInterpreterValue* v[kMaxNativeArguments];
-    for (int i = 0; i < count; ++i) {
-        v[i] = frame.FindValue(g_ArgumentAliases[i]);
-        if (!v[i])
-            return false;
-    }
+    if (!FindArguments(frame, count, v))
+        return false;
     switch (count) {
     case 1: result = call(*v[0]); break;
     case 2: result = call(*v[0], *v[1]); break;

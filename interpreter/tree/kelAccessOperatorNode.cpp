@@ -4,11 +4,11 @@
 #include "tree/kelAccessOperatorNode.h"
 
 #include <charconv>
+#include <cstdint>
 #include <iostream>
 #include <list>
 #include <memory>
 #include <new>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -25,14 +25,93 @@ namespace {
 
 typedef kelInterpreterValue Value;
 
+// A set of value addresses kept in one table with open addressing and linear
+// probing, so that adding and removing a value allocates nothing once the table
+// has grown to the number of values held.
+class ValueSet
+{
+public:
+    ValueSet() : m_Slots(kFirstCapacity, nullptr), m_nShift(kAddressBits - kFirstBits) {}
+
+    std::size_t size() const { return m_nSize; }
+    std::size_t count(const Value* value) const { return m_Slots[Find(value)] ? 1 : 0; }
+    void insert(const Value* value)
+    {
+        if (2 * (m_nSize + 1) > m_Slots.size())
+            Grow();
+        const std::size_t slot = Find(value);
+        if (!m_Slots[slot]) {
+            m_Slots[slot] = value;
+            ++m_nSize;
+        }
+    }
+    // Removes `value`; answers the number removed. Entries after it in its run move
+    // back, so that every entry stays reachable from its home slot without marks.
+    std::size_t erase(const Value* value)
+    {
+        std::size_t hole = Find(value);
+        if (!m_Slots[hole])
+            return 0;
+        const std::size_t mask = m_Slots.size() - 1;
+        for (std::size_t next = (hole + 1) & mask; m_Slots[next]; next = (next + 1) & mask) {
+            // An entry moves into the hole unless its home lies after the hole, up to
+            // its own slot, in the cyclic order.
+            const std::size_t home = Home(m_Slots[next]);
+            if (((next - home) & mask) >= ((next - hole) & mask)) {
+                m_Slots[hole] = m_Slots[next];
+                hole = next;
+            }
+        }
+        m_Slots[hole] = nullptr;
+        --m_nSize;
+        return 1;
+    }
+
+private:
+    static constexpr std::size_t kFirstBits = 6;
+    static constexpr std::size_t kFirstCapacity = std::size_t(1) << kFirstBits;
+    static constexpr std::size_t kAddressBits = 64;
+
+    // Fibonacci hashing: the top bits of the address times 2^64 / phi.
+    std::size_t Home(const Value* value) const
+    {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(value)) *
+                                         UINT64_C(0x9E3779B97F4A7C15)) >>
+                                        m_nShift);
+    }
+    // The slot that holds `value`, or the empty slot where it would go.
+    std::size_t Find(const Value* value) const
+    {
+        const std::size_t mask = m_Slots.size() - 1;
+        std::size_t slot = Home(value);
+        while (m_Slots[slot] && m_Slots[slot] != value)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+    void Grow()
+    {
+        std::vector<const Value*> old(m_Slots.size() * 2, nullptr);
+        old.swap(m_Slots);
+        --m_nShift;
+        for (const Value* value : old) {
+            if (value)
+                m_Slots[Find(value)] = value;
+        }
+    }
+
+    std::vector<const Value*> m_Slots;
+    std::size_t m_nSize = 0;
+    std::size_t m_nShift;
+};
+
 // The values made by `new` and not yet deleted. `delete` frees nothing else, so a
 // pointer taken with "&" from a variable, or a second pointer to a value already
 // deleted, can never free storage that is not its own to free. The set is made once
 // and never destroyed: values a script did not delete stay reachable through it until
 // the process ends, instead of being torn down in the middle of static destruction.
-std::unordered_set<const Value*>& NewValueRegistry()
+ValueSet& NewValueRegistry()
 {
-    static std::unordered_set<const Value*>* registry = new std::unordered_set<const Value*>();
+    static ValueSet* registry = new ValueSet();
     return *registry;
 }
 
@@ -152,7 +231,9 @@ public:
         Value* stored = StoredValue(m_Pointer);
         if (stored && stored->GetDereference() == m_pTarget)
             *stored = Value(stored->GetInterpreterTypeRef(), nullptr);
-        ReleaseNewValue(m_pTarget);
+        // Out of the registry since `delete` took it; no value made meanwhile can
+        // have its address, so there is nothing to erase.
+        delete m_pTarget;
     }
     DeletedValue(const DeletedValue&) = delete;
     DeletedValue& operator=(const DeletedValue&) = delete;
@@ -169,7 +250,7 @@ class PreparedCallNode : public kelInterpreterNode
 {
 public:
     PreparedCallNode(kelFunctionCallNode& call, std::list<Value> arguments)
-        : kelInterpreterNode("PreparedCallNode"), m_Call(call), m_Arguments(std::move(arguments))
+        : kelInterpreterNode(ClassName()), m_Call(call), m_Arguments(std::move(arguments))
     {
     }
 
@@ -180,9 +261,48 @@ public:
     }
 
 private:
+    // Made once: one node is made for every construction by `new`. The name is
+    // short enough for a string to hold it without an allocation of its own; no
+    // dump, trace or report shows it, for the node never enters a tree.
+    static const std::string& ClassName()
+    {
+        static const std::string name("PreparedCall");
+        return name;
+    }
+
     kelFunctionCallNode& m_Call;
     std::list<Value> m_Arguments;
 };
+
+// A member name that the object's item holds, read as the name's node reads it with
+// the item pushed: the item is then the top of the stack, where the search of the
+// name ends. False, with nothing done, for a name the item does not hold or one the
+// node has to report (a dangling reference).
+bool ReadMemberInPlace(int mode, const kelCallStackItem& item, const std::string& name, Value& result)
+{
+    Value* value = item.FindValue(name);
+    if (!value || value->IsDanglingReference())
+        return false;
+    if (mode == EXECUTE_LVALUE || (mode == EXECUTE_LVALUE_IF_POSSIBLE && !value->IsConst())) {
+        result.SetRef(value, value->GetInterpreterTypeRef());
+        return true;
+    }
+    const Value* source = value->IsReference() ? value->GetAddress() : value;
+    if (source)
+        result = *source;
+    else
+        result = Value();
+    return true;
+}
+
+// The member as a call, or null. A plain member name, by far the most common
+// member, is no call, which its exact class shows without a cast.
+kelFunctionCallNode* AsCallNode(kelInterpreterNode* member)
+{
+    if (&typeid(*member) == &typeid(kelVariableNode))
+        return nullptr;
+    return dynamic_cast<kelFunctionCallNode*>(member);
+}
 
 bool IsPlainObject(const Value* value)
 {
@@ -217,7 +337,7 @@ bool ExecuteInObjectScope(int mode, const kelInterpreterValue& object, kelInterp
     // deletion by the member that runs inside it.
     const kelHandle<kelCallStackItem> item(*itemHandle);
 
-    kelFunctionCallNode* call = dynamic_cast<kelFunctionCallNode*>(member);
+    kelFunctionCallNode* call = AsCallNode(member);
     if (call && mode != EXECUTE_LVALUE) {
         // The arguments belong to the caller: with a.set(x) and both a local and a
         // member x, the argument is the local. A call has no l-value, so in the mode
@@ -229,6 +349,9 @@ bool ExecuteInObjectScope(int mode, const kelInterpreterValue& object, kelInterp
             return call->ExecuteWithArguments(EXECUTE_VALUE, arguments.GetValues(), result, env);
         });
     }
+    if (&typeid(*member) == &typeid(kelVariableNode) &&
+        ReadMemberInPlace(mode, *item, static_cast<const kelVariableNode*>(member)->GetName(), result))
+        return true;
     return WithPushedItem(item, env, [&]() { return member->Execute(mode, result, env); });
 }
 
@@ -313,34 +436,102 @@ kelArrayElementNode::kelArrayElementNode(kelInterpreterNode* left, kelInterprete
 
 namespace {
 
-// Finds the element of an access: evaluates the array (or object) and the index,
-// raising what element access raises for them, and hands `use` a share of the item,
-// whether the container is a temporary one, and the element: store element `index`
-// when `element` is null, otherwise the value of the variable the index names. False
-// when a child is missing or the array side yields nothing.
-template <class Use>
-bool FindElement(kelInterpreterNode* left, kelInterpreterNode* right, kelInterpreterEnvironment& env, Use use)
+// The value that `variable` names, found as the node finds it, where that is cheap
+// and exact: null for a name the node resolves otherwise (no variable, a dangling
+// reference), which the node itself then handles.
+Value* LookUpVariable(const kelVariableNode& variable, kelArrayElementNode::NameLookup& lookup,
+                      kelInterpreterEnvironment& env)
 {
-    if (!left || !right)
-        return false;
-    Value container;
-    if (!EvaluateContainer(left, container, env))
-        return false;
-    const Value* stored = StoredValue(container);
-    if (!stored || !(stored->IsArray() || stored->IsObject()))
-        env.RaiseError(RTE_NO_ARRAY_OBJECT, kelRuntimeErrors::NoArrayObject());
-    const kelHandle<kelCallStackItem>* itemHandle = stored->GetObjectCallStackItem();
-    if (!itemHandle || !itemHandle->GetPtr())
-        env.RaiseError(RTE_NO_ARRAY_OBJECT, kelRuntimeErrors::NoArrayObject());
-    const bool temporary = IsTemporaryContainer(container, *itemHandle);
-    // A share of the item keeps the elements alive while the index runs, even if the
-    // index expression assigns a new array to the variable.
-    const kelHandle<kelCallStackItem> item(*itemHandle);
+    const std::string& name = variable.GetName();
+    if (lookup.strName != name) {
+        lookup.strName = name;
+        lookup.cache = kelLookupCache();
+    }
+    Value* value = env.FindValueForVariable(name, lookup.cache);
+    return value && !value->IsDanglingReference() ? value : nullptr;
+}
 
-    Value index;
-    if (!right->Execute(EXECUTE_VALUE, index, env))
-        env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
-    const int position = static_cast<int>(index.GetInt());
+// The same for any node: null also for a node that is no plain variable.
+Value* FindPlainVariable(kelInterpreterNode* node, kelArrayElementNode::NameLookup& lookup,
+                         kelInterpreterEnvironment& env)
+{
+    if (&typeid(*node) != &typeid(kelVariableNode))
+        return nullptr;
+    return LookUpVariable(*static_cast<const kelVariableNode*>(node), lookup, env);
+}
+
+// The array side as its l-value: a plain variable that is not const yields a
+// reference to its value, so the stored value is what that reference designates.
+// Null where the node has to run.
+Value* FindContainerVariable(kelInterpreterNode* left, kelArrayElementNode::NameLookup& lookup,
+                             kelInterpreterEnvironment& env)
+{
+    Value* value = FindPlainVariable(left, lookup, env);
+    return value && !value->IsConst() ? value : nullptr;
+}
+
+// The bits of a plain int (no pointer) that a plain variable or a literal holds,
+// as the operand's copy would give them to an int sum; false for anything else.
+bool ReadIntOperand(kelInterpreterNode* node, kelArrayElementNode::NameLookup& lookup,
+                    kelInterpreterEnvironment& env, std::uint32_t& bits)
+{
+    const Value* value;
+    if (&typeid(*node) == &typeid(kelConstantNode)) {
+        value = &static_cast<const kelConstantNode*>(node)->GetValue();
+    } else {
+        value = FindPlainVariable(node, lookup, env);
+        if (!value)
+            return false;
+    }
+    if (value->IsReference()) {
+        value = const_cast<Value*>(value)->GetAddress();
+        if (!value)
+            return false;
+    }
+    if (value->GetType() != TYPE_INT || value->IsReference() || value->IsPointer() || value->IsFunction())
+        return false;
+    bits = static_cast<std::uint32_t>(value->GetInt());
+    return true;
+}
+
+// The index a plain variable or a literal gives, or the int sum or difference of
+// two of them holding plain ints, computed as those nodes compute it but without
+// copying values; false where the node has to run.
+bool ReadDirectIndex(kelInterpreterNode* right, kelArrayElementNode::NameLookup& lookup,
+                     kelArrayElementNode::NameLookup& offsetLookup, kelInterpreterEnvironment& env, int& position)
+{
+    const std::type_info& kind = typeid(*right);
+    if (&kind == &typeid(kelVariableNode)) {
+        const Value* value = LookUpVariable(*static_cast<const kelVariableNode*>(right), lookup, env);
+        if (!value)
+            return false;
+        position = static_cast<int>(value->GetInt());
+        return true;
+    }
+    if (&kind == &typeid(kelConstantNode)) {
+        position = static_cast<int>(static_cast<const kelConstantNode*>(right)->GetValue().GetInt());
+        return true;
+    }
+    if (&kind == &typeid(kelAddOperatorNode) || &kind == &typeid(kelSubOperatorNode)) {
+        const kelOperatorNode* sum = static_cast<const kelOperatorNode*>(right);
+        std::uint32_t left = 0;
+        std::uint32_t offset = 0;
+        if (!sum->GetLeftNode() || !sum->GetRightNode() || !ReadIntOperand(sum->GetLeftNode(), lookup, env, left) ||
+            !ReadIntOperand(sum->GetRightNode(), offsetLookup, env, offset))
+            return false;
+        // Script ints wrap around in 32 bits.
+        const std::uint32_t bits = &kind == &typeid(kelAddOperatorNode) ? left + offset : left - offset;
+        position = static_cast<std::int32_t>(bits);
+        return true;
+    }
+    return false;
+}
+
+// Hands `use` the element `position` names in the item (see FindElement).
+template <class Use>
+bool UseElement(const kelHandle<kelCallStackItem>& item, bool temporary, int position,
+                kelInterpreterEnvironment& env, Use& use)
+{
     // The elements of a declared array are reached by their index; any other name
     // "0", "1", ... (an element that an array built by adding variables holds, an
     // object's member) is looked up as the decimal text.
@@ -355,6 +546,56 @@ bool FindElement(kelInterpreterNode* left, kelInterpreterNode* right, kelInterpr
     if (!element)
         env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
     return use(item, temporary, 0, element);
+}
+
+// The part of FindElement after the array side: `stored` is the value it designates
+// and `viaReference` tells whether it was reached through a reference.
+template <class Use>
+bool FindElementIn(const Value* stored, bool viaReference, kelInterpreterNode* right,
+                   kelArrayElementNode::NameLookup& indexLookup, kelArrayElementNode::NameLookup& offsetLookup,
+                   kelInterpreterEnvironment& env, Use& use)
+{
+    if (!stored || !(stored->IsArray() || stored->IsObject()))
+        env.RaiseError(RTE_NO_ARRAY_OBJECT, kelRuntimeErrors::NoArrayObject());
+    const kelHandle<kelCallStackItem>* itemHandle = stored->GetObjectCallStackItem();
+    if (!itemHandle || !itemHandle->GetPtr())
+        env.RaiseError(RTE_NO_ARRAY_OBJECT, kelRuntimeErrors::NoArrayObject());
+    // A container that is a value of the evaluation alone (the result of a call, say)
+    // has no other share of its item: references into it would outlive it.
+    const bool temporary = !viaReference && itemHandle->GetShareCount() <= 1;
+    // A share of the item keeps the elements alive while the index runs, even if the
+    // index expression assigns a new array to the variable.
+    const kelHandle<kelCallStackItem> item(*itemHandle);
+
+    int position;
+    if (ReadDirectIndex(right, indexLookup, offsetLookup, env, position))
+        return UseElement(item, temporary, position, env, use);
+    Value index;
+    if (!right->Execute(EXECUTE_VALUE, index, env))
+        env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
+    return UseElement(item, temporary, static_cast<int>(index.GetInt()), env, use);
+}
+
+// Finds the element of an access: evaluates the array (or object) and the index,
+// raising what element access raises for them, and hands `use` a share of the item,
+// whether the container is a temporary one, and the element: store element `index`
+// when `element` is null, otherwise the value of the variable the index names. False
+// when a child is missing or the array side yields nothing. A plain variable as the
+// array or the index is read in place, as its node would read it.
+template <class Use>
+bool FindElement(kelInterpreterNode* left, kelInterpreterNode* right, kelArrayElementNode::NameLookup& arrayLookup,
+                 kelArrayElementNode::NameLookup& indexLookup, kelArrayElementNode::NameLookup& offsetLookup,
+                 kelInterpreterEnvironment& env, Use use)
+{
+    if (!left || !right)
+        return false;
+    if (Value* variable = FindContainerVariable(left, arrayLookup, env))
+        return FindElementIn(StoredValue(*variable), true, right, indexLookup, offsetLookup, env, use);
+    Value container;
+    if (!EvaluateContainer(left, container, env))
+        return false;
+    return FindElementIn(StoredValue(container), container.IsReference(), right, indexLookup, offsetLookup, env,
+                         use);
 }
 
 // The checks of the l-value modes before a reference into the item is handed out.
@@ -373,7 +614,7 @@ void CheckElementLValue(const kelHandle<kelCallStackItem>& item, bool temporary,
 
 bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    return FindElement(GetLeftNode(), GetRightNode(), env,
+    return FindElement(GetLeftNode(), GetRightNode(), m_ArrayLookup, m_IndexLookup, m_OffsetLookup, env,
                        [&](const kelHandle<kelCallStackItem>& item, bool temporary, std::size_t index, Value* element) {
                            if (mode == EXECUTE_LVALUE || mode == EXECUTE_LVALUE_IF_POSSIBLE) {
                                CheckElementLValue(item, temporary, mode, env);
@@ -399,7 +640,7 @@ bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInte
 bool kelArrayElementNode::AssignElement(const kelInterpreterValue& value, bool& assigned,
                                         kelInterpreterEnvironment& env)
 {
-    return FindElement(GetLeftNode(), GetRightNode(), env,
+    return FindElement(GetLeftNode(), GetRightNode(), m_ArrayLookup, m_IndexLookup, m_OffsetLookup, env,
                        [&](const kelHandle<kelCallStackItem>& item, bool temporary, std::size_t index, Value* element) {
                            CheckElementLValue(item, temporary, EXECUTE_LVALUE, env);
                            if (element) {
@@ -416,7 +657,7 @@ bool kelArrayElementNode::AssignElement(const kelInterpreterValue& value, bool& 
 bool kelArrayElementNode::UpdateElement(bool (*update)(kelInterpreterValue& element, void* context), void* context,
                                         kelInterpreterEnvironment& env)
 {
-    return FindElement(GetLeftNode(), GetRightNode(), env,
+    return FindElement(GetLeftNode(), GetRightNode(), m_ArrayLookup, m_IndexLookup, m_OffsetLookup, env,
                        [&](const kelHandle<kelCallStackItem>& item, bool temporary, std::size_t index, Value* element) {
                            CheckElementLValue(item, temporary, EXECUTE_LVALUE, env);
                            if (element) {
@@ -567,7 +808,7 @@ bool kelAddressOperatorNode::Execute(int, kelInterpreterValue& result, kelInterp
 // --- kelNewOperatorNode ------------------------------------------------------
 
 kelNewOperatorNode::kelNewOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("new", 1, left, right), m_pInitializer(nullptr)
+    : kelOperatorNode("new", 1, left, right), m_strTypeText(m_Type.GetTypeString()), m_pInitializer(nullptr)
 {
 }
 
@@ -584,6 +825,7 @@ const std::list<std::string>& kelNewOperatorNode::GetAllTemplateTypes() const
 void kelNewOperatorNode::SetNewType(kelInterpreterType type)
 {
     m_Type = type;
+    m_strTypeText = m_Type.GetTypeString();
 }
 
 void kelNewOperatorNode::SetInitializer(kelInterpreterNode* initializer)
@@ -612,7 +854,7 @@ bool kelNewOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
     value.Get()->SetCreator(this);
     if (!m_Type.IsReference()) {
         if (m_Type.IsObject()) {
-            ConstructNewObject(m_Type.GetTypeString(), *value.Get(), env);
+            ConstructNewObject(m_strTypeText, *value.Get(), env);
         } else {
             // A placeholder that stands for a class is built with its default
             // constructor, like any object; a written argument is then assigned.
@@ -645,7 +887,8 @@ void kelNewOperatorNode::ConstructNewObject(const std::string& className, kelInt
         ConstructObject(className, object, m_pInitializer, env);
         return;
     }
-    std::list<Value> arguments = EvaluateCallArguments(env, call->GetArguments());
+    std::list<Value> arguments;
+    call->EvaluateArguments(arguments, env);
     // The members' constructors run between these arguments and the call.
     AnchorCallArguments(arguments);
     PreparedCallNode prepared(*call, std::move(arguments));

@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "dllexport.h"
+#include "kelCallStackItem.h"
 #include "runtime/kelCreatorInterface.h"
 #include "kelInterpreterType.h"
 #include "tree/kelOperatorNode.h"
@@ -76,6 +77,19 @@ public:
         return (node && &typeid(*node) == &typeid(kelArrayElementNode)) ? static_cast<kelArrayElementNode*>(node)
                                                                           : nullptr;
     }
+
+    /// A remembered lookup of a plain variable that is the array or the index. The
+    /// name it was made for is kept with it, for the children may be replaced.
+    struct NameLookup
+    {
+        std::string strName;
+        kelLookupCache cache;
+    };
+
+private:
+    NameLookup m_ArrayLookup;
+    NameLookup m_IndexLookup;
+    NameLookup m_OffsetLookup;
 };
 
 /// `typeof` (level 0): the type text of its operand's value as a string.
@@ -170,6 +184,8 @@ private:
     kelNewOperatorNode& operator=(const kelNewOperatorNode&) = delete;
 
     kelInterpreterType m_Type;
+    // The type's text, which names the class of an object to make.
+    std::string m_strTypeText;
     kelInterpreterNode* m_pInitializer;
     std::list<std::string> m_TemplateArguments;
 };

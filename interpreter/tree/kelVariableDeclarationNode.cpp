@@ -20,6 +20,13 @@ void ResetValue(kelInterpreterValue& value)
     kelInterpreterValue spent(std::move(value));
 }
 
+// A declared variable has no alias.
+const std::string& NoAlias()
+{
+    static const std::string none;
+    return none;
+}
+
 } // namespace
 
 kelVariableDeclarationNode::kelVariableDeclarationNode(const std::string& name, kelInterpreterType type,
@@ -195,7 +202,8 @@ void kelVariableDeclarationNode::Declare(kelInterpreterValue& result, kelInterpr
             // from an initializer keeps its own.
             result.SetCreator(this);
         }
-        ok = env.AddNewVariable(m_strName, kelHandle<kelInterpreterValue>(new kelInterpreterValue(result)));
+        // The variable's value is made in storage that released frames left for reuse.
+        ok = env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), NoAlias()) != nullptr;
 
         if (IsArray()) {
             CreateArrayElements(*declared, result, env);

@@ -215,6 +215,45 @@ TEST(kelAccessOperatorNodeMemberTest, MemberIsReadAndWrittenInsideTheObject)
     EXPECT_EQ(script.env.GetCallStackSize(), depth);
 }
 
+// A member name reads as the name does with the object's item on top: a const
+// member is a value where an l-value is only wanted, a reference member gives its
+// target, and a dangling one is reported with the object's item on the stack.
+TEST(kelAccessOperatorNodeMemberTest, MemberNamesReadAsTheNameWithTheObjectOnTop)
+{
+    Script script;
+    V* object = script.Add("obj", MakeObject("C"));
+    V* fixed = AddMember(*object, "k", V(3));
+    fixed->GetInterpreterTypeRef().SetConst(true);
+    V target(8);
+    V reference;
+    reference.SetRef(&target, target.GetInterpreterType());
+    AddMember(*object, "r", reference);
+    V* dying = new V(4);
+    V dangling;
+    dangling.SetRef(dying, dying->GetInterpreterType());
+    AddMember(*object, "d", dangling)->AnchorReference();
+    delete dying;
+
+    kelObjectElementNode constant(Var("obj"), Var("k"));
+    V value;
+    ASSERT_TRUE(constant.Execute(EXECUTE_LVALUE_IF_POSSIBLE, value, script.env));
+    EXPECT_FALSE(value.IsReference());
+    EXPECT_EQ(value.GetInt(), 3);
+    V lvalue;
+    ASSERT_TRUE(constant.Execute(EXECUTE_LVALUE, lvalue, script.env));
+    EXPECT_EQ(lvalue.GetAddress(), fixed);
+
+    kelObjectElementNode referenced(Var("obj"), Var("r"));
+    V read;
+    ASSERT_TRUE(referenced.Execute(EXECUTE_VALUE, read, script.env));
+    EXPECT_FALSE(read.IsReference());
+    EXPECT_EQ(read.GetInt(), 8);
+
+    kelObjectElementNode gone(Var("obj"), Var("d"));
+    EXPECT_EQ(script.ErrorOf(gone), RTE_DANGLING_REFERENCE);
+    EXPECT_EQ(script.env.GetCallStackSize(), 2);
+}
+
 TEST(kelAccessOperatorNodeMemberTest, MemberRunsWithTheObjectItemOnTop)
 {
     Script script;
@@ -391,6 +430,135 @@ TEST(kelAccessOperatorNodeElementTest, ObjectIndexedByNumberYieldsItsMemberOfTha
     script.Add("n", V(5));
     kelArrayElementNode notArray(Var("n"), C(V(0)));
     EXPECT_EQ(script.ErrorOf(notArray), RTE_NO_ARRAY_OBJECT);
+}
+
+// The array and the index are looked up by the names of the children the node
+// has now, in both directions of access, however often it ran before.
+TEST(kelAccessOperatorNodeElementTest, ReplacedChildrenAreLookedUpByTheirNames)
+{
+    Script script;
+    V* a = script.Add("a", MakeArray({V(10), V(11), V(12)}));
+    V* b = script.Add("b", MakeArray({V(20), V(21), V(22)}));
+    script.Add("i", V(1));
+    script.Add("j", V(2));
+    kelArrayElementNode element(Var("a"), Var("i"));
+    V value;
+    ASSERT_TRUE(element.Execute(EXECUTE_VALUE, value, script.env));
+    EXPECT_EQ(value.GetInt(), 11);
+
+    delete element.GetLeftNode();
+    element.SetLeftNode(Var("b"));
+    delete element.GetRightNode();
+    element.SetRightNode(Var("j"));
+    ASSERT_TRUE(element.Execute(EXECUTE_VALUE, value, script.env));
+    EXPECT_EQ(value.GetInt(), 22);
+    bool assigned = false;
+    ASSERT_TRUE(element.AssignElement(V(42), assigned, script.env));
+    EXPECT_TRUE(assigned);
+    EXPECT_EQ((*b->GetObjectCallStackItem())->FindValue("2")->GetInt(), 42);
+    EXPECT_EQ((*a->GetObjectCallStackItem())->FindValue("2")->GetInt(), 12);
+}
+
+// A const array offers its elements as values; an int variable, a double one and a
+// reference to an int all index by their value.
+TEST(kelAccessOperatorNodeElementTest, VariablesAsArrayAndIndexReadTheirValues)
+{
+    Script script;
+    V* array = script.Add("a", MakeArray({V(10), V(11), V(12)}));
+    V constant(*array);
+    constant.GetInterpreterTypeRef().SetConst(true);
+    script.Add("c", constant);
+    script.Add("i", V(2));
+    script.Add("d", V(1.9));
+    V target(0);
+    V reference;
+    reference.SetRef(&target, target.GetInterpreterTypeRef());
+    script.Add("r", reference);
+    for (const char* index : {"i", "d", "r"}) {
+        for (const char* name : {"a", "c"}) {
+            kelArrayElementNode element(Var(name), Var(index));
+            V value;
+            ASSERT_TRUE(element.Execute(EXECUTE_VALUE, value, script.env));
+            EXPECT_EQ(value.GetInt(), index[0] == 'i' ? 12 : index[0] == 'd' ? 11 : 10) << name << "[" << index << "]";
+        }
+    }
+    kelArrayElementNode missing(Var("a"), Var("nowhere"));
+    EXPECT_EQ(script.ErrorOf(missing), RTE_VARIABLE_NOT_FOUND);
+    kelArrayElementNode noArray(Var("nowhere"), Var("i"));
+    EXPECT_EQ(script.ErrorOf(noArray), RTE_VARIABLE_NOT_FOUND);
+}
+
+// A sum or difference as the index names the element that the expression's own
+// value names, for operands of every kind: ints wrap around, other values are
+// added as the operator adds them, and errors are the operands' own.
+TEST(kelAccessOperatorNodeElementTest, SumAsIndexNamesTheElementOfItsValue)
+{
+    typedef std::function<kelInterpreterNode*()> Make;
+    struct Row
+    {
+        const char* text;
+        Make index;
+    };
+    auto add = [](Make l, Make r) { return Make([=] { return new kelAddOperatorNode(l(), r()); }); };
+    auto sub = [](Make l, Make r) { return Make([=] { return new kelSubOperatorNode(l(), r()); }); };
+    auto var = [](const char* name) { return Make([=] { return Var(name); }); };
+    auto lit = [](V value) { return Make([=] { return C(value); }); };
+    const std::vector<Row> rows = {
+        {"i + 1", add(var("i"), lit(V(1)))},
+        {"i - 1", sub(var("i"), lit(V(1)))},
+        {"1 + i", add(lit(V(1)), var("i"))},
+        {"i + k", add(var("i"), var("k"))},
+        {"k - i", sub(var("k"), var("i"))},
+        {"big + 1", add(var("big"), lit(V(1)))},
+        {"d + 1", add(var("d"), lit(V(1)))},
+        {"i + 0.5", add(var("i"), lit(V(0.5)))},
+        {"s + 1", add(var("s"), lit(V(1)))},
+        {"r + 1", add(var("r"), lit(V(1)))},
+        {"ch + 1", add(var("ch"), lit(V(1)))},
+        {"p - p", sub(var("p"), var("p"))},
+        {"nowhere + 1", add(var("nowhere"), lit(V(1)))},
+        {"i + nowhere", add(var("i"), var("nowhere"))},
+        {"gone + 1", add(var("gone"), lit(V(1)))},
+    };
+    Script script;
+    script.Add("a", MakeArray({V(10), V(11), V(12)}));
+    script.Add("i", V(1));
+    script.Add("k", V(1));
+    script.Add("big", V(2147483647));
+    script.Add("d", V(0.9));
+    script.Add("s", V("0"));
+    script.Add("ch", V('\0'));
+    V target(1);
+    V reference;
+    reference.SetRef(&target, target.GetInterpreterType());
+    script.Add("r", reference);
+    script.Add("p", V(IntPointerType().GetInterpreterType(), &target));
+    V* dying = new V(1);
+    V dangling;
+    dangling.SetRef(dying, dying->GetInterpreterType());
+    script.Add("gone", dangling)->AnchorReference();
+    delete dying;
+    for (const Row& row : rows) {
+        const Tree alone(row.index());
+        V own;
+        const int ownError = script.ErrorOf(*alone);
+        if (!ownError) {
+            ASSERT_TRUE(alone->Execute(EXECUTE_VALUE, own, script.env)) << row.text;
+        }
+        for (int mode : {EXECUTE_VALUE, EXECUTE_LVALUE}) {
+            kelArrayElementNode element(Var("a"), row.index());
+            const long position = ownError ? -1 : own.GetInt();
+            if (ownError) {
+                EXPECT_EQ(script.ErrorOf(element, mode), ownError) << row.text;
+            } else if (position < 0 || position > 2) {
+                EXPECT_EQ(script.ErrorOf(element, mode), RTE_BAD_ARRAY_INDEX) << row.text;
+            } else {
+                V value;
+                ASSERT_TRUE(element.Execute(mode, value, script.env)) << row.text;
+                EXPECT_EQ(value.GetInt(), 10 + position) << row.text;
+            }
+        }
+    }
 }
 
 TEST(kelAccessOperatorNodeElementTest, IndexThatReplacesTheArrayStillReadsTheOldOne)
@@ -786,6 +954,45 @@ TEST(kelAccessOperatorNodeStorageTest, NewIntThenDeleteLeavesTheVariableNull)
     CerrCapture capture;
     ASSERT_TRUE(remove.Execute(EXECUTE_VALUE, untouched, script.env));
     EXPECT_EQ(capture.Text(), "Error: deleting 0 pointer !\n");
+}
+
+// Many values made by new and deleted in another order: each one is known as made by
+// new exactly until its own delete.
+TEST(kelAccessOperatorNodeStorageTest, ManyValuesAreKnownUntilTheirOwnDelete)
+{
+    const std::size_t count = 3000;
+    Script script;
+    V* p = script.Add("p", IntPointerType());
+    const std::size_t before = GetNumberOfValuesMadeByNew();
+    Tree make(Assign(Var("p"), New(T(TYPE_INT))));
+    std::vector<V*> made;
+    for (std::size_t i = 0; i < count; ++i) {
+        V value;
+        ASSERT_TRUE(make->Execute(EXECUTE_VALUE, value, script.env));
+        made.push_back(p->GetDereference());
+    }
+    EXPECT_EQ(GetNumberOfValuesMadeByNew(), before + count);
+
+    kelDeleteOperatorNode remove(nullptr, Var("p"));
+    std::vector<bool> deleted(count, false);
+    for (std::size_t step = 0; step < count; ++step) {
+        // 7 and 3000 have no common divisor, so this visits every value once.
+        const std::size_t which = (step * 7) % count;
+        *p = V(IntPointerType().GetInterpreterType(), made[which]);
+        V value;
+        ASSERT_TRUE(remove.Execute(EXECUTE_VALUE, value, script.env));
+        deleted[which] = true;
+        EXPECT_FALSE(IsValueMadeByNew(made[which]));
+        EXPECT_EQ(GetNumberOfValuesMadeByNew(), before + count - step - 1);
+        if (step % 250 == 0) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!deleted[i]) {
+                    ASSERT_TRUE(IsValueMadeByNew(made[i])) << i << " after " << step;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(GetNumberOfValuesMadeByNew(), before);
 }
 
 TEST(kelAccessOperatorNodeStorageTest, NewConvertsItsInitialiserToTheCreatedType)

@@ -15,6 +15,7 @@
 #include "facade/kelNativeFunctionDeclarationNode.h"
 #include "kelInterpreterEnvironmentInterface.h"
 #include "kelnativehlp.h"
+#include "kelCallStackItem.h"
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
@@ -426,6 +427,54 @@ TEST(kelNativeFunctionDeclarationNodeTest, MissingArgumentGivesFalse)
     env.GetActCallStackItem()->AddNewVariable("d", kelHandle<V>(new V(8.0)), "1");
     EXPECT_TRUE(node.DoExecuteFcnBlock(result, env));
     EXPECT_DOUBLE_EQ(result.GetDouble(), 4.0);
+}
+
+int Minus(int a, int b)
+{
+    return a - b;
+}
+
+// Each argument is the first variable of the frame that answers to its position by
+// name or alias, wherever it stands; so also in a frame whose variables are in base
+// objects.
+TEST(kelNativeFunctionDeclarationNodeTest, ArgumentsAreTheFirstVariablesOfTheirPositions)
+{
+    struct Variable
+    {
+        const char* name;
+        const char* alias;
+        int value;
+    };
+    struct Row
+    {
+        std::vector<Variable> frame;
+        bool inBase;
+        int expected;
+    };
+    const std::vector<Row> rows = {
+        {{{"a", "1", 9}, {"b", "2", 4}}, false, 5},
+        {{{"b", "2", 4}, {"a", "1", 9}}, false, 5},
+        {{{"x", "", 1}, {"a", "1", 9}, {"c", "1", 100}, {"b", "2", 4}}, false, 5},
+        {{{"1", "", 20}, {"a", "1", 9}, {"b", "2", 4}}, false, 16},
+        {{{"2", "1", 7}, {"b", "2", 4}}, false, 0},
+        {{{"a", "1", 9}, {"b", "2", 4}}, true, 5},
+    };
+    kelNativeFunctionDeclarationNode node(
+        new kelNativeFcnWrapperBaseAdapter(new NativeFcnWrapper2<int, int, int>(&Minus, "int minus( int a, int b );")));
+    for (const Row& row : rows) {
+        kelInterpreterEnvironment env;
+        env.PushCallStackItem("?minus()", true);
+        kelHandle<kelCallStackItem> holder = env.GetActCallStackItem();
+        if (row.inBase) {
+            holder = kelHandle<kelCallStackItem>(new kelCallStackItem("base", false));
+            env.GetActCallStackItem()->AddBaseObject(holder);
+        }
+        for (const Variable& variable : row.frame)
+            holder->AddNewVariable(variable.name, kelHandle<V>(new V(variable.value)), variable.alias);
+        V result;
+        ASSERT_TRUE(node.DoExecuteFcnBlock(result, env)) << row.expected;
+        EXPECT_EQ(result.GetInt(), row.expected);
+    }
 }
 
 // --- registration ---------------------------------------------------------------------
