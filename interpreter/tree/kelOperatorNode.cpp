@@ -47,6 +47,42 @@ int ReadInt(const Value& value)
     return ToInt(Bits(value));
 }
 
+// A value whose int reading is its own payload: kind int, neither a reference nor
+// a pointer. Two such operands take the operators' int paths without conversions;
+// every result is the one the general rules give.
+inline bool IsPlainInt(const Value& value)
+{
+    return value.GetType() == TYPE_INT && value.GetPointerLevel() == 0 && !value.IsReference();
+}
+
+inline bool ArePlainInts(const Value& left, const Value& right)
+{
+    return IsPlainInt(left) && IsPlainInt(right);
+}
+
+// The errors of the operators, raised out of line so that no message is built on
+// the paths that do not fail.
+#if defined(__GNUC__)
+#define TARVO_COLD __attribute__((noinline, cold))
+#else
+#define TARVO_COLD
+#endif
+
+[[noreturn]] TARVO_COLD void RaiseDivisionByZero(kelInterpreterEnvironment& env)
+{
+    env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
+}
+
+[[noreturn]] TARVO_COLD void RaiseNoLValue(kelInterpreterEnvironment& env)
+{
+    env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::NoLValue());
+}
+
+[[noreturn]] TARVO_COLD void RaiseCanNotCast(kelInterpreterEnvironment& env)
+{
+    env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
+}
+
 // Whether the tree walks take `node` in hand as an operator of a chain.
 inline bool IsChainOperator(const kelInterpreterNode* node)
 {
@@ -103,9 +139,9 @@ bool EvaluateChain(kelOperatorNode& root, Value& result, kelInterpreterEnvironme
         case 1:
             if (kind == CHAIN_ASSIGNMENT) {
                 if (!leftNode->Execute(EXECUTE_LVALUE, frame.left, env))
-                    env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::NoLValue());
+                    RaiseNoLValue(env);
                 if (!frame.left.CastAndAssign(frame.right))
-                    env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
+                    RaiseCanNotCast(env);
                 *frame.out = frame.right.CopyValue();
             } else if (kind == CHAIN_RIGHT_FIRST) {
                 operand = leftNode;
@@ -245,8 +281,8 @@ bool AppendChainText(const kelOperatorNode& root, std::string& out)
 
 // The common start of an infix operator: the refusal of the l-value modes, then
 // both operands.
-bool ExecuteInfix(const kelForkNode& node, int mode, Value& left, Value& right, kelInterpreterEnvironment& env,
-                  bool rightFirst)
+inline bool ExecuteInfix(const kelForkNode& node, int mode, Value& left, Value& right, kelInterpreterEnvironment& env,
+                         bool rightFirst)
 {
     return RejectLValueMode(mode, env) && ExecuteOperands(node, left, right, env, rightFirst);
 }
@@ -268,6 +304,17 @@ __attribute__((always_inline))
 #endif
 inline void StepValue(Value& target, int step, bool prefix, Value& result)
 {
+    // A stored plain int, the usual loop counter, steps in place.
+    Value* stored = target.GetAddress();
+    if (stored && IsPlainInt(*stored)) {
+        const std::uint32_t old = Bits(*stored);
+        if (!prefix)
+            result = Value(ToInt(old));
+        stored->CastAndAssign(Value(ToInt(old + static_cast<std::uint32_t>(step))));
+        if (prefix)
+            result = Value(ReadInt(*stored));
+        return;
+    }
     const std::uint32_t old = Bits(target);
     if (!prefix)
         result = Value(ToInt(old));
@@ -317,7 +364,9 @@ bool ExecuteStep(const kelForkNode& node, int step, int mode, Value& result, kel
 
 inline bool CombineAdd(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
 {
-    if (l.IsString() || r.IsString()) {
+    if (ArePlainInts(l, r)) {
+        result = Value(ToInt(Bits(l) + Bits(r)));
+    } else if (l.IsString() || r.IsString()) {
         // The left operand is a copy made for this sum, so its text may be taken over.
         result = Value::Concatenate(std::move(l), r);
     } else if (IsInt(l) && IsInt(r)) {
@@ -348,16 +397,24 @@ inline bool CombineMult(Value& l, Value& r, Value& result, kelInterpreterEnviron
 
 inline bool CombineDiv(Value& l, Value& r, Value& result, kelInterpreterEnvironment& env)
 {
+    if (ArePlainInts(l, r)) {
+        // An int divisor is 0 exactly when its double reading is.
+        const int divisor = ReadInt(r);
+        if (divisor == 0)
+            RaiseDivisionByZero(env);
+        result = Value(divisor == -1 ? ToInt(0u - Bits(l)) : ReadInt(l) / divisor);
+        return true;
+    }
     const double divisor = r.GetDouble();
     if (divisor == 0.0)
-        env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
+        RaiseDivisionByZero(env);
     if (IsInt(l) && IsInt(r)) {
         const int dividend = ReadInt(l);
         const int intDivisor = ReadInt(r);
         // The int reading of a pointer is never 0 when its double reading is not,
         // but a zero here must not reach the hardware division.
         if (intDivisor == 0)
-            env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
+            RaiseDivisionByZero(env);
         // The most negative int divided by -1 wraps to itself instead of trapping.
         result = Value(intDivisor == -1 ? ToInt(0u - Bits(l)) : dividend / intDivisor);
     } else {
@@ -370,7 +427,7 @@ inline bool CombineMod(Value& l, Value& r, Value& result, kelInterpreterEnvironm
 {
     const int divisor = ReadInt(r);
     if (divisor == 0)
-        env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
+        RaiseDivisionByZero(env);
     // Any int modulo -1 is 0; computing it for the most negative int would trap.
     result = Value(divisor == -1 ? 0 : ReadInt(l) % divisor);
     return true;
@@ -386,6 +443,11 @@ inline bool CombineShift(Value& l, Value& r, Value& result, kelInterpreterEnviro
 
 inline bool CombineLess(Value& l, Value& r, Value& result, kelInterpreterEnvironment&, bool orEqual)
 {
+    // Ints compare as their doubles do.
+    if (ArePlainInts(l, r)) {
+        result = Value(orEqual ? ReadInt(l) <= ReadInt(r) : ReadInt(l) < ReadInt(r));
+        return true;
+    }
     const double a = l.GetDouble();
     const double b = r.GetDouble();
     result = Value(orEqual ? a <= b : a < b);
@@ -394,6 +456,10 @@ inline bool CombineLess(Value& l, Value& r, Value& result, kelInterpreterEnviron
 
 inline bool CombineMore(Value& l, Value& r, Value& result, kelInterpreterEnvironment&, bool orEqual)
 {
+    if (ArePlainInts(l, r)) {
+        result = Value(orEqual ? ReadInt(l) >= ReadInt(r) : ReadInt(l) > ReadInt(r));
+        return true;
+    }
     const double a = l.GetDouble();
     const double b = r.GetDouble();
     result = Value(orEqual ? a >= b : a > b);
@@ -402,12 +468,20 @@ inline bool CombineMore(Value& l, Value& r, Value& result, kelInterpreterEnviron
 
 inline bool CombineEqual(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
 {
+    if (ArePlainInts(l, r)) {
+        result = Value(ReadInt(l) == ReadInt(r));
+        return true;
+    }
     result = Value(l.GetDouble() == r.GetDouble());
     return true;
 }
 
 inline bool CombineNotEqual(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
 {
+    if (ArePlainInts(l, r)) {
+        result = Value(ReadInt(l) != ReadInt(r));
+        return true;
+    }
     result = Value(l.GetDouble() != r.GetDouble());
     return true;
 }
@@ -912,17 +986,17 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
     if (kelArrayElementNode* element = kelArrayElementNode::FromNode(left)) {
         bool assigned = false;
         if (!element->AssignElement(value, assigned, env))
-            env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::NoLValue());
+            RaiseNoLValue(env);
         if (!assigned)
-            env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
+            RaiseCanNotCast(env);
         result = value.CopyValue();
         return true;
     }
     Value target;
     if (!left->Execute(EXECUTE_LVALUE, target, env))
-        env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::NoLValue());
+        RaiseNoLValue(env);
     if (!target.CastAndAssign(value))
-        env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
+        RaiseCanNotCast(env);
     // The expression's value is the right side as it was, not the converted target
     // (a reference's target's value); a plain value is assigned without a temporary.
     if (value.IsReference())
