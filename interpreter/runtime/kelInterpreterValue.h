@@ -10,6 +10,14 @@
 #include "runtime/kelHandle.h"
 #include "runtime/kelInterpreterType.h"
 
+// The small members that copy, destroy and read plain values are inlined wherever
+// they are used, however large the caller.
+#if defined(__GNUC__)
+#define TARVO_VALUE_INLINE __attribute__((always_inline)) inline
+#else
+#define TARVO_VALUE_INLINE inline
+#endif
+
 class kelCallStackItem;
 class kelCreatorInterface;
 class kelFunctionDeclarationNode;
@@ -52,12 +60,12 @@ class TARVO_API kelInterpreterValue
 
 public:
     /// A void value.
-    kelInterpreterValue() : m_Type(TYPE_VOID) { m_Payload.nRaw = 0; }
-    kelInterpreterValue(double value) : m_Type(TYPE_DOUBLE) { m_Payload.dValue = value; }
-    kelInterpreterValue(bool value) : m_Type(TYPE_BOOL) { SetWord(value ? 1 : 0); }
-    kelInterpreterValue(int value) : m_Type(TYPE_INT) { SetWord(value); }
+    TARVO_VALUE_INLINE kelInterpreterValue() : m_Type(TYPE_VOID) { m_Payload.nRaw = 0; }
+    TARVO_VALUE_INLINE kelInterpreterValue(double value) : m_Type(TYPE_DOUBLE) { m_Payload.dValue = value; }
+    TARVO_VALUE_INLINE kelInterpreterValue(bool value) : m_Type(TYPE_BOOL) { SetWord(value ? 1 : 0); }
+    TARVO_VALUE_INLINE kelInterpreterValue(int value) : m_Type(TYPE_INT) { SetWord(value); }
     /// Chars are signed 8-bit, whatever the compiler's default for char.
-    kelInterpreterValue(char value) : m_Type(TYPE_CHAR) { SetWord(static_cast<signed char>(value)); }
+    TARVO_VALUE_INLINE kelInterpreterValue(char value) : m_Type(TYPE_CHAR) { SetWord(static_cast<signed char>(value)); }
     /// An int value holding the address as a 32-bit number (null gives 0).
     kelInterpreterValue(void* address);
     kelInterpreterValue(const std::string& text);
@@ -71,7 +79,7 @@ public:
     kelInterpreterValue(kelInterpreterType type, kelInterpreterValue* target);
     /// A function value sharing the declaration handle.
     kelInterpreterValue(kelHandle<kelFunctionDeclarationNode> function);
-    kelInterpreterValue(const kelInterpreterValue& source)
+    TARVO_VALUE_INLINE kelInterpreterValue(const kelInterpreterValue& source)
         : m_Type(source.m_Type), m_nAnchorEpoch(source.m_nAnchorEpoch)
     {
         m_Payload = source.m_Payload;
@@ -79,14 +87,14 @@ public:
             CopyOwnedData(source);
     }
     /// Takes over the source's payload; the source is left a void value.
-    kelInterpreterValue(kelInterpreterValue&& source) noexcept
+    TARVO_VALUE_INLINE kelInterpreterValue(kelInterpreterValue&& source) noexcept
         : m_Type(source.m_Type), m_nAnchorEpoch(source.m_nAnchorEpoch)
     {
         m_Payload = source.m_Payload;
         source.m_Type = kelInterpreterType(TYPE_VOID);
         source.m_Payload.nRaw = 0;
     }
-    ~kelInterpreterValue()
+    TARVO_VALUE_INLINE ~kelInterpreterValue()
     {
         if (m_nMarks != 0)
             ReleaseMarks();
@@ -96,7 +104,7 @@ public:
     }
 
     /// Assigns a copy of `source`; on a reference this writes through to the target.
-    kelInterpreterValue& operator=(const kelInterpreterValue& source)
+    TARVO_VALUE_INLINE kelInterpreterValue& operator=(const kelInterpreterValue& source)
     {
         // Numbers, pointers and references own nothing: a plain copy does.
         if (&source != this && !m_Type.IsReference() && GetOwnedData() == OWNS_NOTHING &&
@@ -126,25 +134,25 @@ public:
 
     // Accessors; each follows a reference first and converts other kinds. Plain
     // numbers are read here, everything else by the conversions out of line.
-    long GetInt() const
+    TARVO_VALUE_INLINE long GetInt() const
     {
         if (IsPlainNumber())
             return m_Type.GetType() == TYPE_DOUBLE ? TruncatedInt(m_Payload.dValue) : m_Payload.words.nLow;
         return ReadInt();
     }
-    double GetDouble() const
+    TARVO_VALUE_INLINE double GetDouble() const
     {
         if (IsPlainNumber())
             return m_Type.GetType() == TYPE_DOUBLE ? m_Payload.dValue : m_Payload.words.nLow;
         return ReadDouble();
     }
-    bool GetBool() const
+    TARVO_VALUE_INLINE bool GetBool() const
     {
         if (IsPlainNumber())
             return m_Type.GetType() == TYPE_DOUBLE ? m_Payload.dValue != 0.0 : m_Payload.words.nLow != 0;
         return ReadBool();
     }
-    char GetChar() const
+    TARVO_VALUE_INLINE char GetChar() const
     {
         if (IsPlainNumber())
             return CharOf(m_Type.GetType() == TYPE_DOUBLE ? TruncatedInt(m_Payload.dValue) : m_Payload.words.nLow);
@@ -194,7 +202,7 @@ public:
     /// Gives the value `type` with fresh storage, unless the types are already equal.
     void SetType(kelInterpreterType type);
     /// The target of a reference, otherwise the value itself.
-    kelInterpreterValue* GetAddress() { return m_Type.IsReference() ? ReferenceTarget() : this; }
+    TARVO_VALUE_INLINE kelInterpreterValue* GetAddress() { return m_Type.IsReference() ? ReferenceTarget() : this; }
     /// The value a pointer points at (through references); null otherwise.
     kelInterpreterValue* GetDereference() const;
     /// Destroys what a pointer points at and makes it null.
@@ -212,7 +220,7 @@ public:
     bool GenerateCppCode(std::string&) const { return false; }
 
     /// Assigns `source` converted to this value's type; false when the kinds do not assign.
-    bool CastAndAssign(const kelInterpreterValue& source)
+    TARVO_VALUE_INLINE bool CastAndAssign(const kelInterpreterValue& source)
     {
         kelInterpreterValue* target = this;
         if (m_Type.IsReference()) {
@@ -230,7 +238,7 @@ public:
     }
     /// Makes this value a reference of `type` to `target` (to its target, when `target`
     /// is a reference); the only way to bind a reference.
-    void SetRef(kelInterpreterValue* target, const kelInterpreterType& type)
+    TARVO_VALUE_INLINE void SetRef(kelInterpreterValue* target, const kelInterpreterType& type)
     {
         if (GetOwnedData() != OWNS_NOTHING) {
             SetRefReleasing(target, type);
@@ -248,12 +256,12 @@ public:
     /// Copies of an anchored reference are anchored too. No effect on other values.
     void AnchorReference();
     /// True for a reference whose target has died (only anchored references know).
-    bool IsDanglingReference() const
+    TARVO_VALUE_INLINE bool IsDanglingReference() const
     {
         return m_nAnchorEpoch != 0 && m_Type.IsReference() && m_Payload.pTarget && !AnchoredTarget();
     }
     /// A copy of a reference's target, or of the value itself.
-    kelInterpreterValue CopyValue() const
+    TARVO_VALUE_INLINE kelInterpreterValue CopyValue() const
     {
         if (m_Type.IsReference())
             return CopyTarget();
@@ -295,18 +303,18 @@ private:
     void ForgetReferenceTarget();
     // The target of a reference: null for a reference without target or for an
     // anchored one whose target has died.
-    kelInterpreterValue* ReferenceTarget() const
+    TARVO_VALUE_INLINE kelInterpreterValue* ReferenceTarget() const
     {
         kelInterpreterValue* target = m_Payload.pTarget;
         return (m_nAnchorEpoch == 0 || !target) ? target : AnchoredTarget();
     }
     kelInterpreterValue* AnchoredTarget() const;
-    void SetWord(std::int32_t word)
+    TARVO_VALUE_INLINE void SetWord(std::int32_t word)
     {
         m_Payload.nRaw = 0;
         m_Payload.words.nLow = word;
     }
-    OwnedData GetOwnedData() const
+    TARVO_VALUE_INLINE OwnedData GetOwnedData() const
     {
         // Numbers, void and the other kinds own nothing at any level.
         const InterpreterValueType kind = m_Type.GetType();
@@ -334,7 +342,7 @@ private:
     void SetRefReleasing(kelInterpreterValue* target, const kelInterpreterType& type);
     kelInterpreterValue CopyTarget() const;
     // A bool, char, int or double that is neither a reference nor a pointer.
-    bool IsPlainNumber() const
+    TARVO_VALUE_INLINE bool IsPlainNumber() const
     {
         const InterpreterValueType kind = m_Type.GetType();
         return kind >= TYPE_BOOL && kind <= TYPE_DOUBLE && m_Type.GetPointerLevel() == 0 && !m_Type.IsReference();
@@ -342,13 +350,13 @@ private:
     // The script's int of a double: truncated toward zero to 64 bits, of which the
     // low 32 count; NaN and values out of the 64-bit range give the integer
     // indefinite, whose low word is 0, as the processor's conversion does.
-    static std::int32_t TruncatedInt(double value)
+    TARVO_VALUE_INLINE static std::int32_t TruncatedInt(double value)
     {
         if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0))
             return 0;
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(value))));
     }
-    static char CharOf(std::int32_t value)
+    TARVO_VALUE_INLINE static char CharOf(std::int32_t value)
     {
         return static_cast<char>(static_cast<signed char>(static_cast<std::uint8_t>(value)));
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <iostream>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -12,10 +13,21 @@
 #include "runtime/kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelAccessOperatorNode.h"
+#include "tree/kelVariableNode.h"
 
 namespace {
 
 typedef kelInterpreterValue Value;
+
+// The readings of operands are inlined into every operator; errors are raised out
+// of line.
+#if defined(__GNUC__)
+#define TARVO_INLINE __attribute__((always_inline)) inline
+#define TARVO_COLD __attribute__((noinline, cold))
+#else
+#define TARVO_INLINE inline
+#define TARVO_COLD
+#endif
 
 // The stored text of unary plus and minus ends in this word, so that the dump
 // tells them from the infix operators; C++ text writes the bare sign.
@@ -24,7 +36,7 @@ constexpr std::string::size_type g_nSignSuffixLength = sizeof(g_szSignSuffix) - 
 
 // Whether a value counts as int in the result rules: kind int at any pointer
 // level. Chars and bools do not count.
-bool IsInt(const Value& value)
+TARVO_INLINE bool IsInt(const Value& value)
 {
     return value.GetType() == TYPE_INT;
 }
@@ -32,17 +44,17 @@ bool IsInt(const Value& value)
 // Script ints are 32 bits wide. Integer arithmetic is done on the unsigned bit
 // pattern, where overflow wraps without undefined behaviour, and read back as a
 // signed 32-bit int.
-std::uint32_t Bits(const Value& value)
+TARVO_INLINE std::uint32_t Bits(const Value& value)
 {
     return static_cast<std::uint32_t>(value.GetInt());
 }
 
-int ToInt(std::uint32_t bits)
+TARVO_INLINE int ToInt(std::uint32_t bits)
 {
     return static_cast<std::int32_t>(bits);
 }
 
-int ReadInt(const Value& value)
+TARVO_INLINE int ReadInt(const Value& value)
 {
     return ToInt(Bits(value));
 }
@@ -50,23 +62,18 @@ int ReadInt(const Value& value)
 // A value whose int reading is its own payload: kind int, neither a reference nor
 // a pointer. Two such operands take the operators' int paths without conversions;
 // every result is the one the general rules give.
-inline bool IsPlainInt(const Value& value)
+TARVO_INLINE bool IsPlainInt(const Value& value)
 {
     return value.GetType() == TYPE_INT && value.GetPointerLevel() == 0 && !value.IsReference();
 }
 
-inline bool ArePlainInts(const Value& left, const Value& right)
+TARVO_INLINE bool ArePlainInts(const Value& left, const Value& right)
 {
     return IsPlainInt(left) && IsPlainInt(right);
 }
 
 // The errors of the operators, raised out of line so that no message is built on
 // the paths that do not fail.
-#if defined(__GNUC__)
-#define TARVO_COLD __attribute__((noinline, cold))
-#else
-#define TARVO_COLD
-#endif
 
 [[noreturn]] TARVO_COLD void RaiseDivisionByZero(kelInterpreterEnvironment& env)
 {
@@ -287,6 +294,142 @@ inline bool ExecuteInfix(const kelForkNode& node, int mode, Value& left, Value& 
     return RejectLValueMode(mode, env) && ExecuteOperands(node, left, right, env, rightFirst);
 }
 
+// The operands that are read without executing them: a variable and a literal,
+// whose readings have no effects. Only these very classes count, since a derived
+// class may execute otherwise.
+enum LeafKind
+{
+    LEAF_NONE,
+    LEAF_VARIABLE,
+    LEAF_CONSTANT
+};
+
+inline LeafKind KindOfLeaf(const kelInterpreterNode& node)
+{
+    const std::type_info* type = &typeid(node);
+    if (type == &typeid(kelVariableNode))
+        return LEAF_VARIABLE;
+    if (type == &typeid(kelConstantNode))
+        return LEAF_CONSTANT;
+    return LEAF_NONE;
+}
+
+// The value that executing a leaf in value mode would copy, read in place; null
+// where the leaf's own Execute has to give it.
+inline const Value* ReadLeaf(kelInterpreterNode& node, LeafKind kind, kelInterpreterEnvironment& env)
+{
+    if (kind == LEAF_VARIABLE)
+        return static_cast<kelVariableNode&>(node).FindStoredValue(env);
+    const Value& value = static_cast<kelConstantNode&>(node).GetValue();
+    return value.IsReference() ? nullptr : &value;
+}
+
+// Executes an infix operator over both operands: `ints` gives the value of two
+// plain ints, `combine` the value by the general rules. The operand evaluated last
+// is read in place when it is a leaf, and so is the other one when both are: no
+// code runs between those readings and the operation. Operands read in place that
+// the general rules need are copied first, as executing them would have done.
+template <class IntOperation, class Combination>
+inline bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value& result, kelInterpreterEnvironment& env,
+                                 bool rightFirst, IntOperation ints, Combination combine)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    kelInterpreterNode* leftNode = node.GetLeftNode();
+    kelInterpreterNode* rightNode = node.GetRightNode();
+    if (!leftNode || !rightNode)
+        return false;
+    kelInterpreterNode* firstNode = rightFirst ? rightNode : leftNode;
+    kelInterpreterNode* secondNode = rightFirst ? leftNode : rightNode;
+    const LeafKind secondLeaf = KindOfLeaf(*secondNode);
+    Value firstValue;
+    Value secondValue;
+    const Value* first = nullptr;
+    if (secondLeaf != LEAF_NONE) {
+        const LeafKind firstLeaf = KindOfLeaf(*firstNode);
+        if (firstLeaf != LEAF_NONE)
+            first = ReadLeaf(*firstNode, firstLeaf, env);
+    }
+    if (!first) {
+        if (!EvaluateOperand(firstNode, firstValue, env))
+            return false;
+        first = &firstValue;
+    }
+    const Value* second = secondLeaf != LEAF_NONE ? ReadLeaf(*secondNode, secondLeaf, env) : nullptr;
+    if (!second) {
+        if (!EvaluateOperand(secondNode, secondValue, env))
+            return false;
+        second = &secondValue;
+    }
+    const Value& left = rightFirst ? *second : *first;
+    const Value& right = rightFirst ? *first : *second;
+    if (ArePlainInts(left, right)) {
+        result = ints(ReadInt(left), ReadInt(right), env);
+        return true;
+    }
+    if (first != &firstValue)
+        firstValue = *first;
+    if (second != &secondValue)
+        secondValue = *second;
+    return rightFirst ? combine(secondValue, firstValue, result, env) : combine(firstValue, secondValue, result, env);
+}
+
+// The int results of two plain ints, as the general rules give them.
+TARVO_INLINE std::uint32_t Word(int value)
+{
+    return static_cast<std::uint32_t>(value);
+}
+
+inline Value AddInts(int a, int b, kelInterpreterEnvironment&)
+{
+    return Value(ToInt(Word(a) + Word(b)));
+}
+
+inline Value SubInts(int a, int b, kelInterpreterEnvironment&)
+{
+    return Value(ToInt(Word(a) - Word(b)));
+}
+
+inline Value MultInts(int a, int b, kelInterpreterEnvironment&)
+{
+    return Value(ToInt(Word(a) * Word(b)));
+}
+
+inline Value DivInts(int a, int b, kelInterpreterEnvironment& env)
+{
+    if (b == 0)
+        RaiseDivisionByZero(env);
+    // The most negative int divided by -1 wraps to itself instead of trapping.
+    return Value(b == -1 ? ToInt(0u - Word(a)) : a / b);
+}
+
+inline Value ModInts(int a, int b, kelInterpreterEnvironment& env)
+{
+    if (b == 0)
+        RaiseDivisionByZero(env);
+    return Value(b == -1 ? 0 : a % b);
+}
+
+inline Value BinAndInts(int a, int b, kelInterpreterEnvironment&)
+{
+    return Value(ToInt(Word(a) & Word(b)));
+}
+
+inline Value BinOrInts(int a, int b, kelInterpreterEnvironment&)
+{
+    return Value(ToInt(Word(a) | Word(b)));
+}
+
+inline Value EqualInts(int a, int b, kelInterpreterEnvironment&)
+{
+    return Value(a == b);
+}
+
+inline Value NotEqualInts(int a, int b, kelInterpreterEnvironment&)
+{
+    return Value(a != b);
+}
+
 // Executes the operand of a prefix operator, which is its right child.
 bool ExecuteOperand(const kelForkNode& node, Value& operand, kelInterpreterEnvironment& env)
 {
@@ -351,6 +494,14 @@ bool ExecuteStep(const kelForkNode& node, int step, int mode, Value& result, kel
     if (kelArrayElementNode* element = kelArrayElementNode::FromNode(operandNode)) {
         Step context = {step, prefix, &result};
         return element->UpdateElement(&StepElement, &context, env);
+    }
+    // A variable is stepped where it is stored, as through the reference its
+    // l-value would be.
+    if (KindOfLeaf(*operandNode) == LEAF_VARIABLE) {
+        if (Value* stored = static_cast<kelVariableNode*>(operandNode)->FindStoredValue(env)) {
+            StepValue(*stored, step, prefix, result);
+            return true;
+        }
     }
     Value target;
     if (!operandNode->Execute(EXECUTE_LVALUE, target, env))
@@ -645,11 +796,12 @@ kelAddOperatorNode::kelAddOperatorNode(kelInterpreterNode* left, kelInterpreterN
 
 bool kelAddOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineAdd(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return AddInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineAdd(l, r, out, environment);
+        });
 }
 
 bool kelAddOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -666,11 +818,12 @@ kelSubOperatorNode::kelSubOperatorNode(kelInterpreterNode* left, kelInterpreterN
 
 bool kelSubOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineSub(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return SubInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineSub(l, r, out, environment);
+        });
 }
 
 bool kelSubOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -687,11 +840,12 @@ kelMultOperatorNode::kelMultOperatorNode(kelInterpreterNode* left, kelInterprete
 
 bool kelMultOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineMult(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return MultInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineMult(l, r, out, environment);
+        });
 }
 
 bool kelMultOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -708,11 +862,12 @@ kelDivOperatorNode::kelDivOperatorNode(kelInterpreterNode* left, kelInterpreterN
 
 bool kelDivOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineDiv(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return DivInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineDiv(l, r, out, environment);
+        });
 }
 
 bool kelDivOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -729,11 +884,12 @@ kelModOperatorNode::kelModOperatorNode(kelInterpreterNode* left, kelInterpreterN
 
 bool kelModOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineMod(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return ModInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineMod(l, r, out, environment);
+        });
 }
 
 bool kelModOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -756,11 +912,16 @@ void kelShiftOperatorNode::SetLeftShift(bool leftShift)
 
 bool kelShiftOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineShift(l, r, result, env, m_bLeft);
+    const bool leftShift = m_bLeft;
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [leftShift](int a, int b, kelInterpreterEnvironment&) {
+            const unsigned places = Word(b) & 31u;
+            return Value(leftShift ? ToInt(Word(a) << places) : a >> places);
+        },
+        [leftShift](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineShift(l, r, out, environment, leftShift);
+        });
 }
 
 bool kelShiftOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -783,11 +944,13 @@ void kelLessOperatorNode::SetOrEqual(bool orEqual)
 
 bool kelLessOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, true))
-        return false;
-    return CombineLess(l, r, result, env, m_bOrEqual);
+    const bool orEqual = m_bOrEqual;
+    return ExecuteInfixOperator(
+        *this, mode, result, env, true,
+        [orEqual](int a, int b, kelInterpreterEnvironment&) { return Value(orEqual ? a <= b : a < b); },
+        [orEqual](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineLess(l, r, out, environment, orEqual);
+        });
 }
 
 bool kelLessOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -810,11 +973,13 @@ void kelMoreOperatorNode::SetOrEqual(bool orEqual)
 
 bool kelMoreOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, true))
-        return false;
-    return CombineMore(l, r, result, env, m_bOrEqual);
+    const bool orEqual = m_bOrEqual;
+    return ExecuteInfixOperator(
+        *this, mode, result, env, true,
+        [orEqual](int a, int b, kelInterpreterEnvironment&) { return Value(orEqual ? a >= b : a > b); },
+        [orEqual](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineMore(l, r, out, environment, orEqual);
+        });
 }
 
 bool kelMoreOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -831,11 +996,12 @@ kelEqualOperatorNode::kelEqualOperatorNode(kelInterpreterNode* left, kelInterpre
 
 bool kelEqualOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, true))
-        return false;
-    return CombineEqual(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, true,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return EqualInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineEqual(l, r, out, environment);
+        });
 }
 
 bool kelEqualOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -852,11 +1018,12 @@ kelNotEqualOperatorNode::kelNotEqualOperatorNode(kelInterpreterNode* left, kelIn
 
 bool kelNotEqualOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, true))
-        return false;
-    return CombineNotEqual(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, true,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return NotEqualInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineNotEqual(l, r, out, environment);
+        });
 }
 
 bool kelNotEqualOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -873,11 +1040,12 @@ kelBinAndOperatorNode::kelBinAndOperatorNode(kelInterpreterNode* left, kelInterp
 
 bool kelBinAndOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineBinAnd(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return BinAndInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineBinAnd(l, r, out, environment);
+        });
 }
 
 bool kelBinAndOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -894,11 +1062,12 @@ kelBinOrOperatorNode::kelBinOrOperatorNode(kelInterpreterNode* left, kelInterpre
 
 bool kelBinOrOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineBinOr(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return BinOrInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineBinOr(l, r, out, environment);
+        });
 }
 
 bool kelBinOrOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -992,10 +1161,18 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
         result = value.CopyValue();
         return true;
     }
+    // A variable takes the value where it is stored, as through the reference its
+    // l-value would be.
+    Value* stored = nullptr;
+    if (KindOfLeaf(*left) == LEAF_VARIABLE)
+        stored = static_cast<kelVariableNode*>(left)->FindStoredValue(env);
     Value target;
-    if (!left->Execute(EXECUTE_LVALUE, target, env))
-        RaiseNoLValue(env);
-    if (!target.CastAndAssign(value))
+    if (!stored) {
+        if (!left->Execute(EXECUTE_LVALUE, target, env))
+            RaiseNoLValue(env);
+        stored = &target;
+    }
+    if (!stored->CastAndAssign(value))
         RaiseCanNotCast(env);
     // The expression's value is the right side as it was, not the converted target
     // (a reference's target's value); a plain value is assigned without a temporary.

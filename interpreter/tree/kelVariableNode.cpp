@@ -175,6 +175,16 @@ bool kelVariableNode::Execute(int mode, kelInterpreterValue& result, kelInterpre
     return true;
 }
 
+kelInterpreterValue* kelVariableNode::FindStoredValue(kelInterpreterEnvironment& env)
+{
+    kelInterpreterValue* value = env.FindValueForVariable(m_strName, m_Lookup);
+    if (!value)
+        return nullptr;
+    if (value->IsDanglingReference())
+        RaiseDanglingReference(m_strName, env);
+    return value->GetAddress();
+}
+
 bool kelVariableNode::GenerateCppCode(std::string& out)
 {
     out += m_strName;

@@ -59,6 +59,11 @@ public:
 
     /// The name as written.
     const std::string& GetName() const { return m_strName; }
+    /// The stored value that `Execute` hands out, found in place: the variable's own
+    /// value, or a reference variable's target. Raises what `Execute` raises for a
+    /// dangling reference; null when no variable has the name, or a reference reaches
+    /// nothing, where `Execute` gives the value.
+    kelInterpreterValue* FindStoredValue(kelInterpreterEnvironment& env);
 
 private:
     std::string m_strName;
