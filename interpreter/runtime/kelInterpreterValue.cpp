@@ -898,13 +898,10 @@ bool kelInterpreterValue::IsNull() const
     }
 }
 
-kelHandle<kelCallStackItem>* kelInterpreterValue::GetObjectCallStackItem() const
+kelHandle<kelCallStackItem>* kelInterpreterValue::ReferencedItem() const
 {
-    if (IsReference()) {
-        const kelInterpreterValue* target = ReferenceTarget();
-        return target ? target->GetObjectCallStackItem() : nullptr;
-    }
-    return GetOwnedData() == OWNS_ITEM ? m_Payload.pItem : nullptr;
+    const kelInterpreterValue* target = ReferenceTarget();
+    return target ? target->GetObjectCallStackItem() : nullptr;
 }
 
 kelHandle<kelFunctionDeclarationNode> kelInterpreterValue::GetFunction() const

@@ -196,7 +196,12 @@ public:
     /// True for an int 0 and a double 0.0: the null pointer constants.
     bool IsNull() const;
     /// The item handle of an object or array (a reference gives its target's).
-    kelHandle<kelCallStackItem>* GetObjectCallStackItem() const;
+    TARVO_VALUE_INLINE kelHandle<kelCallStackItem>* GetObjectCallStackItem() const
+    {
+        if (m_Type.IsReference())
+            return ReferencedItem();
+        return GetOwnedData() == OWNS_ITEM ? m_Payload.pItem : nullptr;
+    }
     /// A new share of the function handle; empty when no function is held.
     kelHandle<kelFunctionDeclarationNode> GetFunction() const;
     /// Gives the value `type` with fresh storage, unless the types are already equal.
@@ -341,6 +346,7 @@ private:
     bool Convert(const kelInterpreterValue& source);
     void SetRefReleasing(kelInterpreterValue* target, const kelInterpreterType& type);
     kelInterpreterValue CopyTarget() const;
+    kelHandle<kelCallStackItem>* ReferencedItem() const;
     // A bool, char, int or double that is neither a reference nor a pointer.
     TARVO_VALUE_INLINE bool IsPlainNumber() const
     {

@@ -23,9 +23,11 @@ typedef kelInterpreterValue Value;
 // of line.
 #if defined(__GNUC__)
 #define TARVO_INLINE __attribute__((always_inline)) inline
+#define TARVO_NOINLINE __attribute__((noinline))
 #define TARVO_COLD __attribute__((noinline, cold))
 #else
 #define TARVO_INLINE inline
+#define TARVO_NOINLINE
 #define TARVO_COLD
 #endif
 
@@ -324,40 +326,40 @@ inline const Value* ReadLeaf(kelInterpreterNode& node, LeafKind kind, kelInterpr
     return value.IsReference() ? nullptr : &value;
 }
 
-// Executes an infix operator over both operands: `ints` gives the value of two
-// plain ints, `combine` the value by the general rules. The operand evaluated last
-// is read in place when it is a leaf, and so is the other one when both are: no
-// code runs between those readings and the operation. Operands read in place that
-// the general rules need are copied first, as executing them would have done.
-template <class IntOperation, class Combination>
-inline bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value& result, kelInterpreterEnvironment& env,
-                                 bool rightFirst, IntOperation ints, Combination combine)
+// The operands of an infix operator in the order of their evaluation, with what
+// is known of them: the leaf kind of the second, and the values of those already
+// read in place (null where not).
+struct OperandsInOrder
 {
-    if (!RejectLValueMode(mode, env))
-        return false;
-    kelInterpreterNode* leftNode = node.GetLeftNode();
-    kelInterpreterNode* rightNode = node.GetRightNode();
-    if (!leftNode || !rightNode)
-        return false;
-    kelInterpreterNode* firstNode = rightFirst ? rightNode : leftNode;
-    kelInterpreterNode* secondNode = rightFirst ? leftNode : rightNode;
-    const LeafKind secondLeaf = KindOfLeaf(*secondNode);
+    kelInterpreterNode* pFirst;
+    kelInterpreterNode* pSecond;
+    LeafKind eSecondLeaf;
+    bool bSecondRead;
+    const Value* pFirstValue;
+    const Value* pSecondValue;
+};
+
+// The part of `ExecuteInfixOperator` beyond two plain ints read in place: the
+// operands not yet read are evaluated, or read in place when the second is a leaf,
+// and operands read in place that the general rules need are copied first, as
+// executing them would have done.
+template <class IntOperation, class Combination>
+TARVO_NOINLINE bool CombineOperandsInOrder(OperandsInOrder& operands, Value& result, kelInterpreterEnvironment& env,
+                                           bool rightFirst, IntOperation ints, Combination combine)
+{
     Value firstValue;
     Value secondValue;
-    const Value* first = nullptr;
-    if (secondLeaf != LEAF_NONE) {
-        const LeafKind firstLeaf = KindOfLeaf(*firstNode);
-        if (firstLeaf != LEAF_NONE)
-            first = ReadLeaf(*firstNode, firstLeaf, env);
-    }
+    const Value* first = operands.pFirstValue;
     if (!first) {
-        if (!EvaluateOperand(firstNode, firstValue, env))
+        if (!EvaluateOperand(operands.pFirst, firstValue, env))
             return false;
         first = &firstValue;
     }
-    const Value* second = secondLeaf != LEAF_NONE ? ReadLeaf(*secondNode, secondLeaf, env) : nullptr;
+    const Value* second = operands.pSecondValue;
+    if (!operands.bSecondRead && operands.eSecondLeaf != LEAF_NONE)
+        second = ReadLeaf(*operands.pSecond, operands.eSecondLeaf, env);
     if (!second) {
-        if (!EvaluateOperand(secondNode, secondValue, env))
+        if (!EvaluateOperand(operands.pSecond, secondValue, env))
             return false;
         second = &secondValue;
     }
@@ -372,6 +374,44 @@ inline bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value& resul
     if (second != &secondValue)
         secondValue = *second;
     return rightFirst ? combine(secondValue, firstValue, result, env) : combine(firstValue, secondValue, result, env);
+}
+
+// Executes an infix operator over both operands: `ints` gives the value of two
+// plain ints, `combine` the value by the general rules. The operand evaluated last
+// is read in place when it is a leaf, and so is the other one when both are: no
+// code runs between those readings and the operation. Two leaves that hold plain
+// ints are combined here, without any operand value of the operator's own.
+template <class IntOperation, class Combination>
+TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value& result, kelInterpreterEnvironment& env,
+                                       bool rightFirst, IntOperation ints, Combination combine)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    kelInterpreterNode* leftNode = node.GetLeftNode();
+    kelInterpreterNode* rightNode = node.GetRightNode();
+    if (!leftNode || !rightNode)
+        return false;
+    OperandsInOrder operands = {rightFirst ? rightNode : leftNode, rightFirst ? leftNode : rightNode, LEAF_NONE,
+                                false, nullptr, nullptr};
+    operands.eSecondLeaf = KindOfLeaf(*operands.pSecond);
+    if (operands.eSecondLeaf != LEAF_NONE) {
+        const LeafKind firstLeaf = KindOfLeaf(*operands.pFirst);
+        if (firstLeaf != LEAF_NONE)
+            operands.pFirstValue = ReadLeaf(*operands.pFirst, firstLeaf, env);
+        if (operands.pFirstValue) {
+            operands.pSecondValue = ReadLeaf(*operands.pSecond, operands.eSecondLeaf, env);
+            operands.bSecondRead = true;
+            if (operands.pSecondValue) {
+                const Value& left = rightFirst ? *operands.pSecondValue : *operands.pFirstValue;
+                const Value& right = rightFirst ? *operands.pFirstValue : *operands.pSecondValue;
+                if (ArePlainInts(left, right)) {
+                    result = ints(ReadInt(left), ReadInt(right), env);
+                    return true;
+                }
+            }
+        }
+    }
+    return CombineOperandsInOrder(operands, result, env, rightFirst, ints, combine);
 }
 
 // The int results of two plain ints, as the general rules give them.

@@ -54,6 +54,18 @@ std::string DoubleLiteral(double number)
     return literal;
 }
 
+#if defined(__GNUC__)
+#define TARVO_COLD __attribute__((noinline, cold))
+#else
+#define TARVO_COLD
+#endif
+
+// What a reference that reaches nothing gives.
+TARVO_COLD void AssignVoid(kelInterpreterValue& result)
+{
+    result = kelInterpreterValue();
+}
+
 // Gives `result` a copy of the stored value `value`, as `CopyValue` does, without
 // the intermediate copy: a variable read then costs one copy of its payload.
 inline void AssignCopy(kelInterpreterValue& result, kelInterpreterValue& value)
@@ -62,14 +74,8 @@ inline void AssignCopy(kelInterpreterValue& result, kelInterpreterValue& value)
     if (source)
         result = *source;
     else
-        result = kelInterpreterValue();
+        AssignVoid(result);
 }
-
-#if defined(__GNUC__)
-#define TARVO_COLD __attribute__((noinline, cold))
-#else
-#define TARVO_COLD
-#endif
 
 // A name that no call-stack item holds, used as an expression: it yields the
 // function of that name (the earliest defined overload), and raises 5001 when
