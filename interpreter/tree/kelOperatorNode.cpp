@@ -92,6 +92,13 @@ TARVO_INLINE bool ArePlainInts(const Value& left, const Value& right)
     env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
 }
 
+// The debug trace of an assignment.
+TARVO_COLD void TraceAssignment(const kelInterpreterNode& left, const kelInterpreterNode& right)
+{
+    std::cout << "assign l=" << left.GetClassName() << " " << left.GetInfo() << " r= " << right.GetClassName() << " "
+              << right.GetInfo() << std::endl;
+}
+
 // Whether the tree walks take `node` in hand as an operator of a chain.
 inline bool IsChainOperator(const kelInterpreterNode* node)
 {
@@ -135,8 +142,7 @@ bool EvaluateChain(kelOperatorNode& root, Value& result, kelInterpreterEnvironme
             if (!leftNode || !rightNode)
                 return false;
             if (kind == CHAIN_ASSIGNMENT && env.IsDebugMode())
-                std::cout << "assign l=" << leftNode->GetClassName() << " " << leftNode->GetInfo()
-                          << " r= " << rightNode->GetClassName() << " " << rightNode->GetInfo() << std::endl;
+                TraceAssignment(*leftNode, *rightNode);
             if (kind == CHAIN_RIGHT_FIRST || kind == CHAIN_ASSIGNMENT) {
                 operand = rightNode;
                 target = &frame.right;
@@ -1185,8 +1191,7 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
     if (!left || !right)
         return false;
     if (env.IsDebugMode())
-        std::cout << "assign l=" << left->GetClassName() << " " << left->GetInfo() << " r= " << right->GetClassName()
-                  << " " << right->GetInfo() << std::endl;
+        TraceAssignment(*left, *right);
 
     Value value;
     if (!EvaluateOperand(right, value, env))

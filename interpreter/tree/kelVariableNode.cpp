@@ -91,10 +91,6 @@ TARVO_COLD bool ExecuteFunctionName(const std::string& name, kelInterpreterValue
     return true;
 }
 
-[[noreturn]] TARVO_COLD void RaiseDanglingReference(const std::string& name, kelInterpreterEnvironment& env)
-{
-    env.RaiseError(RTE_DANGLING_REFERENCE, kelRuntimeErrors::DanglingReference(name));
-}
 
 } // namespace
 
@@ -172,7 +168,7 @@ bool kelVariableNode::Execute(int mode, kelInterpreterValue& result, kelInterpre
 
     // A reference variable or parameter whose target has died reaches nothing.
     if (value->IsDanglingReference())
-        RaiseDanglingReference(m_strName, env);
+        RaiseDanglingReference(env);
     // A const variable is offered as an l-value only where one is required.
     if (mode == EXECUTE_LVALUE || (mode == EXECUTE_LVALUE_IF_POSSIBLE && !value->IsConst()))
         result.SetRef(value, value->GetInterpreterTypeRef());
@@ -181,14 +177,9 @@ bool kelVariableNode::Execute(int mode, kelInterpreterValue& result, kelInterpre
     return true;
 }
 
-kelInterpreterValue* kelVariableNode::FindStoredValue(kelInterpreterEnvironment& env)
+void kelVariableNode::RaiseDanglingReference(kelInterpreterEnvironment& env) const
 {
-    kelInterpreterValue* value = env.FindValueForVariable(m_strName, m_Lookup);
-    if (!value)
-        return nullptr;
-    if (value->IsDanglingReference())
-        RaiseDanglingReference(m_strName, env);
-    return value->GetAddress();
+    env.RaiseError(RTE_DANGLING_REFERENCE, kelRuntimeErrors::DanglingReference(m_strName));
 }
 
 bool kelVariableNode::GenerateCppCode(std::string& out)
