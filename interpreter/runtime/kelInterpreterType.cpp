@@ -16,7 +16,8 @@ const char* const kTypeWords[] = {"unknown", "void", "bool", "char", "int", "dou
 // blocks that never move and are never freed, so a name's text stays where it is
 // for the life of the process, static destruction included, and reading it needs
 // no lock: a number is only handed out once its text is in place. Entering a name
-// takes the lock.
+// takes the lock. Each block is twice the size of the one before, so a program
+// with a few names keeps a small first block only.
 class NameTable
 {
 public:
@@ -32,37 +33,50 @@ public:
         const auto found = m_Numbers.find(std::string_view(name));
         if (found != m_Numbers.end())
             return found->second;
-        if (m_nCount == kBlockSize * kMaxBlocks)
+        if (m_nCount == kCapacity)
             throw std::length_error("too many type names");
-        const std::uint32_t number = m_nCount;
-        std::string*& block = m_pBlocks[number / kBlockSize];
-        if (!block)
-            block = new std::string[kBlockSize];
-        std::string& text = block[number % kBlockSize];
+        const std::uint32_t number = static_cast<std::uint32_t>(m_nCount);
+        std::string& text = Slot(number, true);
         text = name;
         m_Numbers.emplace(std::string_view(text), number);
         ++m_nCount;
         return number;
     }
 
-    const std::string& Text(std::uint32_t number) const { return m_pBlocks[number / kBlockSize][number % kBlockSize]; }
+    const std::string& Text(std::uint32_t number) { return Slot(number, false); }
 
 private:
-    static constexpr std::uint32_t kBlockSize = 1024;
-    static constexpr std::uint32_t kMaxBlocks = 16384;
+    static constexpr std::uint64_t kFirstBlockSize = 256;
+    static constexpr int kBlockCount = 24;
+    static constexpr std::uint64_t kCapacity = kFirstBlockSize * ((std::uint64_t(1) << kBlockCount) - 1);
 
     // Number 0 is the empty name, which the constructors give without asking.
-    NameTable() : m_pBlocks(new std::string*[kMaxBlocks]())
+    NameTable()
     {
-        m_pBlocks[0] = new std::string[kBlockSize];
-        m_Numbers.emplace(std::string_view(m_pBlocks[0][0]), 0);
+        m_Numbers.emplace(std::string_view(Slot(0, true)), 0);
         m_nCount = 1;
+    }
+
+    // The place of the text numbered `number`; its block is made when `make` is set.
+    std::string& Slot(std::uint32_t number, bool make)
+    {
+        int block = 0;
+        std::uint64_t first = 0;
+        std::uint64_t size = kFirstBlockSize;
+        while (number >= first + size) {
+            first += size;
+            size *= 2;
+            ++block;
+        }
+        if (make && !m_pBlocks[block])
+            m_pBlocks[block] = new std::string[size];
+        return m_pBlocks[block][number - first];
     }
 
     std::mutex m_Mutex;
     std::unordered_map<std::string_view, std::uint32_t> m_Numbers;
-    std::string** m_pBlocks;
-    std::uint32_t m_nCount = 0;
+    std::string* m_pBlocks[kBlockCount] = {};
+    std::uint64_t m_nCount = 0;
 };
 
 } // namespace

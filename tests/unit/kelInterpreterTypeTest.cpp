@@ -77,6 +77,22 @@ TEST(kelInterpreterTypeTest, EqualNamesShareOneTextThatOutlivesEveryType)
     EXPECT_EQ(&T().GetName(), &T(TYPE_INT, 0, false, "").GetName());
 }
 
+TEST(kelInterpreterTypeTest, ThousandsOfNamesKeepTheirTexts)
+{
+    std::vector<T> types;
+    std::vector<const std::string*> texts;
+    for (int i = 0; i < 3000; ++i) {
+        types.emplace_back(TYPE_OBJECT, 0, false, "Class" + std::to_string(i));
+        texts.push_back(&types.back().GetName());
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "Class" + std::to_string(i);
+        EXPECT_EQ(types[i].GetName(), name);
+        EXPECT_EQ(&T(TYPE_OBJECT, 0, false, name).GetName(), texts[i]);
+        EXPECT_TRUE(types[i] == T(TYPE_OBJECT, 0, false, name));
+    }
+}
+
 TEST(kelInterpreterTypeTest, NamesWithAnyBytesKeepThem)
 {
     const std::vector<std::string> names = {std::string("a\0b", 3), std::string("a\0c", 3), "\xff", " "};
