@@ -81,6 +81,8 @@ public:
     InterpreterValueType GetType() const { return static_cast<InterpreterValueType>(m_nType); }
     /// The class name, template parameter name or the word the type was written with.
     const std::string& GetName() const;
+    /// Whether both types have the same name, compared without reading the texts.
+    bool HasSameName(const kelInterpreterType& other) const { return m_nName == other.m_nName; }
 
     /// Replaces the kind only.
     void SetType(const InterpreterValueType& type) { m_nType = static_cast<std::uint8_t>(type); }

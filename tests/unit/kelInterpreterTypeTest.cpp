@@ -90,6 +90,8 @@ TEST(kelInterpreterTypeTest, ThousandsOfNamesKeepTheirTexts)
         EXPECT_EQ(types[i].GetName(), name);
         EXPECT_EQ(&T(TYPE_OBJECT, 0, false, name).GetName(), texts[i]);
         EXPECT_TRUE(types[i] == T(TYPE_OBJECT, 0, false, name));
+        EXPECT_TRUE(types[i].HasSameName(T(TYPE_INT, 1, true, name)));
+        EXPECT_FALSE(types[i].HasSameName(T(TYPE_OBJECT, 0, false, name + "x")));
     }
 }
 
