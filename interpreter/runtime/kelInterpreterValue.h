@@ -304,8 +304,6 @@ private:
     void WriteThrough(const kelInterpreterValue& source);
     kelInterpreterValue& AssignOwned(const kelInterpreterValue& source);
     void CopyOwnedData(const kelInterpreterValue& source);
-    void ForgetPointerTarget();
-    void ForgetReferenceTarget();
     // The target of a reference: null for a reference without target or for an
     // anchored one whose target has died.
     TARVO_VALUE_INLINE kelInterpreterValue* ReferenceTarget() const
@@ -360,7 +358,8 @@ private:
     {
         if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0))
             return 0;
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(value))));
+        const std::uint64_t bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
     }
     TARVO_VALUE_INLINE static char CharOf(std::int32_t value)
     {
