@@ -2,6 +2,7 @@
 #ifndef TARVO_KELINTERPRETERTYPE_H
 #define TARVO_KELINTERPRETERTYPE_H
 
+#include <cstdint>
 #include <string>
 
 #include "dllexport.h"
@@ -24,42 +25,39 @@ enum InterpreterValueType
 
 /// The type of a script value: a kind, a name (class name of objects, parameter name
 /// of template placeholders), a pointer level, a reference flag and a const flag.
-/// A plain value class, copied freely.
+/// A plain value class of twelve bytes, copied freely: the name is kept as the number
+/// of its text in a process-wide table of names, each text stored once and never freed,
+/// so copying a type copies no text and equal names compare as equal numbers.
 class TARVO_API kelInterpreterType
 {
 public:
     /// Argument order (kind, level, reference, name, const) is part of the interface;
     /// every argument has a default. The form without a name builds no text.
     kelInterpreterType(InterpreterValueType type = TYPE_UNKNOWN, int pointerLevel = 0, bool isReference = false)
-        : m_eType(type), m_nPointerLevel(pointerLevel), m_bReference(isReference), m_bConst(false)
+        : m_nName(0), m_nPointerLevel(pointerLevel), m_nType(static_cast<std::uint8_t>(type)),
+          m_bReference(isReference), m_bConst(false)
     {
     }
     kelInterpreterType(InterpreterValueType type, int pointerLevel, bool isReference, const std::string& name,
                        bool isConst = false)
-        : m_eType(type), m_strName(name), m_nPointerLevel(pointerLevel), m_bReference(isReference),
-          m_bConst(isConst)
+        : m_nName(name.empty() ? 0 : InternName(name)), m_nPointerLevel(pointerLevel),
+          m_nType(static_cast<std::uint8_t>(type)), m_bReference(isReference), m_bConst(isConst)
     {
     }
     kelInterpreterType(const kelInterpreterType& other) = default;
     kelInterpreterType(kelInterpreterType&& other) noexcept = default;
-    kelInterpreterType& operator=(const kelInterpreterType& other)
-    {
-        m_eType = other.m_eType;
-        // Types are copied with every value; most names are equal and need no copy.
-        if (m_strName != other.m_strName)
-            m_strName = other.m_strName;
-        m_nPointerLevel = other.m_nPointerLevel;
-        m_bReference = other.m_bReference;
-        m_bConst = other.m_bConst;
-        return *this;
-    }
+    kelInterpreterType& operator=(const kelInterpreterType& other) = default;
     kelInterpreterType& operator=(kelInterpreterType&& other) noexcept = default;
     ~kelInterpreterType() = default;
 
     /// Equal kind, pointer level and reference flag, and equal names for objects.
     /// The const flag is never compared.
-    bool operator==(const kelInterpreterType& other) const;
-    bool operator!=(const kelInterpreterType& other) const;
+    bool operator==(const kelInterpreterType& other) const
+    {
+        return m_nType == other.m_nType && m_nPointerLevel == other.m_nPointerLevel &&
+               m_bReference == other.m_bReference && (m_nType != TYPE_OBJECT || m_nName == other.m_nName);
+    }
+    bool operator!=(const kelInterpreterType& other) const { return !(*this == other); }
     /// Order by name alone.
     bool operator<(const kelInterpreterType& other) const;
     bool operator>(const kelInterpreterType& other) const;
@@ -71,21 +69,23 @@ public:
     /// Pointer level plus one, reference set, const cleared: the type of an address.
     kelInterpreterType GetPointerRefType() const;
 
-    bool IsValidType() const { return m_eType != TYPE_UNKNOWN; }
-    bool IsString() const { return m_eType == TYPE_STRING && m_nPointerLevel <= 0; }
-    bool IsObject() const { return m_eType == TYPE_OBJECT && m_nPointerLevel <= 0; }
-    bool IsArray() const { return m_eType == TYPE_ARRAY && m_nPointerLevel <= 0; }
-    bool IsFunction() const { return m_eType == TYPE_FUNCTION; }
+    bool IsValidType() const { return m_nType != TYPE_UNKNOWN; }
+    bool IsString() const { return m_nType == TYPE_STRING && m_nPointerLevel <= 0; }
+    bool IsObject() const { return m_nType == TYPE_OBJECT && m_nPointerLevel <= 0; }
+    bool IsArray() const { return m_nType == TYPE_ARRAY && m_nPointerLevel <= 0; }
+    bool IsFunction() const { return m_nType == TYPE_FUNCTION; }
     bool IsPointer() const { return m_nPointerLevel > 0; }
     bool IsReference() const { return m_bReference; }
     bool IsConst() const { return m_bConst; }
     int GetPointerLevel() const { return m_nPointerLevel; }
-    InterpreterValueType GetType() const { return m_eType; }
+    InterpreterValueType GetType() const { return static_cast<InterpreterValueType>(m_nType); }
     /// The class name, template parameter name or the word the type was written with.
-    const std::string& GetName() const { return m_strName; }
+    const std::string& GetName() const;
+    /// Whether both types have the same name, compared without reading the texts.
+    bool HasSameName(const kelInterpreterType& other) const { return m_nName == other.m_nName; }
 
     /// Replaces the kind only.
-    void SetType(const InterpreterValueType& type) { m_eType = type; }
+    void SetType(const InterpreterValueType& type) { m_nType = static_cast<std::uint8_t>(type); }
     /// Replaces the const flag only.
     void SetConst(bool isConst) { m_bConst = isConst; }
     /// Replaces the reference flag only.
@@ -104,10 +104,14 @@ public:
 
 private:
     std::string GetTypeStringHelper(bool mangling, bool decorate) const;
+    // The number of `name` in the table of names, entered there on its first use.
+    static std::uint32_t InternName(const std::string& name);
 
-    InterpreterValueType m_eType;
-    std::string m_strName;
-    int m_nPointerLevel;
+    // The name's number in the table; 0 is the empty name.
+    std::uint32_t m_nName;
+    std::int32_t m_nPointerLevel;
+    // An InterpreterValueType; the kinds need no more than a byte.
+    std::uint8_t m_nType;
     bool m_bReference;
     bool m_bConst;
 };

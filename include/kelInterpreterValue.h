@@ -10,6 +10,14 @@
 #include "kelHandle.h"
 #include "kelInterpreterType.h"
 
+// The small members that copy, destroy and read plain values are inlined wherever
+// they are used, however large the caller.
+#if defined(__GNUC__)
+#define TARVO_VALUE_INLINE __attribute__((always_inline)) inline
+#else
+#define TARVO_VALUE_INLINE inline
+#endif
+
 class kelCallStackItem;
 class kelCreatorInterface;
 class kelFunctionDeclarationNode;
@@ -27,7 +35,8 @@ private:
     std::string m_strMessage;
 };
 
-/// One script value: a type plus an eight-byte payload whose meaning depends on it.
+/// One script value: a type plus an eight-byte payload whose meaning depends on it,
+/// 32 bytes in all; numbers are copied and destroyed without a call.
 ///
 /// Numbers are held inline; a string holds a text (see below); objects and arrays share a
 /// call-stack item through a handle, so copies see the same members; function
@@ -51,12 +60,12 @@ class TARVO_API kelInterpreterValue
 
 public:
     /// A void value.
-    kelInterpreterValue() : m_Type(TYPE_VOID) { m_Payload.nRaw = 0; }
-    kelInterpreterValue(double value) : m_Type(TYPE_DOUBLE) { m_Payload.dValue = value; }
-    kelInterpreterValue(bool value) : m_Type(TYPE_BOOL) { SetWord(value ? 1 : 0); }
-    kelInterpreterValue(int value) : m_Type(TYPE_INT) { SetWord(value); }
+    TARVO_VALUE_INLINE kelInterpreterValue() : m_Type(TYPE_VOID) { m_Payload.nRaw = 0; }
+    TARVO_VALUE_INLINE kelInterpreterValue(double value) : m_Type(TYPE_DOUBLE) { m_Payload.dValue = value; }
+    TARVO_VALUE_INLINE kelInterpreterValue(bool value) : m_Type(TYPE_BOOL) { SetWord(value ? 1 : 0); }
+    TARVO_VALUE_INLINE kelInterpreterValue(int value) : m_Type(TYPE_INT) { SetWord(value); }
     /// Chars are signed 8-bit, whatever the compiler's default for char.
-    kelInterpreterValue(char value) : m_Type(TYPE_CHAR) { SetWord(static_cast<signed char>(value)); }
+    TARVO_VALUE_INLINE kelInterpreterValue(char value) : m_Type(TYPE_CHAR) { SetWord(static_cast<signed char>(value)); }
     /// An int value holding the address as a 32-bit number (null gives 0).
     kelInterpreterValue(void* address);
     kelInterpreterValue(const std::string& text);
@@ -70,7 +79,7 @@ public:
     kelInterpreterValue(kelInterpreterType type, kelInterpreterValue* target);
     /// A function value sharing the declaration handle.
     kelInterpreterValue(kelHandle<kelFunctionDeclarationNode> function);
-    kelInterpreterValue(const kelInterpreterValue& source)
+    TARVO_VALUE_INLINE kelInterpreterValue(const kelInterpreterValue& source)
         : m_Type(source.m_Type), m_nAnchorEpoch(source.m_nAnchorEpoch)
     {
         m_Payload = source.m_Payload;
@@ -78,20 +87,24 @@ public:
             CopyOwnedData(source);
     }
     /// Takes over the source's payload; the source is left a void value.
-    kelInterpreterValue(kelInterpreterValue&& source) noexcept;
-    ~kelInterpreterValue()
+    TARVO_VALUE_INLINE kelInterpreterValue(kelInterpreterValue&& source) noexcept
+        : m_Type(source.m_Type), m_nAnchorEpoch(source.m_nAnchorEpoch)
     {
-        if (m_bPointerTarget)
-            ForgetPointerTarget();
-        if (m_bReferenceTarget)
-            ForgetReferenceTarget();
+        m_Payload = source.m_Payload;
+        source.m_Type = kelInterpreterType(TYPE_VOID);
+        source.m_Payload.nRaw = 0;
+    }
+    TARVO_VALUE_INLINE ~kelInterpreterValue()
+    {
+        if (m_nMarks != 0)
+            ReleaseMarks();
         const OwnedData owned = GetOwnedData();
         if (owned != OWNS_NOTHING)
             ReleaseData(owned, m_Payload);
     }
 
     /// Assigns a copy of `source`; on a reference this writes through to the target.
-    kelInterpreterValue& operator=(const kelInterpreterValue& source)
+    TARVO_VALUE_INLINE kelInterpreterValue& operator=(const kelInterpreterValue& source)
     {
         // Numbers, pointers and references own nothing: a plain copy does.
         if (&source != this && !m_Type.IsReference() && GetOwnedData() == OWNS_NOTHING &&
@@ -119,11 +132,32 @@ public:
     bool IsObject() const { return m_Type.IsObject(); }
     bool IsArray() const { return m_Type.IsArray(); }
 
-    // Accessors; each follows a reference first and converts other kinds.
-    long GetInt() const;
-    double GetDouble() const;
-    bool GetBool() const;
-    char GetChar() const;
+    // Accessors; each follows a reference first and converts other kinds. Plain
+    // numbers are read here, everything else by the conversions out of line.
+    TARVO_VALUE_INLINE long GetInt() const
+    {
+        if (IsPlainNumber())
+            return m_Type.GetType() == TYPE_DOUBLE ? TruncatedInt(m_Payload.dValue) : m_Payload.words.nLow;
+        return ReadInt();
+    }
+    TARVO_VALUE_INLINE double GetDouble() const
+    {
+        if (IsPlainNumber())
+            return m_Type.GetType() == TYPE_DOUBLE ? m_Payload.dValue : m_Payload.words.nLow;
+        return ReadDouble();
+    }
+    TARVO_VALUE_INLINE bool GetBool() const
+    {
+        if (IsPlainNumber())
+            return m_Type.GetType() == TYPE_DOUBLE ? m_Payload.dValue != 0.0 : m_Payload.words.nLow != 0;
+        return ReadBool();
+    }
+    TARVO_VALUE_INLINE char GetChar() const
+    {
+        if (IsPlainNumber())
+            return CharOf(m_Type.GetType() == TYPE_DOUBLE ? TruncatedInt(m_Payload.dValue) : m_Payload.words.nLow);
+        return ReadChar();
+    }
     std::string GetString() const;
     std::string GetInfoString() const { return GetString(); }
 
@@ -135,6 +169,7 @@ public:
     operator double() const { return GetDouble(); }
     operator std::string() const { return GetString(); }
     /// The text of the value, valid until the next such call or the end of the value.
+    /// Its storage is made on the first call and belongs to this value alone.
     operator const char*() const;
 
     /// The characters of a string's text (a reference's target's) read in place,
@@ -161,13 +196,18 @@ public:
     /// True for an int 0 and a double 0.0: the null pointer constants.
     bool IsNull() const;
     /// The item handle of an object or array (a reference gives its target's).
-    kelHandle<kelCallStackItem>* GetObjectCallStackItem() const;
+    TARVO_VALUE_INLINE kelHandle<kelCallStackItem>* GetObjectCallStackItem() const
+    {
+        if (m_Type.IsReference())
+            return ReferencedItem();
+        return GetOwnedData() == OWNS_ITEM ? m_Payload.pItem : nullptr;
+    }
     /// A new share of the function handle; empty when no function is held.
     kelHandle<kelFunctionDeclarationNode> GetFunction() const;
     /// Gives the value `type` with fresh storage, unless the types are already equal.
     void SetType(kelInterpreterType type);
     /// The target of a reference, otherwise the value itself.
-    kelInterpreterValue* GetAddress();
+    TARVO_VALUE_INLINE kelInterpreterValue* GetAddress() { return m_Type.IsReference() ? ReferenceTarget() : this; }
     /// The value a pointer points at (through references); null otherwise.
     kelInterpreterValue* GetDereference() const;
     /// Destroys what a pointer points at and makes it null.
@@ -185,21 +225,53 @@ public:
     bool GenerateCppCode(std::string&) const { return false; }
 
     /// Assigns `source` converted to this value's type; false when the kinds do not assign.
-    bool CastAndAssign(const kelInterpreterValue& source);
+    TARVO_VALUE_INLINE bool CastAndAssign(const kelInterpreterValue& source)
+    {
+        kelInterpreterValue* target = this;
+        if (m_Type.IsReference()) {
+            target = ReferenceTarget();
+            if (!target)
+                return false;
+        }
+        // A plain number of the same kind takes the source's type and payload.
+        if (target->IsPlainNumber() && source.IsPlainNumber() && target->m_Type.GetType() == source.m_Type.GetType()) {
+            target->m_Type = source.m_Type;
+            target->m_Payload = source.m_Payload;
+            return true;
+        }
+        return target->Convert(source);
+    }
     /// Makes this value a reference of `type` to `target` (to its target, when `target`
     /// is a reference); the only way to bind a reference.
-    void SetRef(kelInterpreterValue* target, const kelInterpreterType& type);
+    TARVO_VALUE_INLINE void SetRef(kelInterpreterValue* target, const kelInterpreterType& type)
+    {
+        if (GetOwnedData() != OWNS_NOTHING) {
+            SetRefReleasing(target, type);
+            return;
+        }
+        if (target)
+            target = target->GetAddress();
+        m_Type = type;
+        m_Type.SetReference(true);
+        m_Payload.pTarget = target;
+        m_nAnchorEpoch = 0;
+    }
     /// Anchors a reference that is kept beyond the expression that made it: its
     /// target is registered, so that the reference notices when the target dies.
     /// Copies of an anchored reference are anchored too. No effect on other values.
     void AnchorReference();
     /// True for a reference whose target has died (only anchored references know).
-    bool IsDanglingReference() const
+    TARVO_VALUE_INLINE bool IsDanglingReference() const
     {
         return m_nAnchorEpoch != 0 && m_Type.IsReference() && m_Payload.pTarget && !AnchoredTarget();
     }
     /// A copy of a reference's target, or of the value itself.
-    kelInterpreterValue CopyValue() const;
+    TARVO_VALUE_INLINE kelInterpreterValue CopyValue() const
+    {
+        if (m_Type.IsReference())
+            return CopyTarget();
+        return *this;
+    }
 
     /// The value converted to `target` by the fixed conversion table.
     kelInterpreterValue ConvertTo(const kelInterpreterType& target) const;
@@ -232,23 +304,25 @@ private:
     void WriteThrough(const kelInterpreterValue& source);
     kelInterpreterValue& AssignOwned(const kelInterpreterValue& source);
     void CopyOwnedData(const kelInterpreterValue& source);
-    void ForgetPointerTarget();
-    void ForgetReferenceTarget();
     // The target of a reference: null for a reference without target or for an
     // anchored one whose target has died.
-    kelInterpreterValue* ReferenceTarget() const
+    TARVO_VALUE_INLINE kelInterpreterValue* ReferenceTarget() const
     {
         kelInterpreterValue* target = m_Payload.pTarget;
         return (m_nAnchorEpoch == 0 || !target) ? target : AnchoredTarget();
     }
     kelInterpreterValue* AnchoredTarget() const;
-    void SetWord(std::int32_t word)
+    TARVO_VALUE_INLINE void SetWord(std::int32_t word)
     {
         m_Payload.nRaw = 0;
         m_Payload.words.nLow = word;
     }
-    OwnedData GetOwnedData() const
+    TARVO_VALUE_INLINE OwnedData GetOwnedData() const
     {
+        // Numbers, void and the other kinds own nothing at any level.
+        const InterpreterValueType kind = m_Type.GetType();
+        if (kind < TYPE_STRING || kind > TYPE_ARRAY)
+            return OWNS_NOTHING;
         if (m_Type.IsReference())
             return OWNS_NOTHING;
         if (m_Type.IsFunction())
@@ -266,6 +340,36 @@ private:
         }
     }
     bool AssignNumber(const kelInterpreterValue& source);
+    // CastAndAssign on a value that is no reference, beyond the same-kind numbers.
+    bool Convert(const kelInterpreterValue& source);
+    void SetRefReleasing(kelInterpreterValue* target, const kelInterpreterType& type);
+    kelInterpreterValue CopyTarget() const;
+    kelHandle<kelCallStackItem>* ReferencedItem() const;
+    // A bool, char, int or double that is neither a reference nor a pointer.
+    TARVO_VALUE_INLINE bool IsPlainNumber() const
+    {
+        const InterpreterValueType kind = m_Type.GetType();
+        return kind >= TYPE_BOOL && kind <= TYPE_DOUBLE && m_Type.GetPointerLevel() == 0 && !m_Type.IsReference();
+    }
+    // The script's int of a double: truncated toward zero to 64 bits, of which the
+    // low 32 count; NaN and values out of the 64-bit range give the integer
+    // indefinite, whose low word is 0, as the processor's conversion does.
+    TARVO_VALUE_INLINE static std::int32_t TruncatedInt(double value)
+    {
+        if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0))
+            return 0;
+        const std::uint64_t bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+    }
+    TARVO_VALUE_INLINE static char CharOf(std::int32_t value)
+    {
+        return static_cast<char>(static_cast<signed char>(static_cast<std::uint8_t>(value)));
+    }
+    // The accessors beyond plain numbers.
+    long ReadInt() const;
+    double ReadDouble() const;
+    bool ReadBool() const;
+    char ReadChar() const;
     void DeleteDataIfOwner();
     void InitStorage();
     static void ReleaseData(OwnedData owned, const Payload& payload);
@@ -292,13 +396,19 @@ private:
     // The target of a pointer while it is alive; null for a null or dangling pointer.
     kelInterpreterValue* GetLivePointerTarget() const;
 
+    // What this value's address carries beyond its type and payload, in one word
+    // that is zero for nearly every value: the storage of `operator const char*`
+    // (allocated on its first use) with two marks in the low bits, which its
+    // alignment leaves free. Never copied: it belongs to this value's address.
+    static constexpr std::uintptr_t kPointerTargetMark = 1;
+    static constexpr std::uintptr_t kReferenceTargetMark = 2;
+    static constexpr std::uintptr_t kMarkBits = kPointerTargetMark | kReferenceTargetMark;
+    bool HasMark(std::uintptr_t mark) const { return (m_nMarks & mark) != 0; }
+    void SetMark(std::uintptr_t mark) { m_nMarks |= mark; }
+    std::string& ConversionText() const;
+    void ReleaseMarks();
+
     kelInterpreterType m_Type;
-    Payload m_Payload;
-    mutable std::string m_strConversion;
-    // Set once a pointer value points here; such a value is known to be alive.
-    bool m_bPointerTarget = false;
-    // Set once an anchored reference refers here; the value is then registered.
-    bool m_bReferenceTarget = false;
     // Copied with the type and payload; read only for the kinds named here.
     union
     {
@@ -309,6 +419,11 @@ private:
         // g_nWholeText for a text too long to count here, which it sees whole.
         std::uint32_t m_nTextLength;
     };
+    Payload m_Payload;
+    // The marks: set once a pointer value points here (such a value is known to be
+    // alive), and once an anchored reference refers here (the value is then
+    // registered). The rest is the conversion text, or null.
+    mutable std::uintptr_t m_nMarks = 0;
 };
 
 #endif

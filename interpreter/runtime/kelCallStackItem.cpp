@@ -50,7 +50,7 @@ bool ElementIndex(const std::string& name, std::size_t count, std::size_t& index
 bool IsSameType(const kelInterpreterType& a, const kelInterpreterType& b)
 {
     return a.GetType() == b.GetType() && a.GetPointerLevel() == b.GetPointerLevel() &&
-           a.IsReference() == b.IsReference() && a.IsConst() == b.IsConst() && a.GetName() == b.GetName();
+           a.IsReference() == b.IsReference() && a.IsConst() == b.IsConst() && a.HasSameName(b);
 }
 
 // Whether values of the type own nothing and refer to nothing: a value of it is its

@@ -324,8 +324,8 @@ kelInterpreterValue::kelInterpreterValue(kelInterpreterType type, kelInterpreter
         target = target->GetAddress();
     m_Payload.pTarget = target;
     if (target && !m_Type.IsReference() && !m_Type.IsFunction() && m_Type.GetPointerLevel() > 0 &&
-        !target->m_bPointerTarget) {
-        target->m_bPointerTarget = true;
+        !target->HasMark(kPointerTargetMark)) {
+        target->SetMark(kPointerTargetMark);
         PointerTargets().insert(target);
     }
 }
@@ -342,21 +342,24 @@ kelInterpreterValue::kelInterpreterValue(kelHandle<kelCallStackItem>* item, kelI
     m_Payload.pItem = new kelHandle<kelCallStackItem>(*item);
 }
 
-kelInterpreterValue::kelInterpreterValue(kelInterpreterValue&& source) noexcept
-    : m_Type(std::move(source.m_Type)), m_Payload(source.m_Payload), m_nAnchorEpoch(source.m_nAnchorEpoch)
+void kelInterpreterValue::ReleaseMarks()
 {
-    source.m_Type = VoidType();
-    source.m_Payload.nRaw = 0;
+    if (HasMark(kPointerTargetMark))
+        PointerTargets().erase(this);
+    if (HasMark(kReferenceTargetMark))
+        ReferenceTargets().Forget(this);
+    delete reinterpret_cast<std::string*>(m_nMarks & ~kMarkBits);
+    m_nMarks = 0;
 }
 
-void kelInterpreterValue::ForgetPointerTarget()
+std::string& kelInterpreterValue::ConversionText() const
 {
-    PointerTargets().erase(this);
-}
-
-void kelInterpreterValue::ForgetReferenceTarget()
-{
-    ReferenceTargets().Forget(this);
+    std::string* text = reinterpret_cast<std::string*>(m_nMarks & ~kMarkBits);
+    if (!text) {
+        text = new std::string();
+        m_nMarks |= reinterpret_cast<std::uintptr_t>(text);
+    }
+    return *text;
 }
 
 kelInterpreterValue* kelInterpreterValue::AnchoredTarget() const
@@ -379,8 +382,8 @@ void kelInterpreterValue::AnchorReference()
         return;
     ReferenceRegistry& registry = ReferenceTargets();
     kelInterpreterValue* target = m_Payload.pTarget;
-    if (!target->m_bReferenceTarget) {
-        target->m_bReferenceTarget = true;
+    if (!target->HasMark(kReferenceTargetMark)) {
+        target->SetMark(kReferenceTargetMark);
         registry.Insert(target, registry.GetEpoch());
     }
     m_nAnchorEpoch = registry.GetEpoch();
@@ -742,7 +745,7 @@ std::int32_t kelInterpreterValue::ReadPointerInt() const
     return target ? AddressToScriptInt(target->GetRepAddr()) : 0;
 }
 
-long kelInterpreterValue::GetInt() const
+long kelInterpreterValue::ReadInt() const
 {
     if (IsReference()) {
         const kelInterpreterValue* target = ReferenceTarget();
@@ -755,7 +758,7 @@ long kelInterpreterValue::GetInt() const
     return ReadPlainInt();
 }
 
-double kelInterpreterValue::GetDouble() const
+double kelInterpreterValue::ReadDouble() const
 {
     if (IsReference()) {
         const kelInterpreterValue* target = ReferenceTarget();
@@ -768,7 +771,7 @@ double kelInterpreterValue::GetDouble() const
     return ReadPlainDouble();
 }
 
-bool kelInterpreterValue::GetBool() const
+bool kelInterpreterValue::ReadBool() const
 {
     if (IsReference()) {
         const kelInterpreterValue* target = ReferenceTarget();
@@ -781,7 +784,7 @@ bool kelInterpreterValue::GetBool() const
     return ReadPlainBool();
 }
 
-char kelInterpreterValue::GetChar() const
+char kelInterpreterValue::ReadChar() const
 {
     if (IsReference()) {
         const kelInterpreterValue* target = ReferenceTarget();
@@ -829,11 +832,12 @@ kelInterpreterValue::operator void*() const
 kelInterpreterValue::operator const char*() const
 {
     const kelInterpreterValue* source = IsReference() ? ReferenceTarget() : this;
+    std::string& text = ConversionText();
     if (source && source->GetOwnedData() == OWNS_TEXT)
-        m_strConversion.assign(source->TextData(), source->TextLength());
+        text.assign(source->TextData(), source->TextLength());
     else
-        m_strConversion = GetString();
-    return m_strConversion.c_str();
+        text = GetString();
+    return text.c_str();
 }
 
 // --- other members ----------------------------------------------------------------
@@ -894,13 +898,10 @@ bool kelInterpreterValue::IsNull() const
     }
 }
 
-kelHandle<kelCallStackItem>* kelInterpreterValue::GetObjectCallStackItem() const
+kelHandle<kelCallStackItem>* kelInterpreterValue::ReferencedItem() const
 {
-    if (IsReference()) {
-        const kelInterpreterValue* target = ReferenceTarget();
-        return target ? target->GetObjectCallStackItem() : nullptr;
-    }
-    return GetOwnedData() == OWNS_ITEM ? m_Payload.pItem : nullptr;
+    const kelInterpreterValue* target = ReferenceTarget();
+    return target ? target->GetObjectCallStackItem() : nullptr;
 }
 
 kelHandle<kelFunctionDeclarationNode> kelInterpreterValue::GetFunction() const
@@ -921,11 +922,6 @@ void kelInterpreterValue::SetType(kelInterpreterType type)
     DeleteDataIfOwner();
     m_Type = type;
     InitStorage();
-}
-
-kelInterpreterValue* kelInterpreterValue::GetAddress()
-{
-    return IsReference() ? ReferenceTarget() : this;
 }
 
 kelInterpreterValue* kelInterpreterValue::GetDereference() const
@@ -1066,7 +1062,7 @@ kelInterpreterValue kelInterpreterValue::ConvertTo(const kelInterpreterType& tar
     }
 }
 
-bool kelInterpreterValue::CastAndAssign(const kelInterpreterValue& source)
+bool kelInterpreterValue::Convert(const kelInterpreterValue& source)
 {
     if (IsReference()) {
         kelInterpreterValue* target = ReferenceTarget();
@@ -1148,7 +1144,7 @@ bool kelInterpreterValue::AssignNumber(const kelInterpreterValue& source)
     return true;
 }
 
-void kelInterpreterValue::SetRef(kelInterpreterValue* target, const kelInterpreterType& type)
+void kelInterpreterValue::SetRefReleasing(kelInterpreterValue* target, const kelInterpreterType& type)
 {
     // The old data goes last: `type` may belong to a value that this one owns.
     const OwnedData owned = GetOwnedData();
@@ -1162,11 +1158,8 @@ void kelInterpreterValue::SetRef(kelInterpreterValue* target, const kelInterpret
     ReleaseData(owned, old);
 }
 
-kelInterpreterValue kelInterpreterValue::CopyValue() const
+kelInterpreterValue kelInterpreterValue::CopyTarget() const
 {
-    if (IsReference()) {
-        const kelInterpreterValue* target = ReferenceTarget();
-        return target ? kelInterpreterValue(*target) : kelInterpreterValue();
-    }
-    return *this;
+    const kelInterpreterValue* target = ReferenceTarget();
+    return target ? kelInterpreterValue(*target) : kelInterpreterValue();
 }

@@ -109,7 +109,7 @@ long& kelInterpreterNode::GetCountRef()
     return m_nCount;
 }
 
-bool RejectLValueMode(int mode, kelInterpreterEnvironment& env)
+bool RejectNonValueMode(int mode, kelInterpreterEnvironment& env)
 {
     if (mode == EXECUTE_LVALUE)
         env.RaiseError(RTE_CONST_NO_LVALUE, kelRuntimeErrors::ConstNoLValue());

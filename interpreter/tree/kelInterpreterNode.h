@@ -67,8 +67,14 @@ private:
     int m_nChainKind = 0;
 };
 
+/// The part of `RejectLValueMode` for the modes other than the value mode.
+TARVO_API bool RejectNonValueMode(int mode, kelInterpreterEnvironment& env);
+
 /// The common refusal of the l-value modes by nodes that have no l-value: mode 1
 /// raises error 5022, mode 2 answers false; true means "go on in value mode".
-TARVO_API bool RejectLValueMode(int mode, kelInterpreterEnvironment& env);
+inline bool RejectLValueMode(int mode, kelInterpreterEnvironment& env)
+{
+    return mode == EXECUTE_VALUE || RejectNonValueMode(mode, env);
+}
 
 #endif

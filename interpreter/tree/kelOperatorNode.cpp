@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <iostream>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -12,10 +13,23 @@
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelAccessOperatorNode.h"
+#include "tree/kelVariableNode.h"
 
 namespace {
 
 typedef kelInterpreterValue Value;
+
+// The readings of operands are inlined into every operator; errors are raised out
+// of line.
+#if defined(__GNUC__)
+#define TARVO_INLINE __attribute__((always_inline)) inline
+#define TARVO_NOINLINE __attribute__((noinline))
+#define TARVO_COLD __attribute__((noinline, cold))
+#else
+#define TARVO_INLINE inline
+#define TARVO_NOINLINE
+#define TARVO_COLD
+#endif
 
 // The stored text of unary plus and minus ends in this word, so that the dump
 // tells them from the infix operators; C++ text writes the bare sign.
@@ -24,7 +38,7 @@ constexpr std::string::size_type g_nSignSuffixLength = sizeof(g_szSignSuffix) - 
 
 // Whether a value counts as int in the result rules: kind int at any pointer
 // level. Chars and bools do not count.
-bool IsInt(const Value& value)
+TARVO_INLINE bool IsInt(const Value& value)
 {
     return value.GetType() == TYPE_INT;
 }
@@ -32,19 +46,57 @@ bool IsInt(const Value& value)
 // Script ints are 32 bits wide. Integer arithmetic is done on the unsigned bit
 // pattern, where overflow wraps without undefined behaviour, and read back as a
 // signed 32-bit int.
-std::uint32_t Bits(const Value& value)
+TARVO_INLINE std::uint32_t Bits(const Value& value)
 {
     return static_cast<std::uint32_t>(value.GetInt());
 }
 
-int ToInt(std::uint32_t bits)
+TARVO_INLINE int ToInt(std::uint32_t bits)
 {
     return static_cast<std::int32_t>(bits);
 }
 
-int ReadInt(const Value& value)
+TARVO_INLINE int ReadInt(const Value& value)
 {
     return ToInt(Bits(value));
+}
+
+// A value whose int reading is its own payload: kind int, neither a reference nor
+// a pointer. Two such operands take the operators' int paths without conversions;
+// every result is the one the general rules give.
+TARVO_INLINE bool IsPlainInt(const Value& value)
+{
+    return value.GetType() == TYPE_INT && value.GetPointerLevel() == 0 && !value.IsReference();
+}
+
+TARVO_INLINE bool ArePlainInts(const Value& left, const Value& right)
+{
+    return IsPlainInt(left) && IsPlainInt(right);
+}
+
+// The errors of the operators, raised out of line so that no message is built on
+// the paths that do not fail.
+
+[[noreturn]] TARVO_COLD void RaiseDivisionByZero(kelInterpreterEnvironment& env)
+{
+    env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
+}
+
+[[noreturn]] TARVO_COLD void RaiseNoLValue(kelInterpreterEnvironment& env)
+{
+    env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::NoLValue());
+}
+
+[[noreturn]] TARVO_COLD void RaiseCanNotCast(kelInterpreterEnvironment& env)
+{
+    env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
+}
+
+// The debug trace of an assignment.
+TARVO_COLD void TraceAssignment(const kelInterpreterNode& left, const kelInterpreterNode& right)
+{
+    std::cout << "assign l=" << left.GetClassName() << " " << left.GetInfo() << " r= " << right.GetClassName() << " "
+              << right.GetInfo() << std::endl;
 }
 
 // Whether the tree walks take `node` in hand as an operator of a chain.
@@ -90,8 +142,7 @@ bool EvaluateChain(kelOperatorNode& root, Value& result, kelInterpreterEnvironme
             if (!leftNode || !rightNode)
                 return false;
             if (kind == CHAIN_ASSIGNMENT && env.IsDebugMode())
-                std::cout << "assign l=" << leftNode->GetClassName() << " " << leftNode->GetInfo()
-                          << " r= " << rightNode->GetClassName() << " " << rightNode->GetInfo() << std::endl;
+                TraceAssignment(*leftNode, *rightNode);
             if (kind == CHAIN_RIGHT_FIRST || kind == CHAIN_ASSIGNMENT) {
                 operand = rightNode;
                 target = &frame.right;
@@ -103,9 +154,9 @@ bool EvaluateChain(kelOperatorNode& root, Value& result, kelInterpreterEnvironme
         case 1:
             if (kind == CHAIN_ASSIGNMENT) {
                 if (!leftNode->Execute(EXECUTE_LVALUE, frame.left, env))
-                    env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::NoLValue());
+                    RaiseNoLValue(env);
                 if (!frame.left.CastAndAssign(frame.right))
-                    env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
+                    RaiseCanNotCast(env);
                 *frame.out = frame.right.CopyValue();
             } else if (kind == CHAIN_RIGHT_FIRST) {
                 operand = leftNode;
@@ -245,10 +296,184 @@ bool AppendChainText(const kelOperatorNode& root, std::string& out)
 
 // The common start of an infix operator: the refusal of the l-value modes, then
 // both operands.
-bool ExecuteInfix(const kelForkNode& node, int mode, Value& left, Value& right, kelInterpreterEnvironment& env,
-                  bool rightFirst)
+inline bool ExecuteInfix(const kelForkNode& node, int mode, Value& left, Value& right, kelInterpreterEnvironment& env,
+                         bool rightFirst)
 {
     return RejectLValueMode(mode, env) && ExecuteOperands(node, left, right, env, rightFirst);
+}
+
+// The operands that are read without executing them: a variable and a literal,
+// whose readings have no effects. Only these very classes count, since a derived
+// class may execute otherwise.
+enum LeafKind
+{
+    LEAF_NONE,
+    LEAF_VARIABLE,
+    LEAF_CONSTANT
+};
+
+inline LeafKind KindOfLeaf(const kelInterpreterNode& node)
+{
+    const std::type_info* type = &typeid(node);
+    if (type == &typeid(kelVariableNode))
+        return LEAF_VARIABLE;
+    if (type == &typeid(kelConstantNode))
+        return LEAF_CONSTANT;
+    return LEAF_NONE;
+}
+
+// The value that executing a leaf in value mode would copy, read in place; null
+// where the leaf's own Execute has to give it.
+inline const Value* ReadLeaf(kelInterpreterNode& node, LeafKind kind, kelInterpreterEnvironment& env)
+{
+    if (kind == LEAF_VARIABLE)
+        return static_cast<kelVariableNode&>(node).FindStoredValue(env);
+    const Value& value = static_cast<kelConstantNode&>(node).GetValue();
+    return value.IsReference() ? nullptr : &value;
+}
+
+// The operands of an infix operator in the order of their evaluation, with what
+// is known of them: the leaf kind of the second, and the values of those already
+// read in place (null where not).
+struct OperandsInOrder
+{
+    kelInterpreterNode* pFirst;
+    kelInterpreterNode* pSecond;
+    LeafKind eSecondLeaf;
+    bool bSecondRead;
+    const Value* pFirstValue;
+    const Value* pSecondValue;
+};
+
+// The part of `ExecuteInfixOperator` beyond two plain ints read in place: the
+// operands not yet read are evaluated, or read in place when the second is a leaf,
+// and operands read in place that the general rules need are copied first, as
+// executing them would have done.
+template <class IntOperation, class Combination>
+TARVO_NOINLINE bool CombineOperandsInOrder(OperandsInOrder& operands, Value& result, kelInterpreterEnvironment& env,
+                                           bool rightFirst, IntOperation ints, Combination combine)
+{
+    Value firstValue;
+    Value secondValue;
+    const Value* first = operands.pFirstValue;
+    if (!first) {
+        if (!EvaluateOperand(operands.pFirst, firstValue, env))
+            return false;
+        first = &firstValue;
+    }
+    const Value* second = operands.pSecondValue;
+    if (!operands.bSecondRead && operands.eSecondLeaf != LEAF_NONE)
+        second = ReadLeaf(*operands.pSecond, operands.eSecondLeaf, env);
+    if (!second) {
+        if (!EvaluateOperand(operands.pSecond, secondValue, env))
+            return false;
+        second = &secondValue;
+    }
+    const Value& left = rightFirst ? *second : *first;
+    const Value& right = rightFirst ? *first : *second;
+    if (ArePlainInts(left, right)) {
+        result = ints(ReadInt(left), ReadInt(right), env);
+        return true;
+    }
+    if (first != &firstValue)
+        firstValue = *first;
+    if (second != &secondValue)
+        secondValue = *second;
+    return rightFirst ? combine(secondValue, firstValue, result, env) : combine(firstValue, secondValue, result, env);
+}
+
+// Executes an infix operator over both operands: `ints` gives the value of two
+// plain ints, `combine` the value by the general rules. The operand evaluated last
+// is read in place when it is a leaf, and so is the other one when both are: no
+// code runs between those readings and the operation. Two leaves that hold plain
+// ints are combined here, without any operand value of the operator's own.
+template <class IntOperation, class Combination>
+TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value& result, kelInterpreterEnvironment& env,
+                                       bool rightFirst, IntOperation ints, Combination combine)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    kelInterpreterNode* leftNode = node.GetLeftNode();
+    kelInterpreterNode* rightNode = node.GetRightNode();
+    if (!leftNode || !rightNode)
+        return false;
+    OperandsInOrder operands = {rightFirst ? rightNode : leftNode, rightFirst ? leftNode : rightNode, LEAF_NONE,
+                                false, nullptr, nullptr};
+    operands.eSecondLeaf = KindOfLeaf(*operands.pSecond);
+    if (operands.eSecondLeaf != LEAF_NONE) {
+        const LeafKind firstLeaf = KindOfLeaf(*operands.pFirst);
+        if (firstLeaf != LEAF_NONE)
+            operands.pFirstValue = ReadLeaf(*operands.pFirst, firstLeaf, env);
+        if (operands.pFirstValue) {
+            operands.pSecondValue = ReadLeaf(*operands.pSecond, operands.eSecondLeaf, env);
+            operands.bSecondRead = true;
+            if (operands.pSecondValue) {
+                const Value& left = rightFirst ? *operands.pSecondValue : *operands.pFirstValue;
+                const Value& right = rightFirst ? *operands.pFirstValue : *operands.pSecondValue;
+                if (ArePlainInts(left, right)) {
+                    result = ints(ReadInt(left), ReadInt(right), env);
+                    return true;
+                }
+            }
+        }
+    }
+    return CombineOperandsInOrder(operands, result, env, rightFirst, ints, combine);
+}
+
+// The int results of two plain ints, as the general rules give them.
+TARVO_INLINE std::uint32_t Word(int value)
+{
+    return static_cast<std::uint32_t>(value);
+}
+
+inline Value AddInts(int a, int b, kelInterpreterEnvironment&)
+{
+    return Value(ToInt(Word(a) + Word(b)));
+}
+
+inline Value SubInts(int a, int b, kelInterpreterEnvironment&)
+{
+    return Value(ToInt(Word(a) - Word(b)));
+}
+
+inline Value MultInts(int a, int b, kelInterpreterEnvironment&)
+{
+    return Value(ToInt(Word(a) * Word(b)));
+}
+
+inline Value DivInts(int a, int b, kelInterpreterEnvironment& env)
+{
+    if (b == 0)
+        RaiseDivisionByZero(env);
+    // The most negative int divided by -1 wraps to itself instead of trapping.
+    return Value(b == -1 ? ToInt(0u - Word(a)) : a / b);
+}
+
+inline Value ModInts(int a, int b, kelInterpreterEnvironment& env)
+{
+    if (b == 0)
+        RaiseDivisionByZero(env);
+    return Value(b == -1 ? 0 : a % b);
+}
+
+inline Value BinAndInts(int a, int b, kelInterpreterEnvironment&)
+{
+    return Value(ToInt(Word(a) & Word(b)));
+}
+
+inline Value BinOrInts(int a, int b, kelInterpreterEnvironment&)
+{
+    return Value(ToInt(Word(a) | Word(b)));
+}
+
+inline Value EqualInts(int a, int b, kelInterpreterEnvironment&)
+{
+    return Value(a == b);
+}
+
+inline Value NotEqualInts(int a, int b, kelInterpreterEnvironment&)
+{
+    return Value(a != b);
 }
 
 // Executes the operand of a prefix operator, which is its right child.
@@ -268,6 +493,17 @@ __attribute__((always_inline))
 #endif
 inline void StepValue(Value& target, int step, bool prefix, Value& result)
 {
+    // A stored plain int, the usual loop counter, steps in place.
+    Value* stored = target.GetAddress();
+    if (stored && IsPlainInt(*stored)) {
+        const std::uint32_t old = Bits(*stored);
+        if (!prefix)
+            result = Value(ToInt(old));
+        stored->CastAndAssign(Value(ToInt(old + static_cast<std::uint32_t>(step))));
+        if (prefix)
+            result = Value(ReadInt(*stored));
+        return;
+    }
     const std::uint32_t old = Bits(target);
     if (!prefix)
         result = Value(ToInt(old));
@@ -305,6 +541,14 @@ bool ExecuteStep(const kelForkNode& node, int step, int mode, Value& result, kel
         Step context = {step, prefix, &result};
         return element->UpdateElement(&StepElement, &context, env);
     }
+    // A variable is stepped where it is stored, as through the reference its
+    // l-value would be.
+    if (KindOfLeaf(*operandNode) == LEAF_VARIABLE) {
+        if (Value* stored = static_cast<kelVariableNode*>(operandNode)->FindStoredValue(env)) {
+            StepValue(*stored, step, prefix, result);
+            return true;
+        }
+    }
     Value target;
     if (!operandNode->Execute(EXECUTE_LVALUE, target, env))
         return false;
@@ -317,7 +561,9 @@ bool ExecuteStep(const kelForkNode& node, int step, int mode, Value& result, kel
 
 inline bool CombineAdd(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
 {
-    if (l.IsString() || r.IsString()) {
+    if (ArePlainInts(l, r)) {
+        result = Value(ToInt(Bits(l) + Bits(r)));
+    } else if (l.IsString() || r.IsString()) {
         // The left operand is a copy made for this sum, so its text may be taken over.
         result = Value::Concatenate(std::move(l), r);
     } else if (IsInt(l) && IsInt(r)) {
@@ -348,16 +594,24 @@ inline bool CombineMult(Value& l, Value& r, Value& result, kelInterpreterEnviron
 
 inline bool CombineDiv(Value& l, Value& r, Value& result, kelInterpreterEnvironment& env)
 {
+    if (ArePlainInts(l, r)) {
+        // An int divisor is 0 exactly when its double reading is.
+        const int divisor = ReadInt(r);
+        if (divisor == 0)
+            RaiseDivisionByZero(env);
+        result = Value(divisor == -1 ? ToInt(0u - Bits(l)) : ReadInt(l) / divisor);
+        return true;
+    }
     const double divisor = r.GetDouble();
     if (divisor == 0.0)
-        env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
+        RaiseDivisionByZero(env);
     if (IsInt(l) && IsInt(r)) {
         const int dividend = ReadInt(l);
         const int intDivisor = ReadInt(r);
         // The int reading of a pointer is never 0 when its double reading is not,
         // but a zero here must not reach the hardware division.
         if (intDivisor == 0)
-            env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
+            RaiseDivisionByZero(env);
         // The most negative int divided by -1 wraps to itself instead of trapping.
         result = Value(intDivisor == -1 ? ToInt(0u - Bits(l)) : dividend / intDivisor);
     } else {
@@ -370,7 +624,7 @@ inline bool CombineMod(Value& l, Value& r, Value& result, kelInterpreterEnvironm
 {
     const int divisor = ReadInt(r);
     if (divisor == 0)
-        env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
+        RaiseDivisionByZero(env);
     // Any int modulo -1 is 0; computing it for the most negative int would trap.
     result = Value(divisor == -1 ? 0 : ReadInt(l) % divisor);
     return true;
@@ -386,6 +640,11 @@ inline bool CombineShift(Value& l, Value& r, Value& result, kelInterpreterEnviro
 
 inline bool CombineLess(Value& l, Value& r, Value& result, kelInterpreterEnvironment&, bool orEqual)
 {
+    // Ints compare as their doubles do.
+    if (ArePlainInts(l, r)) {
+        result = Value(orEqual ? ReadInt(l) <= ReadInt(r) : ReadInt(l) < ReadInt(r));
+        return true;
+    }
     const double a = l.GetDouble();
     const double b = r.GetDouble();
     result = Value(orEqual ? a <= b : a < b);
@@ -394,6 +653,10 @@ inline bool CombineLess(Value& l, Value& r, Value& result, kelInterpreterEnviron
 
 inline bool CombineMore(Value& l, Value& r, Value& result, kelInterpreterEnvironment&, bool orEqual)
 {
+    if (ArePlainInts(l, r)) {
+        result = Value(orEqual ? ReadInt(l) >= ReadInt(r) : ReadInt(l) > ReadInt(r));
+        return true;
+    }
     const double a = l.GetDouble();
     const double b = r.GetDouble();
     result = Value(orEqual ? a >= b : a > b);
@@ -402,12 +665,20 @@ inline bool CombineMore(Value& l, Value& r, Value& result, kelInterpreterEnviron
 
 inline bool CombineEqual(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
 {
+    if (ArePlainInts(l, r)) {
+        result = Value(ReadInt(l) == ReadInt(r));
+        return true;
+    }
     result = Value(l.GetDouble() == r.GetDouble());
     return true;
 }
 
 inline bool CombineNotEqual(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
 {
+    if (ArePlainInts(l, r)) {
+        result = Value(ReadInt(l) != ReadInt(r));
+        return true;
+    }
     result = Value(l.GetDouble() != r.GetDouble());
     return true;
 }
@@ -571,11 +842,12 @@ kelAddOperatorNode::kelAddOperatorNode(kelInterpreterNode* left, kelInterpreterN
 
 bool kelAddOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineAdd(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return AddInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineAdd(l, r, out, environment);
+        });
 }
 
 bool kelAddOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -592,11 +864,12 @@ kelSubOperatorNode::kelSubOperatorNode(kelInterpreterNode* left, kelInterpreterN
 
 bool kelSubOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineSub(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return SubInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineSub(l, r, out, environment);
+        });
 }
 
 bool kelSubOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -613,11 +886,12 @@ kelMultOperatorNode::kelMultOperatorNode(kelInterpreterNode* left, kelInterprete
 
 bool kelMultOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineMult(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return MultInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineMult(l, r, out, environment);
+        });
 }
 
 bool kelMultOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -634,11 +908,12 @@ kelDivOperatorNode::kelDivOperatorNode(kelInterpreterNode* left, kelInterpreterN
 
 bool kelDivOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineDiv(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return DivInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineDiv(l, r, out, environment);
+        });
 }
 
 bool kelDivOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -655,11 +930,12 @@ kelModOperatorNode::kelModOperatorNode(kelInterpreterNode* left, kelInterpreterN
 
 bool kelModOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineMod(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return ModInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineMod(l, r, out, environment);
+        });
 }
 
 bool kelModOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -682,11 +958,16 @@ void kelShiftOperatorNode::SetLeftShift(bool leftShift)
 
 bool kelShiftOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineShift(l, r, result, env, m_bLeft);
+    const bool leftShift = m_bLeft;
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [leftShift](int a, int b, kelInterpreterEnvironment&) {
+            const unsigned places = Word(b) & 31u;
+            return Value(leftShift ? ToInt(Word(a) << places) : a >> places);
+        },
+        [leftShift](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineShift(l, r, out, environment, leftShift);
+        });
 }
 
 bool kelShiftOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -709,11 +990,13 @@ void kelLessOperatorNode::SetOrEqual(bool orEqual)
 
 bool kelLessOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, true))
-        return false;
-    return CombineLess(l, r, result, env, m_bOrEqual);
+    const bool orEqual = m_bOrEqual;
+    return ExecuteInfixOperator(
+        *this, mode, result, env, true,
+        [orEqual](int a, int b, kelInterpreterEnvironment&) { return Value(orEqual ? a <= b : a < b); },
+        [orEqual](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineLess(l, r, out, environment, orEqual);
+        });
 }
 
 bool kelLessOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -736,11 +1019,13 @@ void kelMoreOperatorNode::SetOrEqual(bool orEqual)
 
 bool kelMoreOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, true))
-        return false;
-    return CombineMore(l, r, result, env, m_bOrEqual);
+    const bool orEqual = m_bOrEqual;
+    return ExecuteInfixOperator(
+        *this, mode, result, env, true,
+        [orEqual](int a, int b, kelInterpreterEnvironment&) { return Value(orEqual ? a >= b : a > b); },
+        [orEqual](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineMore(l, r, out, environment, orEqual);
+        });
 }
 
 bool kelMoreOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -757,11 +1042,12 @@ kelEqualOperatorNode::kelEqualOperatorNode(kelInterpreterNode* left, kelInterpre
 
 bool kelEqualOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, true))
-        return false;
-    return CombineEqual(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, true,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return EqualInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineEqual(l, r, out, environment);
+        });
 }
 
 bool kelEqualOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -778,11 +1064,12 @@ kelNotEqualOperatorNode::kelNotEqualOperatorNode(kelInterpreterNode* left, kelIn
 
 bool kelNotEqualOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, true))
-        return false;
-    return CombineNotEqual(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, true,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return NotEqualInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineNotEqual(l, r, out, environment);
+        });
 }
 
 bool kelNotEqualOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -799,11 +1086,12 @@ kelBinAndOperatorNode::kelBinAndOperatorNode(kelInterpreterNode* left, kelInterp
 
 bool kelBinAndOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineBinAnd(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return BinAndInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineBinAnd(l, r, out, environment);
+        });
 }
 
 bool kelBinAndOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -820,11 +1108,12 @@ kelBinOrOperatorNode::kelBinOrOperatorNode(kelInterpreterNode* left, kelInterpre
 
 bool kelBinOrOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Value l;
-    Value r;
-    if (!ExecuteInfix(*this, mode, l, r, env, false))
-        return false;
-    return CombineBinOr(l, r, result, env);
+    return ExecuteInfixOperator(
+        *this, mode, result, env, false,
+        [](int a, int b, kelInterpreterEnvironment& environment) { return BinOrInts(a, b, environment); },
+        [](Value& l, Value& r, Value& out, kelInterpreterEnvironment& environment) {
+            return CombineBinOr(l, r, out, environment);
+        });
 }
 
 bool kelBinOrOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpreterValue& right,
@@ -902,8 +1191,7 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
     if (!left || !right)
         return false;
     if (env.IsDebugMode())
-        std::cout << "assign l=" << left->GetClassName() << " " << left->GetInfo() << " r= " << right->GetClassName()
-                  << " " << right->GetInfo() << std::endl;
+        TraceAssignment(*left, *right);
 
     Value value;
     if (!EvaluateOperand(right, value, env))
@@ -912,17 +1200,25 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
     if (kelArrayElementNode* element = kelArrayElementNode::FromNode(left)) {
         bool assigned = false;
         if (!element->AssignElement(value, assigned, env))
-            env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::NoLValue());
+            RaiseNoLValue(env);
         if (!assigned)
-            env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
+            RaiseCanNotCast(env);
         result = value.CopyValue();
         return true;
     }
+    // A variable takes the value where it is stored, as through the reference its
+    // l-value would be.
+    Value* stored = nullptr;
+    if (KindOfLeaf(*left) == LEAF_VARIABLE)
+        stored = static_cast<kelVariableNode*>(left)->FindStoredValue(env);
     Value target;
-    if (!left->Execute(EXECUTE_LVALUE, target, env))
-        env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::NoLValue());
-    if (!target.CastAndAssign(value))
-        env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
+    if (!stored) {
+        if (!left->Execute(EXECUTE_LVALUE, target, env))
+            RaiseNoLValue(env);
+        stored = &target;
+    }
+    if (!stored->CastAndAssign(value))
+        RaiseCanNotCast(env);
     // The expression's value is the right side as it was, not the converted target
     // (a reference's target's value); a plain value is assigned without a temporary.
     if (value.IsReference())

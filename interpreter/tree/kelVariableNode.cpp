@@ -54,16 +54,43 @@ std::string DoubleLiteral(double number)
     return literal;
 }
 
+#if defined(__GNUC__)
+#define TARVO_COLD __attribute__((noinline, cold))
+#else
+#define TARVO_COLD
+#endif
+
+// What a reference that reaches nothing gives.
+TARVO_COLD void AssignVoid(kelInterpreterValue& result)
+{
+    result = kelInterpreterValue();
+}
+
 // Gives `result` a copy of the stored value `value`, as `CopyValue` does, without
 // the intermediate copy: a variable read then costs one copy of its payload.
-void AssignCopy(kelInterpreterValue& result, kelInterpreterValue& value)
+inline void AssignCopy(kelInterpreterValue& result, kelInterpreterValue& value)
 {
-    const kelInterpreterValue* source = value.IsReference() ? value.GetAddress() : &value;
+    const kelInterpreterValue* source = value.GetAddress();
     if (source)
         result = *source;
     else
-        result = kelInterpreterValue();
+        AssignVoid(result);
 }
+
+// A name that no call-stack item holds, used as an expression: it yields the
+// function of that name (the earliest defined overload), and raises 5001 when
+// there is none. There is no stored value to refer to, so every mode receives a
+// value. Out of line, like the error below, to keep the read of a variable lean.
+TARVO_COLD bool ExecuteFunctionName(const std::string& name, kelInterpreterValue& result,
+                                    kelInterpreterEnvironment& env)
+{
+    kelHandle<kelFunctionDeclarationNode> function = env.GetFunction(name);
+    if (!function.GetPtr())
+        env.RaiseError(RTE_VARIABLE_NOT_FOUND, kelRuntimeErrors::VariableNotFound(name));
+    result = kelInterpreterValue(function);
+    return true;
+}
+
 
 } // namespace
 
@@ -136,26 +163,23 @@ std::string kelVariableNode::GetInfo() const
 bool kelVariableNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     kelInterpreterValue* value = env.FindValueForVariable(m_strName, m_Lookup);
-    if (!value) {
-        // A function name used as an expression yields the function (the earliest
-        // defined overload). There is no stored value to refer to, so every mode
-        // receives a value.
-        kelHandle<kelFunctionDeclarationNode> function = env.GetFunction(m_strName);
-        if (!function.GetPtr())
-            env.RaiseError(RTE_VARIABLE_NOT_FOUND, kelRuntimeErrors::VariableNotFound(m_strName));
-        result = kelInterpreterValue(function);
-        return true;
-    }
+    if (!value)
+        return ExecuteFunctionName(m_strName, result, env);
 
     // A reference variable or parameter whose target has died reaches nothing.
     if (value->IsDanglingReference())
-        env.RaiseError(RTE_DANGLING_REFERENCE, kelRuntimeErrors::DanglingReference(m_strName));
+        RaiseDanglingReference(env);
     // A const variable is offered as an l-value only where one is required.
     if (mode == EXECUTE_LVALUE || (mode == EXECUTE_LVALUE_IF_POSSIBLE && !value->IsConst()))
         result.SetRef(value, value->GetInterpreterTypeRef());
     else
         AssignCopy(result, *value);
     return true;
+}
+
+void kelVariableNode::RaiseDanglingReference(kelInterpreterEnvironment& env) const
+{
+    env.RaiseError(RTE_DANGLING_REFERENCE, kelRuntimeErrors::DanglingReference(m_strName));
 }
 
 bool kelVariableNode::GenerateCppCode(std::string& out)

@@ -8,10 +8,9 @@
 
 #include "dllexport.h"
 #include "kelCallStackItem.h"
+#include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
 #include "tree/kelInterpreterNode.h"
-
-class kelInterpreterEnvironment;
 
 /// A literal written in the script. The node keeps its own copy of the value and
 /// hands out copies, so executing it never changes the literal; it has no l-value.
@@ -59,8 +58,24 @@ public:
 
     /// The name as written.
     const std::string& GetName() const { return m_strName; }
+    /// The stored value that `Execute` hands out, found in place: the variable's own
+    /// value, or a reference variable's target. Raises what `Execute` raises for a
+    /// dangling reference; null when no variable has the name, or a reference reaches
+    /// nothing, where `Execute` gives the value.
+    kelInterpreterValue* FindStoredValue(kelInterpreterEnvironment& env)
+    {
+        kelInterpreterValue* value = env.FindValueForVariable(m_strName, m_Lookup);
+        if (!value)
+            return nullptr;
+        if (value->IsDanglingReference())
+            RaiseDanglingReference(env);
+        return value->GetAddress();
+    }
 
 private:
+    // Raises 5028 for the variable, a reference whose target has died.
+    [[noreturn]] void RaiseDanglingReference(kelInterpreterEnvironment& env) const;
+
     std::string m_strName;
     kelLookupCache m_Lookup;
 };

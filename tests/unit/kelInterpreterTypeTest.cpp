@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "kelInterpreterType.h"
@@ -55,6 +56,52 @@ TEST(kelInterpreterTypeTest, CopyAndAssignmentAreMemberwise)
         EXPECT_EQ(type->GetName(), "text");
         EXPECT_TRUE(type->IsConst());
     }
+}
+
+// Types travel with every value: they copy as plain bytes and keep no text of their own.
+static_assert(std::is_trivially_copyable<T>::value, "a type copies as plain bytes");
+static_assert(sizeof(T) <= 12, "a type is a name number, a level, a kind and two flags");
+
+TEST(kelInterpreterTypeTest, EqualNamesShareOneTextThatOutlivesEveryType)
+{
+    const std::string* text = nullptr;
+    {
+        const std::string built = std::string("Sha") + "pe";
+        T first(TYPE_OBJECT, 0, false, built);
+        T second(TYPE_INT, 2, true, "Shape", true);
+        EXPECT_EQ(&first.GetName(), &second.GetName());
+        EXPECT_NE(&first.GetName(), &T(TYPE_OBJECT, 0, false, "Shapes").GetName());
+        text = &first.GetName();
+    }
+    EXPECT_EQ(*text, "Shape");
+    EXPECT_EQ(&T().GetName(), &T(TYPE_INT, 0, false, "").GetName());
+}
+
+TEST(kelInterpreterTypeTest, ThousandsOfNamesKeepTheirTexts)
+{
+    std::vector<T> types;
+    std::vector<const std::string*> texts;
+    for (int i = 0; i < 3000; ++i) {
+        types.emplace_back(TYPE_OBJECT, 0, false, "Class" + std::to_string(i));
+        texts.push_back(&types.back().GetName());
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "Class" + std::to_string(i);
+        EXPECT_EQ(types[i].GetName(), name);
+        EXPECT_EQ(&T(TYPE_OBJECT, 0, false, name).GetName(), texts[i]);
+        EXPECT_TRUE(types[i] == T(TYPE_OBJECT, 0, false, name));
+        EXPECT_TRUE(types[i].HasSameName(T(TYPE_INT, 1, true, name)));
+        EXPECT_FALSE(types[i].HasSameName(T(TYPE_OBJECT, 0, false, name + "x")));
+    }
+}
+
+TEST(kelInterpreterTypeTest, NamesWithAnyBytesKeepThem)
+{
+    const std::vector<std::string> names = {std::string("a\0b", 3), std::string("a\0c", 3), "\xff", " "};
+    for (const std::string& name : names)
+        EXPECT_EQ(T(TYPE_OBJECT, 0, false, name).GetName(), name);
+    EXPECT_FALSE(T(TYPE_OBJECT, 0, false, names[0]) == T(TYPE_OBJECT, 0, false, names[1]));
+    EXPECT_TRUE(T(TYPE_OBJECT, 0, false, names[0]) < T(TYPE_OBJECT, 0, false, names[1]));
 }
 
 struct EqualityCase

@@ -557,6 +557,47 @@ TEST(kelInterpreterValueTest, AccessorsConvertOtherKinds)
     }
 }
 
+struct NumberReadingCase
+{
+    const char* what;
+    kelInterpreterValue value;
+    long asInt;
+    double asDouble;
+    char asChar;
+    bool asBool;
+};
+
+TEST(kelInterpreterValueTest, NumbersReadAlikeDirectlyAndThroughAReference)
+{
+    const double nan = std::nan("");
+    const std::vector<NumberReadingCase> cases = {
+        {"double -3.99", kelInterpreterValue(-3.99), -3, -3.99, -3, true},
+        {"double 300.7", kelInterpreterValue(300.7), 300, 300.7, 44, true},
+        {"double beyond 32 bits", kelInterpreterValue(4294967297.0), 1, 4294967297.0, 1, true},
+        {"double beyond 64 bits", kelInterpreterValue(1e30), 0, 1e30, 0, true},
+        {"double NaN", kelInterpreterValue(nan), 0, nan, 0, true},
+        {"double -0.0", kelInterpreterValue(-0.0), 0, -0.0, 0, false},
+        {"int -129", kelInterpreterValue(-129), -129, -129.0, 127, true},
+        {"int min", kelInterpreterValue(INT32_MIN), INT32_MIN, INT32_MIN, 0, true},
+        {"char -1", kelInterpreterValue(static_cast<char>(-1)), -1, -1.0, -1, true},
+        {"char 0", kelInterpreterValue('\0'), 0, 0.0, 0, false},
+        {"bool true", kelInterpreterValue(true), 1, 1.0, 1, true},
+    };
+    for (const NumberReadingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const kelInterpreterValue reference(T(c.value.GetType(), 0, true), const_cast<kelInterpreterValue*>(&c.value));
+        for (const kelInterpreterValue* value : {&c.value, &reference}) {
+            EXPECT_EQ(value->GetInt(), c.asInt);
+            if (std::isnan(c.asDouble))
+                EXPECT_TRUE(std::isnan(value->GetDouble()));
+            else
+                EXPECT_EQ(value->GetDouble(), c.asDouble);
+            EXPECT_EQ(value->GetChar(), c.asChar);
+            EXPECT_EQ(value->GetBool(), c.asBool);
+        }
+    }
+}
+
 TEST(kelInterpreterValueTest, ObjectAndArrayReadings)
 {
     kelInterpreterValue object(T(TYPE_OBJECT, 0, false, "A"));
@@ -633,6 +674,30 @@ TEST(kelInterpreterValueTest, TextPointerStaysValidWhileTheValueIsUnchanged)
     EXPECT_EQ(second, first);
     EXPECT_STREQ(second, "2.500000");
 }
+
+TEST(kelInterpreterValueTest, EachValueHasATextPointerOfItsOwn)
+{
+    kelInterpreterValue original("first");
+    const char* text = static_cast<const char*>(original);
+    {
+        kelInterpreterValue copy(original);
+        kelInterpreterValue assigned;
+        assigned = original;
+        EXPECT_NE(static_cast<const char*>(copy), text);
+        EXPECT_NE(static_cast<const char*>(assigned), text);
+        copy = kelInterpreterValue("second");
+        EXPECT_STREQ(static_cast<const char*>(copy), "second");
+        kelInterpreterValue moved(std::move(copy));
+        EXPECT_STREQ(static_cast<const char*>(moved), "second");
+    }
+    EXPECT_STREQ(text, "first");
+    // The text's storage stays the value's across a change of its kind.
+    original = kelInterpreterValue(7);
+    EXPECT_STREQ(static_cast<const char*>(original), "7");
+}
+
+// Values are held by the million in frames and arrays.
+static_assert(sizeof(kelInterpreterValue) <= 32, "a value is at most 32 bytes");
 
 struct SizeCase
 {

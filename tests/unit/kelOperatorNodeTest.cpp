@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelInterpreterEnvironment.h"
@@ -208,11 +209,14 @@ TEST(kelOperatorNodeTest, ResultKindAndValueOverOperandKinds)
         {"/", V(7), V("2"), V(3.5)},
         {"/", V(INT_MIN), V(-1), V(INT_MIN)},
         {"/", V(1), V(0.5), V(2.0)},
+        {"/", V(-7), V(-2), V(3)},
+        {"/", V(7), V(-1), V(-7)},
         {"%", V(7), V(3), V(1)},
         {"%", V(-7), V(2), V(-1)},
         {"%", V(7.5), V(2), V(1)},
         {"%", V("17"), V(5.9), V(2)},
         {"%", V(INT_MIN), V(-1), V(0)},
+        {"%", V(-7), V(-3), V(-1)},
         // Shifts take the low five bits of the count; right shifts keep the sign.
         {"<<", V(1), V(33), V(2)},
         {"<<", V(1), V(31), V(INT_MIN)},
@@ -230,11 +234,17 @@ TEST(kelOperatorNodeTest, ResultKindAndValueOverOperandKinds)
         {">", V('a'), V(96), V(true)},
         {">=", V(2), V(3), V(false)},
         {">=", V(3.0), V(3), V(true)},
+        {"<", V(INT_MIN), V(INT_MAX), V(true)},
+        {"<=", V(INT_MAX), V(INT_MIN), V(false)},
+        {">", V(-1), V(0), V(false)},
+        {">=", V(INT_MIN), V(INT_MIN), V(true)},
         {"==", V("abc"), V("xyz"), V(true)},
         {"==", V(1), V(1.0), V(true)},
         {"==", V(true), V(1), V(true)},
         {"==", V("12abc"), V(12), V(true)},
         {"!=", V(1), V(2), V(true)},
+        {"==", V(INT_MIN), V(INT_MIN), V(true)},
+        {"!=", V(INT_MAX), V(INT_MIN), V(true)},
         {"!=", V("abc"), V("xyz"), V(false)},
         // Bit operators always give an int of the int readings.
         {"&", V(6), V(3), V(2)},
@@ -331,6 +341,106 @@ TEST(kelOperatorNodeTest, DivisionAndModuloByZeroReport5005)
         EXPECT_EQ(script.env.GetLastErrorCode(), RTE_DIVISION_BY_ZERO);
         EXPECT_EQ(capture.Text().substr(0, report.size()), report) << Describe(row.left) << row.op;
         EXPECT_EQ(result.GetInt(), 3);
+    }
+}
+
+TEST(kelOperatorNodeTest, VariableOperandsGiveWhatTheirCopiesGive)
+{
+    const std::vector<V> values = {V(7), V(-3), V(INT_MIN), V(2.5), V('a'), V(true), V("12")};
+    const std::vector<std::string> ops = {"+", "-", "*", "/", "%", "<<", ">>", "<", "<=", ">",
+                                          ">=", "==", "!=", "&", "|", ","};
+    for (const std::string& op : ops) {
+        for (const V& left : values) {
+            for (const V& right : values) {
+                Script script;
+                script.Add("a", left);
+                V* target = script.Add("t", right);
+                V reference;
+                reference.SetRef(target, target->GetInterpreterType());
+                script.Add("b", reference);
+                script.Add("c", V(T(right.GetType(), 0, false, "", true)))->CastAndAssign(right);
+                const std::string what = Describe(left) + " " + op + " " + Describe(right);
+                V expected;
+                Tree constants(Op(op, C(left), C(right)));
+                const int error = script.ErrorOf(*constants);
+                if (error == 0) {
+                    ASSERT_TRUE(constants->Execute(EXECUTE_VALUE, expected, script.env)) << what;
+                }
+                const std::vector<std::pair<kelInterpreterNode*, kelInterpreterNode*>> operands = {
+                    {Var("a"), Var("b")}, {Var("a"), C(right)}, {C(left), Var("c")}, {Var("a"), Var("t")}};
+                for (const auto& pair : operands) {
+                    Tree tree(Op(op, pair.first, pair.second));
+                    if (error != 0) {
+                        EXPECT_EQ(script.ErrorOf(*tree), error) << what;
+                        continue;
+                    }
+                    V result;
+                    ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env)) << what;
+                    EXPECT_EQ(Describe(result), Describe(expected)) << what;
+                }
+                EXPECT_EQ(Describe(*script.env.FindValueForVariable("a")), Describe(left)) << what;
+                EXPECT_EQ(Describe(*target), Describe(right)) << what;
+            }
+        }
+    }
+}
+
+TEST(kelOperatorNodeTest, AnOperandReadsItsVariableWhenItIsEvaluated)
+{
+    struct Row
+    {
+        std::string op;
+        bool assignmentOnTheLeft;
+        V expected;
+    };
+    const std::vector<Row> rows = {
+        // Left first: x + (x = 5) reads x before the assignment, (x = 5) + x after it.
+        {"+", false, V(6)}, {"+", true, V(10)}, {"-", false, V(-4)}, {"-", true, V(0)},
+        // Comparisons evaluate the right operand first.
+        {"<", false, V(false)}, {"<", true, V(false)}, {">", false, V(false)}, {">", true, V(true)},
+        {"==", false, V(true)}, {"==", true, V(false)},
+    };
+    for (const Row& row : rows) {
+        Script script;
+        script.Add("x", V(1));
+        kelInterpreterNode* assignment = Op("=", Var("x"), C(V(5)));
+        Tree tree(row.assignmentOnTheLeft ? Op(row.op, assignment, Var("x")) : Op(row.op, Var("x"), assignment));
+        V result;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env));
+        EXPECT_EQ(Describe(result), Describe(row.expected)) << row.op << row.assignmentOnTheLeft;
+    }
+}
+
+TEST(kelOperatorNodeTest, VariableOperandsRaiseTheirErrorsInEvaluationOrder)
+{
+    Script script;
+    V* target = new V(4);
+    V reference;
+    reference.SetRef(target, target->GetInterpreterType());
+    script.Add("r", reference)->AnchorReference();
+    delete target;
+    script.Add("x", V(1));
+    struct Row
+    {
+        std::string op;
+        const char* left;
+        const char* right;
+        int error;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {"+", "r", "x", RTE_DANGLING_REFERENCE, kelRuntimeErrors::DanglingReference("r")},
+        {"<", "x", "r", RTE_DANGLING_REFERENCE, kelRuntimeErrors::DanglingReference("r")},
+        {"*", "nothing", "r", RTE_VARIABLE_NOT_FOUND, kelRuntimeErrors::VariableNotFound("nothing")},
+        {"*", "r", "nothing", RTE_DANGLING_REFERENCE, kelRuntimeErrors::DanglingReference("r")},
+        {"==", "first", "second", RTE_VARIABLE_NOT_FOUND, kelRuntimeErrors::VariableNotFound("second")},
+        {"=", "r", "x", RTE_DANGLING_REFERENCE, kelRuntimeErrors::DanglingReference("r")},
+        {"++", "r", nullptr, RTE_DANGLING_REFERENCE, kelRuntimeErrors::DanglingReference("r")},
+    };
+    for (const Row& row : rows) {
+        Tree tree(Op(row.op, Var(row.left), row.right ? Var(row.right) : nullptr));
+        EXPECT_EQ(script.ErrorOf(*tree), row.error) << row.op << row.left;
+        EXPECT_EQ(script.env.GetLastErrorMsg(), row.message) << row.op << row.left;
     }
 }
 
