@@ -242,16 +242,24 @@ void CheckCall(const kelFunctionDeclarationNode* function, bool isMethodCall, st
 // Gives a call's result the declared return type of the function.
 void SetResultType(Value& result, const kelFunctionDeclarationNode& function)
 {
-    result.SetType(function.GetReturnType());
+    // Only a change of type needs the copy that SetType takes.
+    if (result.GetInterpreterTypeRef() != function.GetReturnTypeRef())
+        result.SetType(function.GetReturnTypeRef());
 }
 
 // Takes the value a `return` in the body of `function` carried as the call's result;
 // only a plain void value may leave a void function.
+// Answers true when the function may not return it.
+bool TakeReturnedValueChecked(const kelFunctionDeclarationNode& function, const Value& returned, Value& result)
+{
+    result = returned;
+    return function.GetReturnTypeRef() == PlainVoidType() && returned.GetInterpreterTypeRef() != PlainVoidType();
+}
+
 [[gnu::noinline]] void TakeReturnedValue(const kelFunctionDeclarationNode& function, const Value& returned,
                                          Value& result, kelInterpreterEnvironment& env)
 {
-    result = returned;
-    if (function.GetReturnTypeRef() == PlainVoidType() && returned.GetInterpreterTypeRef() != PlainVoidType())
+    if (TakeReturnedValueChecked(function, returned, result))
         RaiseCallError(env, RTE_RETURN_NOT_ALLOWED, function.GetName());
 }
 
@@ -261,12 +269,35 @@ void SetResultType(Value& result, const kelFunctionDeclarationNode& function)
                                        kelInterpreterEnvironment& env)
 {
     if (kelJumpStatus::Pending() == JUMP_RETURN) {
-        const Value returned = kelJumpStatus::TakeReturnValue();
-        TakeReturnedValue(function, returned, result, env);
+        // The value is read where the return left it; it ends before an error is raised.
+        const bool refused = TakeReturnedValueChecked(function, kelJumpStatus::PeekReturnValue(), result);
+        kelJumpStatus::DropReturnValue();
+        if (refused)
+            RaiseCallError(env, RTE_RETURN_NOT_ALLOWED, function.GetName());
         return true;
     }
     kelJumpStatus::Clear();
     RaiseCallError(env, RTE_JUMP_NOT_ALLOWED, EmptyString());
+}
+
+// The alias of the parameter at 1-based `position`: its number as text. The texts
+// of the first positions are made once; a later one is made in a buffer kept for
+// the process, read before the next parameter is bound.
+const std::string& PositionAlias(int position)
+{
+    static const std::vector<std::string> first = [] {
+        std::vector<std::string> texts;
+        for (int number = 0; number <= 16; ++number)
+            texts.push_back(std::to_string(number));
+        return texts;
+    }();
+    if (position >= 0 && position < static_cast<int>(first.size()))
+        return first[static_cast<std::size_t>(position)];
+    static std::string other;
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, position);
+    other.assign(digits, written.ptr);
+    return other;
 }
 
 // Whether `value` is a plain number (bool, char, int or double, no pointer) of the
@@ -639,9 +670,7 @@ void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& functi
         // anchored, so that it notices when the function frees its target. A value
         // parameter starts as a value of its type, template placeholders resolved, and
         // takes the argument converted to that type.
-        char digits[16];
-        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, ++position);
-        const std::string alias(digits, written.ptr);
+        const std::string& alias = PositionAlias(++position);
         Value* bound;
         if (byReference) {
             bound = env.AddNewFrameVariable(parameter->GetName(), std::move(given), alias);

@@ -2,6 +2,7 @@
 #include "tree/kelJumpStatus.h"
 
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "tree/kelImplException.h"
@@ -29,7 +30,10 @@ bool IsTaken()
 
 void SetReturn(kelInterpreterValue& value)
 {
-    g_ReturnValue = kelInterpreterValue(std::move(value));
+    // The held value is void whenever no return is pending, and nothing outside
+    // refers to it: the value is moved into its place without a temporary.
+    g_ReturnValue.~kelInterpreterValue();
+    new (&g_ReturnValue) kelInterpreterValue(std::move(value));
     g_Pending = JUMP_RETURN;
 }
 
@@ -48,6 +52,18 @@ kelInterpreterValue TakeReturnValue()
 {
     g_Pending = JUMP_NONE;
     return kelInterpreterValue(std::move(g_ReturnValue));
+}
+
+const kelInterpreterValue& PeekReturnValue()
+{
+    return g_ReturnValue;
+}
+
+void DropReturnValue()
+{
+    g_Pending = JUMP_NONE;
+    g_ReturnValue.~kelInterpreterValue();
+    new (&g_ReturnValue) kelInterpreterValue();
 }
 
 Scope::Scope()

@@ -30,6 +30,10 @@ void Set(kelJumpKind kind);
 void Clear();
 /// Clears a pending `return` and hands its value out.
 kelInterpreterValue TakeReturnValue();
+/// The value of the pending `return`, to be read before `DropReturnValue`.
+const kelInterpreterValue& PeekReturnValue();
+/// Clears a pending `return` and ends its value.
+void DropReturnValue();
 
 /// Held by every construct that takes jumps while it executes.
 class Scope
