@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <typeinfo>
 #include <string_view>
 #include <utility>
 
@@ -324,21 +325,91 @@ void AppendArgument(kelInterpreterNode* node, int mode, std::list<Value>& values
     RenewValue(values.back(), 0);
 }
 
+// What evaluating an argument needs to know of its node's class, which the class
+// alone decides: whether it is a parenthesis (its inner node decides), the mode it is
+// evaluated in, and whether it may run script code.
+enum RunsCode
+{
+    RUNS_NO_CODE,
+    // An element or a member: only through its operands.
+    RUNS_CODE_OF_OPERANDS,
+    RUNS_CODE
+};
+
+struct NodeKind
+{
+    bool bParenthesis;
+    int nMode;
+    RunsCode eRunsCode;
+};
+
+NodeKind ClassifyNode(const kelInterpreterNode& node)
+{
+    const kelInterpreterNode* p = &node;
+    NodeKind kind{dynamic_cast<const kelParenthisNode*>(p) != nullptr, EXECUTE_VALUE, RUNS_CODE};
+    // These kinds offer an l-value where there is one and fall back to their value
+    // by themselves, without refusing after they ran code.
+    if (dynamic_cast<const kelVariableNode*>(p) || dynamic_cast<const kelArrayElementNode*>(p) ||
+        dynamic_cast<const kelObjectElementNode*>(p) || dynamic_cast<const kelPointerDereferenceOperatorNode*>(p) ||
+        dynamic_cast<const kelDereferenceOperatorNode*>(p))
+        kind.nMode = EXECUTE_LVALUE_IF_POSSIBLE;
+    if (dynamic_cast<const kelConstantNode*>(p) || dynamic_cast<const kelVariableNode*>(p) ||
+        dynamic_cast<const kelThisNode*>(p))
+        kind.eRunsCode = RUNS_NO_CODE;
+    else if (dynamic_cast<const kelArrayElementNode*>(p) || dynamic_cast<const kelObjectElementNode*>(p))
+        kind.eRunsCode = RUNS_CODE_OF_OPERANDS;
+    return kind;
+}
+
+// The kind of `node`'s class, found by its casts once per class and then by its
+// type identity: calls whose arguments are evaluated without a node of their own to
+// keep the answers ask for every argument of every call. The few classes of a run
+// fit; a class beyond them is classified by its casts each time.
+NodeKind KindOf(const kelInterpreterNode& node)
+{
+    struct Entry
+    {
+        const std::type_info* pType;
+        NodeKind kind;
+    };
+    static Entry entries[32];
+    static std::size_t used = 0;
+    const std::type_info* type = &typeid(node);
+    for (std::size_t index = 0; index < used; ++index)
+        if (entries[index].pType == type)
+            return entries[index].kind;
+    const NodeKind kind = ClassifyNode(node);
+    if (used < sizeof entries / sizeof entries[0])
+        entries[used++] = Entry{type, kind};
+    return kind;
+}
+
+// The node beneath any parentheses; null stays null.
+const kelInterpreterNode* SkipParentheses(const kelInterpreterNode* node)
+{
+    while (node && KindOf(*node).bParenthesis)
+        node = static_cast<const kelParenthisNode*>(node)->GetInnerNode();
+    return node;
+}
+
 // Whether evaluating `node` may run script code (a function, a constructor or a
 // destructor), which can free what an argument evaluated before it refers to.
 // Constants, variables and elements or members reached through them run none.
 bool MayRunScriptCode(const kelInterpreterNode* node)
 {
-    while (const kelParenthisNode* parenthesis = dynamic_cast<const kelParenthisNode*>(node))
-        node = parenthesis->GetInnerNode();
-    if (!node || dynamic_cast<const kelConstantNode*>(node) || dynamic_cast<const kelVariableNode*>(node) ||
-        dynamic_cast<const kelThisNode*>(node))
+    node = SkipParentheses(node);
+    if (!node)
         return false;
-    if (dynamic_cast<const kelArrayElementNode*>(node) || dynamic_cast<const kelObjectElementNode*>(node)) {
+    switch (KindOf(*node).eRunsCode) {
+    case RUNS_NO_CODE:
+        return false;
+    case RUNS_CODE_OF_OPERANDS: {
         const kelOperatorNode* access = static_cast<const kelOperatorNode*>(node);
         return MayRunScriptCode(access->GetLeftNode()) || MayRunScriptCode(access->GetRightNode());
     }
-    return true;
+    default:
+        return true;
+    }
 }
 
 } // namespace
@@ -779,18 +850,8 @@ kelFunctionCallNode* CreateFunctionCallNode(const std::string& name,
 
 int GetCallArgumentMode(const kelInterpreterNode* node)
 {
-    while (const kelParenthisNode* parenthesis = dynamic_cast<const kelParenthisNode*>(node))
-        node = parenthesis->GetInnerNode();
-    if (!node)
-        return EXECUTE_VALUE;
-    // These kinds offer an l-value where there is one and fall back to their value
-    // by themselves, without refusing after they ran code.
-    if (dynamic_cast<const kelVariableNode*>(node) || dynamic_cast<const kelArrayElementNode*>(node) ||
-        dynamic_cast<const kelObjectElementNode*>(node) ||
-        dynamic_cast<const kelPointerDereferenceOperatorNode*>(node) ||
-        dynamic_cast<const kelDereferenceOperatorNode*>(node))
-        return EXECUTE_LVALUE_IF_POSSIBLE;
-    return EXECUTE_VALUE;
+    node = SkipParentheses(node);
+    return node ? KindOf(*node).nMode : EXECUTE_VALUE;
 }
 
 std::list<kelInterpreterValue> EvaluateCallArguments(kelInterpreterEnvironment& env,
