@@ -126,17 +126,14 @@ public:
     /// The same search without taking a share of the value (null when none).
     kelInterpreterValue* FindValueForVariable(const std::string& name) const;
     /// The same search, answered from `cache` when the call stack and its items are
-    /// as they were when the cache was filled.
+    /// as they were when the cache was filled, or when the items it passed over and
+    /// the one it found the name in have the shapes they had then.
     kelInterpreterValue* FindValueForVariable(const std::string& name, kelLookupCache& cache) const
     {
         if (cache.pValue && cache.nStackState == m_nStackState &&
             cache.nGeneration == kelCallStackItem::GetLookupGeneration())
             return cache.pValue;
-        kelInterpreterValue* value = FindValueForVariable(name);
-        cache.pValue = value;
-        cache.nStackState = m_nStackState;
-        cache.nGeneration = kelCallStackItem::GetLookupGeneration();
-        return value;
+        return FindAndRemember(name, cache);
     }
     /// Adds a variable to the top item; false when the stack is empty or the name exists there.
     bool AddNewVariable(const std::string& name, kelHandle<kelInterpreterValue> value);
@@ -271,6 +268,8 @@ private:
     };
 
     void PushNode(CallStack& from, bool ownFrame);
+    kelInterpreterValue* FindAndRemember(const std::string& name, kelLookupCache& cache) const;
+    kelInterpreterValue* FindByShapes(const kelLookupCache& cache, std::uint64_t generation) const;
     kelCallStackItem* TopItemForNewVariable(const std::string& name) const;
     bool IsTopPrivateFrame() const;
     template <class Initial>
