@@ -344,15 +344,15 @@ private:
 };
 
 kelCallStackItem::kelCallStackItem(const std::string& itemName, bool hidesObject)
-    : m_bHidesObject(hidesObject), m_strItemName(itemName), m_pBaseObjects(nullptr),
+    : m_bHidesObject(hidesObject), m_strItemName(itemName), m_pItemName(&m_strItemName), m_pBaseObjects(nullptr),
       m_pThisObject(nullptr), m_pCreator(nullptr), m_pIndex(nullptr), m_pElements(nullptr),
       m_nReservedElements(0), m_pDestructionQueue(nullptr), m_bDestructorsDone(false), m_nShape(0)
 {
 }
 
 kelCallStackItem::kelCallStackItem(const kelCallStackItem& other)
-    : m_bHidesObject(false), m_pBaseObjects(nullptr), m_pThisObject(nullptr), m_pCreator(nullptr),
-      m_pIndex(nullptr), m_pElements(nullptr), m_nReservedElements(0),
+    : m_bHidesObject(false), m_pItemName(&m_strItemName), m_pBaseObjects(nullptr), m_pThisObject(nullptr),
+      m_pCreator(nullptr), m_pIndex(nullptr), m_pElements(nullptr), m_nReservedElements(0),
       m_pDestructionQueue(nullptr), m_bDestructorsDone(false), m_nShape(0)
 {
     Assign(other);
@@ -380,7 +380,8 @@ kelCallStackItem::~kelCallStackItem()
 void kelCallStackItem::Assign(const kelCallStackItem& other)
 {
     m_bHidesObject = other.m_bHidesObject;
-    m_strItemName = other.m_strItemName;
+    m_strItemName = other.GetItemName();
+    m_pItemName = &m_strItemName;
     m_strUserName = other.m_strUserName;
     m_Variables = other.m_Variables;
     m_pElements = other.m_pElements;
@@ -450,6 +451,13 @@ void kelCallStackItem::Rename(const std::string& itemName, bool hidesObject)
     // A kept frame mostly comes back for a call of the same function.
     if (m_strItemName != itemName)
         m_strItemName = itemName;
+    m_pItemName = &m_strItemName;
+    m_bHidesObject = hidesObject;
+}
+
+void kelCallStackItem::RenameLasting(const std::string& lastingName, bool hidesObject)
+{
+    m_pItemName = &lastingName;
     m_bHidesObject = hidesObject;
 }
 
@@ -715,7 +723,7 @@ kelInterpreterValue* kelCallStackItem::GetOwnValueAt(int position) const
 
 std::string kelCallStackItem::GetInfoString() const
 {
-    std::string info = m_strItemName;
+    std::string info = GetItemName();
     if (IsObject()) {
         char address[24];
         std::snprintf(address, sizeof address, "0x%x",

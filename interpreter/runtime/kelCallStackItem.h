@@ -50,7 +50,7 @@ public:
     bool operator<(const kelCallStackItem&) const { return false; }
     bool operator>(const kelCallStackItem&) const { return false; }
 
-    const std::string& GetItemName() const { return m_strItemName; }
+    const std::string& GetItemName() const { return *m_pItemName; }
     const std::string& GetUserName() const { return m_strUserName; }
     void SetUserName(const std::string& userName) { m_strUserName = userName; }
     /// An item is an object exactly when it carries a class name.
@@ -191,6 +191,8 @@ private:
     void ReleaseForReuse(VariableList& spare, std::size_t maxSpare);
     // Gives a released item the name and flag of a new frame.
     void Rename(const std::string& itemName, bool hidesObject);
+    // The same with a name that outlives the item, which the item refers to.
+    void RenameLasting(const std::string& lastingName, bool hidesObject);
     // Appends a variable named `name` (which the caller made sure is new here) whose
     // value is made from `value`, is a new value of `type` or a copy of `copied`, in
     // the storage of the first variable of `spare` when there is one; answers the new value.
@@ -213,6 +215,8 @@ private:
 
     bool m_bHidesObject;
     std::string m_strItemName;
+    // The name: the item's own, or a lasting one it was given.
+    const std::string* m_pItemName;
     std::string m_strUserName;
     // Mutable for the one change a const reader makes: listing store elements as variables.
     mutable VariableList m_Variables;

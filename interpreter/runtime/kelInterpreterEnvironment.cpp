@@ -78,6 +78,15 @@ bool kelInterpreterEnvironment::PushCallStackItem(const std::string& itemName, b
     return true;
 }
 
+bool kelInterpreterEnvironment::PushCallStackItemWithLastingName(const std::string& lastingName, bool hidesObject)
+{
+    if (m_Pool.frames.empty())
+        return PushCallStackItem(lastingName, hidesObject);
+    m_Pool.frames.back()->RenameLasting(lastingName, hidesObject);
+    PushNode(m_Pool.frames, true);
+    return true;
+}
+
 bool kelInterpreterEnvironment::PushCallStackItem(kelHandle<kelCallStackItem> item)
 {
     // A handle on no item keeps its own cells, which a kept node could not take over.

@@ -110,6 +110,9 @@ public:
     /// kept when they are popped and pushed again as new items, so calls allocate
     /// nothing once a run is under way.
     bool PushCallStackItem(const std::string& itemName, bool hidesObject);
+    /// The same for a name that lives as long as the process (as call sites keep
+    /// the names of their frames): a kept frame takes it without a copy.
+    bool PushCallStackItemWithLastingName(const std::string& lastingName, bool hidesObject);
     /// Pushes a share of an existing item (an object while it is accessed).
     bool PushCallStackItem(kelHandle<kelCallStackItem> item);
     /// Removes the top item; false when the stack is empty.

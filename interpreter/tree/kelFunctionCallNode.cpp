@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <new>
 #include <typeinfo>
+#include <unordered_set>
 #include <string_view>
 #include <utility>
 
@@ -191,6 +192,14 @@ void RenewValue(Value& value, int number)
 {
     value.~kelInterpreterValue();
     new (&value) Value(number);
+}
+
+// The frame name `name` as a text kept for the process, one for each name: frames
+// refer to it instead of copying it. Scripts have few of them.
+const std::string& LastingFrameName(const std::string& name)
+{
+    static std::unordered_set<std::string>* names = new std::unordered_set<std::string>();
+    return *names->insert(name).first;
 }
 
 // The nodes of argument lists that are over, each holding a void value. Never
@@ -449,7 +458,8 @@ struct kelFunctionCallNode::Target
     bool bMethod = false;
     bool bConstructor = false;
     std::string strQualifiedName;
-    std::string strFrameName;
+    // "?" + the qualified name + "()", kept for the process.
+    const std::string* pFrameName = nullptr;
     // Whether the table was searched for the qualified name, and the entry found: the
     // only definition, or the overload matching the call's key; null for none.
     bool bFunctionSearched = false;
@@ -609,7 +619,7 @@ kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kelCallSta
     target.bMethod = !className->empty();
     target.bConstructor = target.bMethod && *className == m_strName;
     target.strQualifiedName = GetQualifiedMethodName(*className, m_strName);
-    target.strFrameName = GetCallFramePrefixStrg() + target.strQualifiedName + "()";
+    target.pFrameName = &LastingFrameName(GetCallFramePrefixStrg() + target.strQualifiedName + "()");
     target.bFunctionSearched = false;
     target.pFunction = nullptr;
     return target;
@@ -642,7 +652,7 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
         RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, *qualifiedName);
     const CallDepthGuard depthGuard;
 
-    env.PushCallStackItem(target.strFrameName, !isMethodCall);
+    env.PushCallStackItemWithLastingName(*target.pFrameName, !isMethodCall);
     // A function expression is script code that runs after the arguments.
     if (m_pFunctionExpression)
         AnchorCallArguments(arguments);

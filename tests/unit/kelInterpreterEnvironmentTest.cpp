@@ -163,8 +163,16 @@ TEST(kelInterpreterEnvironmentTest, PoppedFramesComeBackAsNewItems)
 {
     kelInterpreterEnvironment env;
     env.PushCallStackItem("__main()", false);
+    static const std::string lastingF = "?f()";
+    static const std::string lastingG = "?g()";
     for (int round = 0; round < 4; ++round) {
-        env.PushCallStackItem("?f()", true);
+        // Frames pushed with lasting names and with names of their own take turns.
+        const bool lasting = round % 2 == 1;
+        if (lasting)
+            env.PushCallStackItemWithLastingName(lastingF, true);
+        else
+            env.PushCallStackItem("?f()", true);
+        EXPECT_EQ(env.GetActCallStackItem()->GetItemName(), "?f()");
         ASSERT_TRUE(env.AddNewVariable("a", ValueHandle(new kelInterpreterValue(1))));
         ASSERT_NE(env.AddNewFrameVariable("b", kelInterpreterValue("text"), "1"), nullptr);
         env.PushCallStackItem("block", false);
@@ -179,10 +187,14 @@ TEST(kelInterpreterEnvironmentTest, PoppedFramesComeBackAsNewItems)
 
         // Whatever was kept, a new item starts empty, with its own name and flag.
         const bool hides = round % 2 == 0;
-        env.PushCallStackItem("?g()", hides);
+        if (lasting)
+            env.PushCallStackItem("?g()", hides);
+        else
+            env.PushCallStackItemWithLastingName(lastingG, hides);
         {
             const ItemHandle top = env.GetActCallStackItem();
             EXPECT_EQ(top->GetInfoString(), "?g(): ");
+            EXPECT_EQ(kelCallStackItem(*top).GetItemName(), "?g()");
             EXPECT_EQ(top->HidesObject(), hides);
             EXPECT_FALSE(top->IsObject());
             EXPECT_EQ(top->GetBaseObjects(), nullptr);
