@@ -423,6 +423,20 @@ bool MayRunScriptCode(const kelInterpreterNode* node)
 
 } // namespace
 
+// --- kelDiscardedCallResult ----------------------------------------------------
+
+const kelInterpreterValue* kelDiscardedCallResult::s_pDiscarded = nullptr;
+
+kelDiscardedCallResult::kelDiscardedCallResult(const kelInterpreterValue& result) : m_pPrevious(s_pDiscarded)
+{
+    s_pDiscarded = &result;
+}
+
+kelDiscardedCallResult::~kelDiscardedCallResult()
+{
+    s_pDiscarded = m_pPrevious;
+}
+
 // --- kelCallArguments ----------------------------------------------------------
 
 kelCallArguments::~kelCallArguments()
@@ -664,7 +678,8 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
     }
     CheckCall(function.GetPtr(), isMethodCall, arguments.size(), *qualifiedName, m_strManglingCache, env);
     BindArguments(*function, arguments, *qualifiedName, env);
-    SetResultType(result, *function);
+    if (!kelDiscardedCallResult::IsDiscarded(result))
+        SetResultType(result, *function);
 
     bool success = false;
     try {
@@ -798,6 +813,7 @@ void kelFunctionCallNode::RunConstructorInit(const kelFunctionDeclarationNode& f
     for (const kelHandle<kelInterpreterNode>& entry : initList) {
         kelFunctionCallNode* call = dynamic_cast<kelFunctionCallNode*>(entry.GetPtr());
         Value ignored;
+        const kelDiscardedCallResult discarded(ignored);
         bool ok;
         if (call) {
             bases.remove(call->GetName());
@@ -820,6 +836,7 @@ void kelFunctionCallNode::RunConstructorInit(const kelFunctionDeclarationNode& f
         env.PushCallStackItem(base + GetMethodSeparatorStrg() + base, false);
         kelFunctionCallNode baseConstructor(base, NodeList(), nullptr);
         Value ignored;
+        const kelDiscardedCallResult discarded(ignored);
         if (!baseConstructor.Execute(EXECUTE_VALUE, ignored, env))
             env.RaiseError(RTE_CONSTRUCTOR_INIT, kelRuntimeErrors::ConstructorInitForBase(base));
         env.PopCallStackItem();

@@ -128,6 +128,25 @@ private:
     std::list<kelInterpreterValue> m_Values;
 };
 
+/// Marks, for its lifetime, a value that a call will receive as its result and that
+/// nothing reads (the value of a constructor call): the call then leaves it without
+/// giving it the function's result type, which for a class type would make an object.
+class kelDiscardedCallResult
+{
+public:
+    explicit kelDiscardedCallResult(const kelInterpreterValue& result);
+    ~kelDiscardedCallResult();
+    kelDiscardedCallResult(const kelDiscardedCallResult&) = delete;
+    kelDiscardedCallResult& operator=(const kelDiscardedCallResult&) = delete;
+
+    /// Whether `result` is the value marked now.
+    static bool IsDiscarded(const kelInterpreterValue& result) { return &result == s_pDiscarded; }
+
+private:
+    static const kelInterpreterValue* s_pDiscarded;
+    const kelInterpreterValue* m_pPrevious;
+};
+
 /// A new call node named `name` with the given arguments and no function expression.
 TARVO_API kelFunctionCallNode* CreateFunctionCallNode(const std::string& name,
                                                       const std::list<kelHandle<kelInterpreterNode>>& args);
