@@ -169,19 +169,21 @@ class PreparedCallNode : public kelInterpreterNode
 {
 public:
     PreparedCallNode(kelFunctionCallNode& call, std::list<Value> arguments)
-        : kelInterpreterNode("PreparedCallNode"), m_Call(call), m_Arguments(std::move(arguments))
+        : kelInterpreterNode("PreparedCallNode"), m_Call(call)
     {
+        m_Arguments.GetValues().splice(m_Arguments.GetValues().end(), arguments);
     }
 
     std::string GetInfo() const override { return m_Call.GetInfo(); }
     bool Execute(int mode, Value& result, kelInterpreterEnvironment& env) override
     {
-        return m_Call.ExecuteWithArguments(mode, m_Arguments, result, env);
+        return m_Call.ExecuteWithArguments(mode, m_Arguments.GetValues(), result, env);
     }
 
 private:
     kelFunctionCallNode& m_Call;
-    std::list<Value> m_Arguments;
+    // The list's nodes go back to those that argument lists are taken from.
+    kelCallArguments m_Arguments;
 };
 
 bool IsPlainObject(const Value* value)
@@ -217,7 +219,7 @@ bool ExecuteInObjectScope(int mode, const kelInterpreterValue& object, kelInterp
     // deletion by the member that runs inside it.
     const kelHandle<kelCallStackItem> item(*itemHandle);
 
-    kelFunctionCallNode* call = dynamic_cast<kelFunctionCallNode*>(member);
+    kelFunctionCallNode* call = AsFunctionCallNode(member);
     if (call && mode != EXECUTE_LVALUE) {
         // The arguments belong to the caller: with a.set(x) and both a local and a
         // member x, the argument is the local. A call has no l-value, so in the mode
@@ -640,7 +642,7 @@ bool kelNewOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
 void kelNewOperatorNode::ConstructNewObject(const std::string& className, kelInterpreterValue& object,
                                             kelInterpreterEnvironment& env)
 {
-    kelFunctionCallNode* call = dynamic_cast<kelFunctionCallNode*>(m_pInitializer);
+    kelFunctionCallNode* call = AsFunctionCallNode(m_pInitializer);
     if (!call) {
         ConstructObject(className, object, m_pInitializer, env);
         return;

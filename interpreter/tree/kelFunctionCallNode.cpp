@@ -350,12 +350,14 @@ struct NodeKind
     bool bParenthesis;
     int nMode;
     RunsCode eRunsCode;
+    bool bCall;
 };
 
 NodeKind ClassifyNode(const kelInterpreterNode& node)
 {
     const kelInterpreterNode* p = &node;
-    NodeKind kind{dynamic_cast<const kelParenthisNode*>(p) != nullptr, EXECUTE_VALUE, RUNS_CODE};
+    NodeKind kind{dynamic_cast<const kelParenthisNode*>(p) != nullptr, EXECUTE_VALUE, RUNS_CODE,
+                  dynamic_cast<const kelFunctionCallNode*>(p) != nullptr};
     // These kinds offer an l-value where there is one and fall back to their value
     // by themselves, without refusing after they ran code.
     if (dynamic_cast<const kelVariableNode*>(p) || dynamic_cast<const kelArrayElementNode*>(p) ||
@@ -372,7 +374,8 @@ NodeKind ClassifyNode(const kelInterpreterNode& node)
 
 // The kind of `node`'s class, found by its casts once per class and then by its
 // type identity: calls whose arguments are evaluated without a node of their own to
-// keep the answers ask for every argument of every call. The few classes of a run
+// keep the answers ask for every argument of every call, member accesses for every
+// member. The few classes of a run
 // fit; a class beyond them is classified by its casts each time.
 NodeKind KindOf(const kelInterpreterNode& node)
 {
@@ -811,7 +814,7 @@ void kelFunctionCallNode::RunConstructorInit(const kelFunctionDeclarationNode& f
     // parameters come before the members; the entry itself runs in the object.
     const NodeList initList = function.GetInitList();
     for (const kelHandle<kelInterpreterNode>& entry : initList) {
-        kelFunctionCallNode* call = dynamic_cast<kelFunctionCallNode*>(entry.GetPtr());
+        kelFunctionCallNode* call = AsFunctionCallNode(entry.GetPtr());
         Value ignored;
         const kelDiscardedCallResult discarded(ignored);
         bool ok;
@@ -873,6 +876,11 @@ kelFunctionCallNode* CreateFunctionCallNode(const std::string& name,
                                             const std::list<kelHandle<kelInterpreterNode>>& args)
 {
     return new kelFunctionCallNode(name, args, nullptr);
+}
+
+kelFunctionCallNode* AsFunctionCallNode(kelInterpreterNode* node)
+{
+    return node && KindOf(*node).bCall ? static_cast<kelFunctionCallNode*>(node) : nullptr;
 }
 
 int GetCallArgumentMode(const kelInterpreterNode* node)

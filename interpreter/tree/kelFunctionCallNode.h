@@ -151,6 +151,11 @@ private:
 TARVO_API kelFunctionCallNode* CreateFunctionCallNode(const std::string& name,
                                                       const std::list<kelHandle<kelInterpreterNode>>& args);
 
+/// `node` as a call node when it is one (a `kelFunctionCallNode` or of a class
+/// derived from it), otherwise null: what `dynamic_cast` answers, found once per
+/// node class.
+TARVO_API kelFunctionCallNode* AsFunctionCallNode(kelInterpreterNode* node);
+
 /// The mode in which a call argument is evaluated: `EXECUTE_LVALUE_IF_POSSIBLE`
 /// for a node that designates a stored value by its kind alone (a variable, a
 /// parenthesised one, an element, a member reached by "." or "->", a dereference),

@@ -516,6 +516,24 @@ TEST_F(FunctionCallTest, ArgumentModeIsDecidedByTheNodeKind)
     EXPECT_EQ(EXECUTE_VALUE, GetCallArgumentMode(nullptr));
 }
 
+TEST_F(FunctionCallTest, CallNodesAreToldFromOtherNodesByTheirClass)
+{
+    // A host's own kind of call node is a call node too.
+    struct HostCallNode : kelFunctionCallNode
+    {
+        HostCallNode() : kelFunctionCallNode("g", NodeList(), nullptr) {}
+    };
+    const std::unique_ptr<kelInterpreterNode> call(CallOf("f"));
+    const std::unique_ptr<kelInterpreterNode> hostCall(new HostCallNode());
+    const std::unique_ptr<kelInterpreterNode> variable(Var("f"));
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(call.get(), AsFunctionCallNode(call.get()));
+        EXPECT_EQ(hostCall.get(), AsFunctionCallNode(hostCall.get()));
+        EXPECT_EQ(nullptr, AsFunctionCallNode(variable.get()));
+    }
+    EXPECT_EQ(nullptr, AsFunctionCallNode(nullptr));
+}
+
 TEST_F(FunctionCallTest, EveryArgumentRunsExactlyOnce)
 {
     // A node that runs code and then yields nothing must not be run a second time.
