@@ -713,13 +713,6 @@ int kelCallStackItem::FindOwnPosition(const std::string& name) const
     return -1;
 }
 
-kelInterpreterValue* kelCallStackItem::GetOwnValueAt(int position) const
-{
-    VariableList::const_iterator it = m_Variables.begin();
-    for (; position > 0; --position)
-        ++it;
-    return it->GetValuePtr();
-}
 
 std::string kelCallStackItem::GetInfoString() const
 {

@@ -140,7 +140,13 @@ public:
     int FindOwnPosition(const std::string& name) const;
     /// The value of the own variable at `position`, which an item of the same name
     /// shape answered to `FindOwnPosition`.
-    kelInterpreterValue* GetOwnValueAt(int position) const;
+    kelInterpreterValue* GetOwnValueAt(int position) const
+    {
+        VariableList::const_iterator it = m_Variables.begin();
+        for (; position > 0; --position)
+            ++it;
+        return it->GetValuePtr();
+    }
     /// Takes `count` elements for this item from the budget that all arrays share
     /// while they live; the item gives them back when it is destroyed or assigned.
     /// False, taking nothing, when the budget has fewer left.

@@ -272,7 +272,8 @@ private:
 
     void PushNode(CallStack& from, bool ownFrame);
     kelInterpreterValue* FindAndRemember(const std::string& name, kelLookupCache& cache) const;
-    kelInterpreterValue* FindByShapes(const kelLookupCache& cache, std::uint64_t generation) const;
+    kelInterpreterValue* SearchAndRemember(const std::string& name, kelLookupCache& cache,
+                                           std::uint64_t generation) const;
     kelCallStackItem* TopItemForNewVariable(const std::string& name) const;
     bool IsTopPrivateFrame() const;
     template <class Initial>
