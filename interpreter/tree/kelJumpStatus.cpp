@@ -7,26 +7,26 @@
 
 #include "tree/kelImplException.h"
 
-namespace {
+namespace kelJumpStatus {
+namespace detail {
 
-// The interpreter runs in one thread; these belong to the run on the native stack.
 int g_nScopeDepth = 0;
 kelJumpKind g_Pending = JUMP_NONE;
+
+} // namespace detail
+} // namespace kelJumpStatus
+
+namespace {
+
+using kelJumpStatus::detail::g_nScopeDepth;
+using kelJumpStatus::detail::g_Pending;
+
+// The value of a pending `return`.
 kelInterpreterValue g_ReturnValue;
 
 } // namespace
 
 namespace kelJumpStatus {
-
-kelJumpKind Pending()
-{
-    return g_Pending;
-}
-
-bool IsTaken()
-{
-    return g_nScopeDepth > 0;
-}
 
 void SetReturn(kelInterpreterValue& value)
 {
@@ -35,11 +35,6 @@ void SetReturn(kelInterpreterValue& value)
     g_ReturnValue.~kelInterpreterValue();
     new (&g_ReturnValue) kelInterpreterValue(std::move(value));
     g_Pending = JUMP_RETURN;
-}
-
-void Set(kelJumpKind kind)
-{
-    g_Pending = kind;
 }
 
 void Clear()
@@ -64,16 +59,6 @@ void DropReturnValue()
     g_Pending = JUMP_NONE;
     g_ReturnValue.~kelInterpreterValue();
     new (&g_ReturnValue) kelInterpreterValue();
-}
-
-Scope::Scope()
-{
-    ++g_nScopeDepth;
-}
-
-Scope::~Scope()
-{
-    --g_nScopeDepth;
 }
 
 bool Scope::PassOn() const
