@@ -195,7 +195,7 @@ void kelVariableDeclarationNode::Declare(kelInterpreterValue& result, kelInterpr
             // from an initializer keeps its own.
             result.SetCreator(this);
         }
-        ok = env.AddNewVariable(m_strName, kelHandle<kelInterpreterValue>(new kelInterpreterValue(result)));
+        ok = env.AddNewFrameVariable(m_strName, result, "") != nullptr;
 
         if (IsArray()) {
             CreateArrayElements(*declared, result, env);
