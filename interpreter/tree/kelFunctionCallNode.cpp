@@ -6,10 +6,12 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
-#include <typeinfo>
-#include <unordered_set>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "runtime/kelCallStackItem.h"
@@ -258,14 +260,14 @@ void SetResultType(Value& result, const kelFunctionDeclarationNode& function)
 }
 
 // Takes the value a `return` in the body of `function` carried as the call's result;
-// only a plain void value may leave a void function.
-// Answers true when the function may not return it.
+// only a plain void value may leave a void function. True when this one may not.
 bool TakeReturnedValueChecked(const kelFunctionDeclarationNode& function, const Value& returned, Value& result)
 {
     result = returned;
     return function.GetReturnTypeRef() == PlainVoidType() && returned.GetInterpreterTypeRef() != PlainVoidType();
 }
 
+// The same, raising the error of a value that may not be returned.
 [[gnu::noinline]] void TakeReturnedValue(const kelFunctionDeclarationNode& function, const Value& returned,
                                          Value& result, kelInterpreterEnvironment& env)
 {
@@ -375,8 +377,8 @@ NodeKind ClassifyNode(const kelInterpreterNode& node)
 // The kind of `node`'s class, found by its casts once per class and then by its
 // type identity: calls whose arguments are evaluated without a node of their own to
 // keep the answers ask for every argument of every call, member accesses for every
-// member. The few classes of a run
-// fit; a class beyond them is classified by its casts each time.
+// member. The few classes of a run fit; a class beyond them is classified by its
+// casts each time.
 NodeKind KindOf(const kelInterpreterNode& node)
 {
     struct Entry
@@ -425,6 +427,31 @@ bool MayRunScriptCode(const kelInterpreterNode* node)
 }
 
 } // namespace
+
+// What the default construction of a base class needs: the name of the item it runs
+// in, base + "#" + base, and a call of the base's constructor. Both are kept for the
+// process, one for each base name, so that no construction builds the name and the
+// call keeps what it found in the tables (it checks their versions).
+struct BaseConstruction
+{
+    explicit BaseConstruction(const std::string& base)
+        : strScopeName(base + GetMethodSeparatorStrg() + base), call(base, kelFunctionCallNode::NodeList(), nullptr)
+    {
+    }
+
+    const std::string strScopeName;
+    kelFunctionCallNode call;
+};
+
+BaseConstruction& BaseConstructionOf(const std::string& base)
+{
+    static std::unordered_map<std::string, std::unique_ptr<BaseConstruction>>* constructions =
+        new std::unordered_map<std::string, std::unique_ptr<BaseConstruction>>();
+    std::unique_ptr<BaseConstruction>& construction = (*constructions)[base];
+    if (!construction)
+        construction.reset(new BaseConstruction(base));
+    return *construction;
+}
 
 // --- kelDiscardedCallResult ----------------------------------------------------
 
@@ -836,11 +863,11 @@ void kelFunctionCallNode::RunConstructorInit(const kelFunctionDeclarationNode& f
     // The bases that the list did not name get their default constructors, run as
     // methods of the object, in declaration order.
     for (const std::string& base : bases) {
-        env.PushCallStackItem(base + GetMethodSeparatorStrg() + base, false);
-        kelFunctionCallNode baseConstructor(base, NodeList(), nullptr);
+        BaseConstruction& construction = BaseConstructionOf(base);
+        env.PushCallStackItemWithLastingName(construction.strScopeName, false);
         Value ignored;
         const kelDiscardedCallResult discarded(ignored);
-        if (!baseConstructor.Execute(EXECUTE_VALUE, ignored, env))
+        if (!construction.call.Execute(EXECUTE_VALUE, ignored, env))
             env.RaiseError(RTE_CONSTRUCTOR_INIT, kelRuntimeErrors::ConstructorInitForBase(base));
         env.PopCallStackItem();
     }
