@@ -50,7 +50,7 @@ public:
     bool operator<(const kelCallStackItem&) const { return false; }
     bool operator>(const kelCallStackItem&) const { return false; }
 
-    const std::string& GetItemName() const { return m_strItemName; }
+    const std::string& GetItemName() const { return *m_pItemName; }
     const std::string& GetUserName() const { return m_strUserName; }
     void SetUserName(const std::string& userName) { m_strUserName = userName; }
     /// An item is an object exactly when it carries a class name.
@@ -127,6 +127,26 @@ public:
     /// stack that nothing else holds is part of no other state, so a variable that
     /// the environment adds to it gives the stack a new state instead.)
     static std::uint64_t GetLookupGeneration() { return s_nLookupGeneration; }
+    /// What lookups can know of the item without searching it. Items of few
+    /// variables and nothing else have a shape that follows from the names and
+    /// aliases of their variables in order, the same for every such item with the
+    /// same names (`IsNameShape`); every other item has a shape of its own, renewed
+    /// whenever it gains a variable, a base object or elements or is assigned.
+    std::uint64_t GetShape() const { return m_nShape; }
+    /// Whether `shape` is one that follows from names alone.
+    static bool IsNameShape(std::uint64_t shape) { return shape < s_nFirstOwnShape; }
+    /// The 0-based position of the first own variable named or aliased `name` in an
+    /// item of a name shape; -1 when there is none.
+    int FindOwnPosition(const std::string& name) const;
+    /// The value of the own variable at `position`, which an item of the same name
+    /// shape answered to `FindOwnPosition`.
+    kelInterpreterValue* GetOwnValueAt(int position) const
+    {
+        VariableList::const_iterator it = m_Variables.begin();
+        for (; position > 0; --position)
+            ++it;
+        return it->GetValuePtr();
+    }
     /// Takes `count` elements for this item from the budget that all arrays share
     /// while they live; the item gives them back when it is destroyed or assigned.
     /// False, taking nothing, when the budget has fewer left.
@@ -143,6 +163,8 @@ private:
     friend class kelInterpreterEnvironment;
 
     static std::uint64_t s_nLookupGeneration;
+    // Shapes from here on are owned by single items.
+    static const std::uint64_t s_nFirstOwnShape = std::uint64_t(1) << 62;
 
     class ElementStore;
     // Where a lookup found a name: a variable, or an element of a store.
@@ -175,6 +197,8 @@ private:
     void ReleaseForReuse(VariableList& spare, std::size_t maxSpare);
     // Gives a released item the name and flag of a new frame.
     void Rename(const std::string& itemName, bool hidesObject);
+    // The same with a name that outlives the item, which the item refers to.
+    void RenameLasting(const std::string& lastingName, bool hidesObject);
     // Appends a variable named `name` (which the caller made sure is new here) whose
     // value is made from `value`, is a new value of `type` or a copy of `copied`, in
     // the storage of the first variable of `spare` when there is one; answers the new value.
@@ -189,11 +213,16 @@ private:
     template <class Initial>
     kelInterpreterValue& EmplaceVariable(const std::string& name, const std::string& aliasName, VariableList& spare,
                                          bool noteChange, Initial&& initial);
-    // Counts a variable just appended: the lookup generation (with `noteChange`) and the index.
+    // Counts a variable just appended: the lookup generation (with `noteChange`), the
+    // shape and the index.
     void NoteAppendedVariable(bool noteChange);
+    // Gives the item a shape of its own, for a change that names alone do not tell.
+    void TakeOwnShape() const;
 
     bool m_bHidesObject;
     std::string m_strItemName;
+    // The name: the item's own, or a lasting one it was given.
+    const std::string* m_pItemName;
     std::string m_strUserName;
     // Mutable for the one change a const reader makes: listing store elements as variables.
     mutable VariableList m_Variables;
@@ -207,15 +236,29 @@ private:
     std::size_t m_nReservedElements;
     kelDestructionQueue* m_pDestructionQueue;
     bool m_bDestructorsDone;
+    mutable std::uint64_t m_nShape;
 };
 
 /// A remembered result of a variable lookup, kept by the node that looks the name
-/// up; it holds while the call stack is in the same state and no item changed.
+/// up. The value holds while the call stack is in the same state and no item
+/// changed. Beyond that, the shapes of the items that the search went through, from
+/// the top down to the one that had the name, give the same answer on any stack
+/// whose top items have those shapes: the name is then at the same position of the
+/// last of them (with items of name shapes only, whatever else changed).
 struct kelLookupCache
 {
+    static const unsigned nMaxShapes = 8;
+
     kelInterpreterValue* pValue = nullptr;
     std::uint64_t nStackState = 0;
     std::uint64_t nGeneration = 0;
+    // The number of shapes recorded, 0 for none.
+    unsigned nShapes = 0;
+    // Whether every item recorded has a name shape, so no change elsewhere counts.
+    bool bNameShapes = false;
+    // The position of the variable in the last item, when that one has a name shape.
+    int nPosition = -1;
+    std::uint64_t shapes[nMaxShapes] = {};
 };
 
 #endif

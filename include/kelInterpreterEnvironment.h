@@ -110,6 +110,9 @@ public:
     /// kept when they are popped and pushed again as new items, so calls allocate
     /// nothing once a run is under way.
     bool PushCallStackItem(const std::string& itemName, bool hidesObject);
+    /// The same for a name that lives as long as the process (as call sites keep
+    /// the names of their frames): a kept frame takes it without a copy.
+    bool PushCallStackItemWithLastingName(const std::string& lastingName, bool hidesObject);
     /// Pushes a share of an existing item (an object while it is accessed).
     bool PushCallStackItem(kelHandle<kelCallStackItem> item);
     /// Removes the top item; false when the stack is empty.
@@ -126,17 +129,14 @@ public:
     /// The same search without taking a share of the value (null when none).
     kelInterpreterValue* FindValueForVariable(const std::string& name) const;
     /// The same search, answered from `cache` when the call stack and its items are
-    /// as they were when the cache was filled.
+    /// as they were when the cache was filled, or when the items it passed over and
+    /// the one it found the name in have the shapes they had then.
     kelInterpreterValue* FindValueForVariable(const std::string& name, kelLookupCache& cache) const
     {
         if (cache.pValue && cache.nStackState == m_nStackState &&
             cache.nGeneration == kelCallStackItem::GetLookupGeneration())
             return cache.pValue;
-        kelInterpreterValue* value = FindValueForVariable(name);
-        cache.pValue = value;
-        cache.nStackState = m_nStackState;
-        cache.nGeneration = kelCallStackItem::GetLookupGeneration();
-        return value;
+        return FindAndRemember(name, cache);
     }
     /// Adds a variable to the top item; false when the stack is empty or the name exists there.
     bool AddNewVariable(const std::string& name, kelHandle<kelInterpreterValue> value);
@@ -271,6 +271,9 @@ private:
     };
 
     void PushNode(CallStack& from, bool ownFrame);
+    kelInterpreterValue* FindAndRemember(const std::string& name, kelLookupCache& cache) const;
+    kelInterpreterValue* SearchAndRemember(const std::string& name, kelLookupCache& cache,
+                                           std::uint64_t generation) const;
     kelCallStackItem* TopItemForNewVariable(const std::string& name) const;
     bool IsTopPrivateFrame() const;
     template <class Initial>

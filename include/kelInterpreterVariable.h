@@ -2,6 +2,7 @@
 #ifndef TARVO_KELINTERPRETERVARIABLE_H
 #define TARVO_KELINTERPRETERVARIABLE_H
 
+#include <cstdint>
 #include <string>
 
 #include "dllexport.h"
@@ -47,6 +48,11 @@ private:
     std::string m_strName;
     std::string m_strAliasName;
     kelHandle<kelInterpreterValue> m_Value;
+    // The shape of the item this variable extended last, and the shape it made
+    // (0: none yet); names and aliases alone decide it, so reuse with the same
+    // names needs no search of the shapes.
+    std::uint64_t m_nShapeBefore = 0;
+    std::uint64_t m_nShapeAfter = 0;
 };
 
 #endif

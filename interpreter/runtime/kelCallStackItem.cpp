@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <functional>
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -64,6 +67,80 @@ bool IsPlainType(const kelInterpreterType& type)
     const InterpreterValueType kind = type.GetType();
     return kind != TYPE_STRING && kind != TYPE_OBJECT && kind != TYPE_ARRAY;
 }
+
+// The shapes that follow from names: each is the shape before it extended by one
+// variable's name and alias. Entries are never removed, so a shape once made stands
+// for the same names for the whole process. Only items of few variables have such
+// shapes, which keeps the table as small as the scripts' scopes.
+class NameShapes
+{
+public:
+    static NameShapes& Get()
+    {
+        static NameShapes* shapes = new NameShapes();
+        return *shapes;
+    }
+
+    std::uint64_t Extend(std::uint64_t shape, const std::string& name, const std::string& alias)
+    {
+        // A scope mostly gains one of the variables that scopes of this shape gained lately.
+        for (const std::uint64_t recent : m_Shapes[shape].recentNext) {
+            if (recent == 0)
+                break;
+            const Shape& candidate = m_Shapes[recent];
+            if (candidate.strName.size() == name.size() && candidate.strAlias.size() == alias.size() &&
+                candidate.strName == name && candidate.strAlias == alias)
+                return recent;
+        }
+        const std::size_t key = Key(shape, name, alias);
+        std::uint64_t next = 0;
+        const auto range = m_Next.equal_range(key);
+        for (auto it = range.first; it != range.second; ++it) {
+            const Shape& candidate = m_Shapes[it->second];
+            if (candidate.nParent == shape && candidate.strName == name && candidate.strAlias == alias) {
+                next = it->second;
+                break;
+            }
+        }
+        if (next == 0) {
+            next = m_Shapes.size();
+            m_Shapes.push_back(Shape{shape, name, alias, {}, 0});
+            m_Next.emplace(key, next);
+        }
+        Shape& from = m_Shapes[shape];
+        from.recentNext[from.nOldestRecent] = next;
+        from.nOldestRecent = (from.nOldestRecent + 1) % nRecent;
+        return next;
+    }
+
+private:
+    static const unsigned nRecent = 4;
+
+    struct Shape
+    {
+        std::uint64_t nParent;
+        std::string strName;
+        std::string strAlias;
+        // The shapes it was extended to lately, the used ones first.
+        std::uint64_t recentNext[nRecent];
+        unsigned nOldestRecent;
+    };
+
+    // Shape 0 is that of an item without variables.
+    NameShapes() : m_Shapes(1, Shape{0, std::string(), std::string(), {}, 0}) {}
+
+    static std::size_t Key(std::uint64_t shape, const std::string& name, const std::string& alias)
+    {
+        const std::size_t hashName = std::hash<std::string>()(name);
+        const std::size_t hashAlias = std::hash<std::string>()(alias);
+        return (hashName * 31u + hashAlias) * 1000003u + static_cast<std::size_t>(shape);
+    }
+
+    std::vector<Shape> m_Shapes;
+    std::unordered_multimap<std::size_t, std::uint64_t> m_Next;
+};
+
+std::uint64_t g_nLastOwnShape = 0;
 
 } // namespace
 
@@ -267,16 +344,16 @@ private:
 };
 
 kelCallStackItem::kelCallStackItem(const std::string& itemName, bool hidesObject)
-    : m_bHidesObject(hidesObject), m_strItemName(itemName), m_pBaseObjects(nullptr),
+    : m_bHidesObject(hidesObject), m_strItemName(itemName), m_pItemName(&m_strItemName), m_pBaseObjects(nullptr),
       m_pThisObject(nullptr), m_pCreator(nullptr), m_pIndex(nullptr), m_pElements(nullptr),
-      m_nReservedElements(0), m_pDestructionQueue(nullptr), m_bDestructorsDone(false)
+      m_nReservedElements(0), m_pDestructionQueue(nullptr), m_bDestructorsDone(false), m_nShape(0)
 {
 }
 
 kelCallStackItem::kelCallStackItem(const kelCallStackItem& other)
-    : m_bHidesObject(false), m_pBaseObjects(nullptr), m_pThisObject(nullptr), m_pCreator(nullptr),
-      m_pIndex(nullptr), m_pElements(nullptr), m_nReservedElements(0),
-      m_pDestructionQueue(nullptr), m_bDestructorsDone(false)
+    : m_bHidesObject(false), m_pItemName(&m_strItemName), m_pBaseObjects(nullptr), m_pThisObject(nullptr),
+      m_pCreator(nullptr), m_pIndex(nullptr), m_pElements(nullptr), m_nReservedElements(0),
+      m_pDestructionQueue(nullptr), m_bDestructorsDone(false), m_nShape(0)
 {
     Assign(other);
 }
@@ -303,7 +380,8 @@ kelCallStackItem::~kelCallStackItem()
 void kelCallStackItem::Assign(const kelCallStackItem& other)
 {
     m_bHidesObject = other.m_bHidesObject;
-    m_strItemName = other.m_strItemName;
+    m_strItemName = other.GetItemName();
+    m_pItemName = &m_strItemName;
     m_strUserName = other.m_strUserName;
     m_Variables = other.m_Variables;
     m_pElements = other.m_pElements;
@@ -314,6 +392,7 @@ void kelCallStackItem::Assign(const kelCallStackItem& other)
     m_pCreator = other.m_pCreator;
     if (m_Variables.size() > m_nIndexThreshold)
         BuildIndex();
+    TakeOwnShape();
 }
 
 void kelCallStackItem::Release()
@@ -364,6 +443,7 @@ void kelCallStackItem::ReleaseForReuse(VariableList& spare, std::size_t maxSpare
     m_strUserName.clear();
     m_pCreator = nullptr;
     m_bDestructorsDone = false;
+    m_nShape = 0;
 }
 
 void kelCallStackItem::Rename(const std::string& itemName, bool hidesObject)
@@ -371,6 +451,13 @@ void kelCallStackItem::Rename(const std::string& itemName, bool hidesObject)
     // A kept frame mostly comes back for a call of the same function.
     if (m_strItemName != itemName)
         m_strItemName = itemName;
+    m_pItemName = &m_strItemName;
+    m_bHidesObject = hidesObject;
+}
+
+void kelCallStackItem::RenameLasting(const std::string& lastingName, bool hidesObject)
+{
+    m_pItemName = &lastingName;
     m_bHidesObject = hidesObject;
 }
 
@@ -386,10 +473,14 @@ kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, 
     // The names are set while the variable is still spare, so a failure leaves this
     // item as it was; a spare variable mostly had the same names before.
     kelInterpreterVariable& variable = spare.front();
-    if (variable.m_strName != name)
+    if (variable.m_strName != name) {
         variable.m_strName = name;
-    if (variable.m_strAliasName != aliasName)
+        variable.m_nShapeAfter = 0;
+    }
+    if (variable.m_strAliasName != aliasName) {
         variable.m_strAliasName = aliasName;
+        variable.m_nShapeAfter = 0;
+    }
     kelInterpreterValue* stored = variable.m_Value.GetPtr();
     stored->~kelInterpreterValue();
     try {
@@ -429,6 +520,7 @@ void kelCallStackItem::AddBaseObject(kelHandle<kelCallStackItem> baseObject)
     if (!m_pBaseObjects)
         m_pBaseObjects = new BaseObjectList;
     m_pBaseObjects->push_back(baseObject);
+    TakeOwnShape();
     ++s_nLookupGeneration;
 }
 
@@ -526,6 +618,7 @@ void kelCallStackItem::ListArrayElements() const
     m_pElements = nullptr;
     if (m_Variables.size() > m_nIndexThreshold)
         BuildIndex();
+    TakeOwnShape();
     ++s_nLookupGeneration;
 }
 
@@ -535,6 +628,7 @@ bool kelCallStackItem::CreateArrayElements(std::size_t count, const kelInterpret
         return false;
     if (count > 0) {
         m_pElements = new ElementStore(count, type);
+        TakeOwnShape();
         ++s_nLookupGeneration;
     }
     return true;
@@ -585,15 +679,44 @@ void kelCallStackItem::NoteAppendedVariable(bool noteChange)
 {
     if (noteChange)
         ++s_nLookupGeneration;
+    kelInterpreterVariable& added = m_Variables.back();
     if (m_pIndex)
-        IndexVariable(m_Variables.back());
+        IndexVariable(added);
     else if (m_Variables.size() > m_nIndexThreshold)
         BuildIndex();
+    // A variable without a value is passed over by lookups, which its name cannot tell.
+    if (!IsNameShape(m_nShape) || m_pIndex || m_pElements || m_pBaseObjects || !added.GetValuePtr()) {
+        TakeOwnShape();
+        return;
+    }
+    // A variable reused with the same names mostly extends the same shape again.
+    if (added.m_nShapeAfter == 0 || added.m_nShapeBefore != m_nShape) {
+        added.m_nShapeBefore = m_nShape;
+        added.m_nShapeAfter = NameShapes::Get().Extend(m_nShape, added.GetName(), added.GetAliasName());
+    }
+    m_nShape = added.m_nShapeAfter;
 }
+
+void kelCallStackItem::TakeOwnShape() const
+{
+    m_nShape = s_nFirstOwnShape + ++g_nLastOwnShape;
+}
+
+int kelCallStackItem::FindOwnPosition(const std::string& name) const
+{
+    int position = 0;
+    for (const kelInterpreterVariable& variable : m_Variables) {
+        if (variable.Matches(name))
+            return position;
+        ++position;
+    }
+    return -1;
+}
+
 
 std::string kelCallStackItem::GetInfoString() const
 {
-    std::string info = m_strItemName;
+    std::string info = GetItemName();
     if (IsObject()) {
         char address[24];
         std::snprintf(address, sizeof address, "0x%x",

@@ -78,6 +78,15 @@ bool kelInterpreterEnvironment::PushCallStackItem(const std::string& itemName, b
     return true;
 }
 
+bool kelInterpreterEnvironment::PushCallStackItemWithLastingName(const std::string& lastingName, bool hidesObject)
+{
+    if (m_Pool.frames.empty())
+        return PushCallStackItem(lastingName, hidesObject);
+    m_Pool.frames.back()->RenameLasting(lastingName, hidesObject);
+    PushNode(m_Pool.frames, true);
+    return true;
+}
+
 bool kelInterpreterEnvironment::PushCallStackItem(kelHandle<kelCallStackItem> item)
 {
     // A handle on no item keeps its own cells, which a kept node could not take over.
@@ -138,6 +147,74 @@ kelInterpreterValue* kelInterpreterEnvironment::FindValueForVariable(const std::
                 return value;
     }
     return nullptr;
+}
+
+namespace {
+
+// The shape that stands for a handle on no item, which every search passes over.
+const std::uint64_t g_nNoItemShape = ~std::uint64_t(0);
+
+} // namespace
+
+kelInterpreterValue* kelInterpreterEnvironment::FindAndRemember(const std::string& name,
+                                                               kelLookupCache& cache) const
+{
+    const std::uint64_t generation = kelCallStackItem::GetLookupGeneration();
+    // The items from the top down to the one that had the name, compared by shape.
+    if (cache.nShapes != 0 && (cache.bNameShapes || cache.nGeneration == generation)) {
+        CallStack::const_reverse_iterator it = m_CallStack.rbegin();
+        const kelCallStackItem* item = nullptr;
+        unsigned depth = 0;
+        for (; depth < cache.nShapes && it != m_CallStack.rend(); ++depth, ++it) {
+            item = it->GetPtr();
+            if ((item ? item->GetShape() : g_nNoItemShape) != cache.shapes[depth])
+                break;
+        }
+        if (depth == cache.nShapes) {
+            // The last item had the name, so it is an item, and the same one when its
+            // shape is its own.
+            kelInterpreterValue* value = cache.nPosition >= 0 ? item->GetOwnValueAt(cache.nPosition) : cache.pValue;
+            cache.pValue = value;
+            cache.nStackState = m_nStackState;
+            cache.nGeneration = generation;
+            return value;
+        }
+    }
+    return SearchAndRemember(name, cache, generation);
+}
+
+kelInterpreterValue* kelInterpreterEnvironment::SearchAndRemember(const std::string& name, kelLookupCache& cache,
+                                                                 std::uint64_t generation) const
+{
+    // The search of every item from the top, noting the shapes it passes.
+    cache.nShapes = 0;
+    bool nameShapes = true;
+    unsigned depth = 0;
+    kelInterpreterValue* value = nullptr;
+    const kelCallStackItem* found = nullptr;
+    for (CallStack::const_reverse_iterator it = m_CallStack.rbegin(); it != m_CallStack.rend(); ++it, ++depth) {
+        const kelCallStackItem* item = it->GetPtr();
+        const std::uint64_t shape = item ? item->GetShape() : g_nNoItemShape;
+        if (depth < kelLookupCache::nMaxShapes)
+            cache.shapes[depth] = shape;
+        if (!item)
+            continue;
+        nameShapes = nameShapes && kelCallStackItem::IsNameShape(shape);
+        value = item->FindValue(name);
+        if (value) {
+            found = item;
+            break;
+        }
+    }
+    if (found && depth < kelLookupCache::nMaxShapes) {
+        cache.nShapes = depth + 1;
+        cache.bNameShapes = nameShapes;
+        cache.nPosition = kelCallStackItem::IsNameShape(found->GetShape()) ? found->FindOwnPosition(name) : -1;
+    }
+    cache.pValue = value;
+    cache.nStackState = m_nStackState;
+    cache.nGeneration = generation;
+    return value;
 }
 
 kelHandle<kelInterpreterValue> kelInterpreterEnvironment::GetValueForVariable(const std::string& name) const

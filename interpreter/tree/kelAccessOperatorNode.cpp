@@ -250,14 +250,15 @@ class PreparedCallNode : public kelInterpreterNode
 {
 public:
     PreparedCallNode(kelFunctionCallNode& call, std::list<Value> arguments)
-        : kelInterpreterNode(ClassName()), m_Call(call), m_Arguments(std::move(arguments))
+        : kelInterpreterNode(ClassName()), m_Call(call)
     {
+        m_Arguments.GetValues().splice(m_Arguments.GetValues().end(), arguments);
     }
 
     std::string GetInfo() const override { return m_Call.GetInfo(); }
     bool Execute(int mode, Value& result, kelInterpreterEnvironment& env) override
     {
-        return m_Call.ExecuteWithArguments(mode, m_Arguments, result, env);
+        return m_Call.ExecuteWithArguments(mode, m_Arguments.GetValues(), result, env);
     }
 
 private:
@@ -271,7 +272,8 @@ private:
     }
 
     kelFunctionCallNode& m_Call;
-    std::list<Value> m_Arguments;
+    // The list's nodes go back to those that argument lists are taken from.
+    kelCallArguments m_Arguments;
 };
 
 // A member name that the object's item holds, read as the name's node reads it with
@@ -295,14 +297,6 @@ bool ReadMemberInPlace(int mode, const kelCallStackItem& item, const std::string
     return true;
 }
 
-// The member as a call, or null. A plain member name, by far the most common
-// member, is no call, which its exact class shows without a cast.
-kelFunctionCallNode* AsCallNode(kelInterpreterNode* member)
-{
-    if (&typeid(*member) == &typeid(kelVariableNode))
-        return nullptr;
-    return dynamic_cast<kelFunctionCallNode*>(member);
-}
 
 bool IsPlainObject(const Value* value)
 {
@@ -337,7 +331,7 @@ bool ExecuteInObjectScope(int mode, const kelInterpreterValue& object, kelInterp
     // deletion by the member that runs inside it.
     const kelHandle<kelCallStackItem> item(*itemHandle);
 
-    kelFunctionCallNode* call = AsCallNode(member);
+    kelFunctionCallNode* call = AsFunctionCallNode(member);
     if (call && mode != EXECUTE_LVALUE) {
         // The arguments belong to the caller: with a.set(x) and both a local and a
         // member x, the argument is the local. A call has no l-value, so in the mode
@@ -882,7 +876,7 @@ bool kelNewOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
 void kelNewOperatorNode::ConstructNewObject(const std::string& className, kelInterpreterValue& object,
                                             kelInterpreterEnvironment& env)
 {
-    kelFunctionCallNode* call = dynamic_cast<kelFunctionCallNode*>(m_pInitializer);
+    kelFunctionCallNode* call = AsFunctionCallNode(m_pInitializer);
     if (!call) {
         ConstructObject(className, object, m_pInitializer, env);
         return;

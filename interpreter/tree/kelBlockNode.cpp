@@ -29,7 +29,8 @@ bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpret
         kelInterpreterNode* statement = it->GetPtr();
         if (env.IsDebugMode())
             std::cout << "execute node: " << statement->GetClassName() << ": " << statement->GetInfo() << std::endl;
-        {
+        // The first statement finds the value fresh.
+        if (it != statements.begin()) {
             kelInterpreterValue spent(std::move(statementValue));
         }
         const unsigned stopped = env.GetNoOfStoppedStatements();

@@ -291,6 +291,7 @@ bool kelClassDeclarationNode::ConstructObject(kelInterpreterValue& object, kelIn
     {
         FillScope constructorBody(nullptr);
         kelInterpreterValue value;
+        const kelDiscardedCallResult discarded(value);
         ok = constructorCall->Execute(EXECUTE_VALUE, value, env);
     }
     env.PopCallStackItem();

@@ -6,8 +6,12 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "kelCallStackItem.h"
@@ -192,6 +196,14 @@ void RenewValue(Value& value, int number)
     new (&value) Value(number);
 }
 
+// The frame name `name` as a text kept for the process, one for each name: frames
+// refer to it instead of copying it. Scripts have few of them.
+const std::string& LastingFrameName(const std::string& name)
+{
+    static std::unordered_set<std::string>* names = new std::unordered_set<std::string>();
+    return *names->insert(name).first;
+}
+
 // The nodes of argument lists that are over, each holding a void value. Never
 // destroyed, like the registries of the values.
 std::list<Value>& SpareArguments()
@@ -242,16 +254,24 @@ void CheckCall(const kelFunctionDeclarationNode* function, bool isMethodCall, st
 // Gives a call's result the declared return type of the function.
 void SetResultType(Value& result, const kelFunctionDeclarationNode& function)
 {
-    result.SetType(function.GetReturnType());
+    // Only a change of type needs the copy that SetType takes.
+    if (result.GetInterpreterTypeRef() != function.GetReturnTypeRef())
+        result.SetType(function.GetReturnTypeRef());
 }
 
 // Takes the value a `return` in the body of `function` carried as the call's result;
-// only a plain void value may leave a void function.
+// only a plain void value may leave a void function. True when this one may not.
+bool TakeReturnedValueChecked(const kelFunctionDeclarationNode& function, const Value& returned, Value& result)
+{
+    result = returned;
+    return function.GetReturnTypeRef() == PlainVoidType() && returned.GetInterpreterTypeRef() != PlainVoidType();
+}
+
+// The same, raising the error of a value that may not be returned.
 [[gnu::noinline]] void TakeReturnedValue(const kelFunctionDeclarationNode& function, const Value& returned,
                                          Value& result, kelInterpreterEnvironment& env)
 {
-    result = returned;
-    if (function.GetReturnTypeRef() == PlainVoidType() && returned.GetInterpreterTypeRef() != PlainVoidType())
+    if (TakeReturnedValueChecked(function, returned, result))
         RaiseCallError(env, RTE_RETURN_NOT_ALLOWED, function.GetName());
 }
 
@@ -261,12 +281,35 @@ void SetResultType(Value& result, const kelFunctionDeclarationNode& function)
                                        kelInterpreterEnvironment& env)
 {
     if (kelJumpStatus::Pending() == JUMP_RETURN) {
-        const Value returned = kelJumpStatus::TakeReturnValue();
-        TakeReturnedValue(function, returned, result, env);
+        // The value is read where the return left it; it ends before an error is raised.
+        const bool refused = TakeReturnedValueChecked(function, kelJumpStatus::PeekReturnValue(), result);
+        kelJumpStatus::DropReturnValue();
+        if (refused)
+            RaiseCallError(env, RTE_RETURN_NOT_ALLOWED, function.GetName());
         return true;
     }
     kelJumpStatus::Clear();
     RaiseCallError(env, RTE_JUMP_NOT_ALLOWED, EmptyString());
+}
+
+// The alias of the parameter at 1-based `position`: its number as text. The texts
+// of the first positions are made once; a later one is made in a buffer kept for
+// the process, read before the next parameter is bound.
+const std::string& PositionAlias(int position)
+{
+    static const std::vector<std::string> first = [] {
+        std::vector<std::string> texts;
+        for (int number = 0; number <= 16; ++number)
+            texts.push_back(std::to_string(number));
+        return texts;
+    }();
+    if (position >= 0 && position < static_cast<int>(first.size()))
+        return first[static_cast<std::size_t>(position)];
+    static std::string other;
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, position);
+    other.assign(digits, written.ptr);
+    return other;
 }
 
 // Whether `value` is a plain number (bool, char, int or double, no pointer) of the
@@ -293,24 +336,136 @@ void AppendArgument(kelInterpreterNode* node, int mode, std::list<Value>& values
     RenewValue(values.back(), 0);
 }
 
+// What evaluating an argument needs to know of its node's class, which the class
+// alone decides: whether it is a parenthesis (its inner node decides), the mode it is
+// evaluated in, and whether it may run script code.
+enum RunsCode
+{
+    RUNS_NO_CODE,
+    // An element or a member: only through its operands.
+    RUNS_CODE_OF_OPERANDS,
+    RUNS_CODE
+};
+
+struct NodeKind
+{
+    bool bParenthesis;
+    int nMode;
+    RunsCode eRunsCode;
+    bool bCall;
+};
+
+NodeKind ClassifyNode(const kelInterpreterNode& node)
+{
+    const kelInterpreterNode* p = &node;
+    NodeKind kind{dynamic_cast<const kelParenthisNode*>(p) != nullptr, EXECUTE_VALUE, RUNS_CODE,
+                  dynamic_cast<const kelFunctionCallNode*>(p) != nullptr};
+    // These kinds offer an l-value where there is one and fall back to their value
+    // by themselves, without refusing after they ran code.
+    if (dynamic_cast<const kelVariableNode*>(p) || dynamic_cast<const kelArrayElementNode*>(p) ||
+        dynamic_cast<const kelObjectElementNode*>(p) || dynamic_cast<const kelPointerDereferenceOperatorNode*>(p) ||
+        dynamic_cast<const kelDereferenceOperatorNode*>(p))
+        kind.nMode = EXECUTE_LVALUE_IF_POSSIBLE;
+    if (dynamic_cast<const kelConstantNode*>(p) || dynamic_cast<const kelVariableNode*>(p) ||
+        dynamic_cast<const kelThisNode*>(p))
+        kind.eRunsCode = RUNS_NO_CODE;
+    else if (dynamic_cast<const kelArrayElementNode*>(p) || dynamic_cast<const kelObjectElementNode*>(p))
+        kind.eRunsCode = RUNS_CODE_OF_OPERANDS;
+    return kind;
+}
+
+// The kind of `node`'s class, found by its casts once per class and then by its
+// type identity: calls whose arguments are evaluated without a node of their own to
+// keep the answers ask for every argument of every call, member accesses for every
+// member. The few classes of a run fit; a class beyond them is classified by its
+// casts each time.
+NodeKind KindOf(const kelInterpreterNode& node)
+{
+    struct Entry
+    {
+        const std::type_info* pType;
+        NodeKind kind;
+    };
+    static Entry entries[32];
+    static std::size_t used = 0;
+    const std::type_info* type = &typeid(node);
+    for (std::size_t index = 0; index < used; ++index)
+        if (entries[index].pType == type)
+            return entries[index].kind;
+    const NodeKind kind = ClassifyNode(node);
+    if (used < sizeof entries / sizeof entries[0])
+        entries[used++] = Entry{type, kind};
+    return kind;
+}
+
+// The node beneath any parentheses; null stays null.
+const kelInterpreterNode* SkipParentheses(const kelInterpreterNode* node)
+{
+    while (node && KindOf(*node).bParenthesis)
+        node = static_cast<const kelParenthisNode*>(node)->GetInnerNode();
+    return node;
+}
+
 // Whether evaluating `node` may run script code (a function, a constructor or a
 // destructor), which can free what an argument evaluated before it refers to.
 // Constants, variables and elements or members reached through them run none.
 bool MayRunScriptCode(const kelInterpreterNode* node)
 {
-    while (const kelParenthisNode* parenthesis = dynamic_cast<const kelParenthisNode*>(node))
-        node = parenthesis->GetInnerNode();
-    if (!node || dynamic_cast<const kelConstantNode*>(node) || dynamic_cast<const kelVariableNode*>(node) ||
-        dynamic_cast<const kelThisNode*>(node))
+    node = SkipParentheses(node);
+    if (!node)
         return false;
-    if (dynamic_cast<const kelArrayElementNode*>(node) || dynamic_cast<const kelObjectElementNode*>(node)) {
+    switch (KindOf(*node).eRunsCode) {
+    case RUNS_NO_CODE:
+        return false;
+    case RUNS_CODE_OF_OPERANDS: {
         const kelOperatorNode* access = static_cast<const kelOperatorNode*>(node);
         return MayRunScriptCode(access->GetLeftNode()) || MayRunScriptCode(access->GetRightNode());
     }
-    return true;
+    default:
+        return true;
+    }
 }
 
 } // namespace
+
+// What the default construction of a base class needs: the name of the item it runs
+// in, base + "#" + base, and a call of the base's constructor. Both are kept for the
+// process, one for each base name, so that no construction builds the name and the
+// call keeps what it found in the tables (it checks their versions).
+struct BaseConstruction
+{
+    explicit BaseConstruction(const std::string& base)
+        : strScopeName(base + GetMethodSeparatorStrg() + base), call(base, kelFunctionCallNode::NodeList(), nullptr)
+    {
+    }
+
+    const std::string strScopeName;
+    kelFunctionCallNode call;
+};
+
+BaseConstruction& BaseConstructionOf(const std::string& base)
+{
+    static std::unordered_map<std::string, std::unique_ptr<BaseConstruction>>* constructions =
+        new std::unordered_map<std::string, std::unique_ptr<BaseConstruction>>();
+    std::unique_ptr<BaseConstruction>& construction = (*constructions)[base];
+    if (!construction)
+        construction.reset(new BaseConstruction(base));
+    return *construction;
+}
+
+// --- kelDiscardedCallResult ----------------------------------------------------
+
+const kelInterpreterValue* kelDiscardedCallResult::s_pDiscarded = nullptr;
+
+kelDiscardedCallResult::kelDiscardedCallResult(const kelInterpreterValue& result) : m_pPrevious(s_pDiscarded)
+{
+    s_pDiscarded = &result;
+}
+
+kelDiscardedCallResult::~kelDiscardedCallResult()
+{
+    s_pDiscarded = m_pPrevious;
+}
 
 // --- kelCallArguments ----------------------------------------------------------
 
@@ -347,7 +502,8 @@ struct kelFunctionCallNode::Target
     bool bMethod = false;
     bool bConstructor = false;
     std::string strQualifiedName;
-    std::string strFrameName;
+    // "?" + the qualified name + "()", kept for the process.
+    const std::string* pFrameName = nullptr;
     // Whether the table was searched for the qualified name, and the entry found: the
     // only definition, or the overload matching the call's key; null for none.
     bool bFunctionSearched = false;
@@ -507,7 +663,7 @@ kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kelCallSta
     target.bMethod = !className->empty();
     target.bConstructor = target.bMethod && *className == m_strName;
     target.strQualifiedName = GetQualifiedMethodName(*className, m_strName);
-    target.strFrameName = GetCallFramePrefixStrg() + target.strQualifiedName + "()";
+    target.pFrameName = &LastingFrameName(GetCallFramePrefixStrg() + target.strQualifiedName + "()");
     target.bFunctionSearched = false;
     target.pFunction = nullptr;
     return target;
@@ -540,7 +696,7 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
         RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, *qualifiedName);
     const CallDepthGuard depthGuard;
 
-    env.PushCallStackItem(target.strFrameName, !isMethodCall);
+    env.PushCallStackItemWithLastingName(*target.pFrameName, !isMethodCall);
     // A function expression is script code that runs after the arguments.
     if (m_pFunctionExpression)
         AnchorCallArguments(arguments);
@@ -552,7 +708,8 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
     }
     CheckCall(function.GetPtr(), isMethodCall, arguments.size(), *qualifiedName, m_strManglingCache, env);
     BindArguments(*function, arguments, *qualifiedName, env);
-    SetResultType(result, *function);
+    if (!kelDiscardedCallResult::IsDiscarded(result))
+        SetResultType(result, *function);
 
     bool success = false;
     try {
@@ -639,9 +796,7 @@ void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& functi
         // anchored, so that it notices when the function frees its target. A value
         // parameter starts as a value of its type, template placeholders resolved, and
         // takes the argument converted to that type.
-        char digits[16];
-        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, ++position);
-        const std::string alias(digits, written.ptr);
+        const std::string& alias = PositionAlias(++position);
         Value* bound;
         if (byReference) {
             bound = env.AddNewFrameVariable(parameter->GetName(), std::move(given), alias);
@@ -686,8 +841,9 @@ void kelFunctionCallNode::RunConstructorInit(const kelFunctionDeclarationNode& f
     // parameters come before the members; the entry itself runs in the object.
     const NodeList initList = function.GetInitList();
     for (const kelHandle<kelInterpreterNode>& entry : initList) {
-        kelFunctionCallNode* call = dynamic_cast<kelFunctionCallNode*>(entry.GetPtr());
+        kelFunctionCallNode* call = AsFunctionCallNode(entry.GetPtr());
         Value ignored;
+        const kelDiscardedCallResult discarded(ignored);
         bool ok;
         if (call) {
             bases.remove(call->GetName());
@@ -707,10 +863,11 @@ void kelFunctionCallNode::RunConstructorInit(const kelFunctionDeclarationNode& f
     // The bases that the list did not name get their default constructors, run as
     // methods of the object, in declaration order.
     for (const std::string& base : bases) {
-        env.PushCallStackItem(base + GetMethodSeparatorStrg() + base, false);
-        kelFunctionCallNode baseConstructor(base, NodeList(), nullptr);
+        BaseConstruction& construction = BaseConstructionOf(base);
+        env.PushCallStackItemWithLastingName(construction.strScopeName, false);
         Value ignored;
-        if (!baseConstructor.Execute(EXECUTE_VALUE, ignored, env))
+        const kelDiscardedCallResult discarded(ignored);
+        if (!construction.call.Execute(EXECUTE_VALUE, ignored, env))
             env.RaiseError(RTE_CONSTRUCTOR_INIT, kelRuntimeErrors::ConstructorInitForBase(base));
         env.PopCallStackItem();
     }
@@ -748,20 +905,15 @@ kelFunctionCallNode* CreateFunctionCallNode(const std::string& name,
     return new kelFunctionCallNode(name, args, nullptr);
 }
 
+kelFunctionCallNode* AsFunctionCallNode(kelInterpreterNode* node)
+{
+    return node && KindOf(*node).bCall ? static_cast<kelFunctionCallNode*>(node) : nullptr;
+}
+
 int GetCallArgumentMode(const kelInterpreterNode* node)
 {
-    while (const kelParenthisNode* parenthesis = dynamic_cast<const kelParenthisNode*>(node))
-        node = parenthesis->GetInnerNode();
-    if (!node)
-        return EXECUTE_VALUE;
-    // These kinds offer an l-value where there is one and fall back to their value
-    // by themselves, without refusing after they ran code.
-    if (dynamic_cast<const kelVariableNode*>(node) || dynamic_cast<const kelArrayElementNode*>(node) ||
-        dynamic_cast<const kelObjectElementNode*>(node) ||
-        dynamic_cast<const kelPointerDereferenceOperatorNode*>(node) ||
-        dynamic_cast<const kelDereferenceOperatorNode*>(node))
-        return EXECUTE_LVALUE_IF_POSSIBLE;
-    return EXECUTE_VALUE;
+    node = SkipParentheses(node);
+    return node ? KindOf(*node).nMode : EXECUTE_VALUE;
 }
 
 std::list<kelInterpreterValue> EvaluateCallArguments(kelInterpreterEnvironment& env,

@@ -128,9 +128,33 @@ private:
     std::list<kelInterpreterValue> m_Values;
 };
 
+/// Marks, for its lifetime, a value that a call will receive as its result and that
+/// nothing reads (the value of a constructor call): the call then leaves it without
+/// giving it the function's result type, which for a class type would make an object.
+class kelDiscardedCallResult
+{
+public:
+    explicit kelDiscardedCallResult(const kelInterpreterValue& result);
+    ~kelDiscardedCallResult();
+    kelDiscardedCallResult(const kelDiscardedCallResult&) = delete;
+    kelDiscardedCallResult& operator=(const kelDiscardedCallResult&) = delete;
+
+    /// Whether `result` is the value marked now.
+    static bool IsDiscarded(const kelInterpreterValue& result) { return &result == s_pDiscarded; }
+
+private:
+    static const kelInterpreterValue* s_pDiscarded;
+    const kelInterpreterValue* m_pPrevious;
+};
+
 /// A new call node named `name` with the given arguments and no function expression.
 TARVO_API kelFunctionCallNode* CreateFunctionCallNode(const std::string& name,
                                                       const std::list<kelHandle<kelInterpreterNode>>& args);
+
+/// `node` as a call node when it is one (a `kelFunctionCallNode` or of a class
+/// derived from it), otherwise null: what `dynamic_cast` answers, found once per
+/// node class.
+TARVO_API kelFunctionCallNode* AsFunctionCallNode(kelInterpreterNode* node);
 
 /// The mode in which a call argument is evaluated: `EXECUTE_LVALUE_IF_POSSIBLE`
 /// for a node that designates a stored value by its kind alone (a variable, a

@@ -2,40 +2,39 @@
 #include "tree/kelJumpStatus.h"
 
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "tree/kelImplException.h"
 
-namespace {
+namespace kelJumpStatus {
+namespace detail {
 
-// The interpreter runs in one thread; these belong to the run on the native stack.
 int g_nScopeDepth = 0;
 kelJumpKind g_Pending = JUMP_NONE;
+
+} // namespace detail
+} // namespace kelJumpStatus
+
+namespace {
+
+using kelJumpStatus::detail::g_nScopeDepth;
+using kelJumpStatus::detail::g_Pending;
+
+// The value of a pending `return`.
 kelInterpreterValue g_ReturnValue;
 
 } // namespace
 
 namespace kelJumpStatus {
 
-kelJumpKind Pending()
-{
-    return g_Pending;
-}
-
-bool IsTaken()
-{
-    return g_nScopeDepth > 0;
-}
-
 void SetReturn(kelInterpreterValue& value)
 {
-    g_ReturnValue = kelInterpreterValue(std::move(value));
+    // The held value is void whenever no return is pending, and nothing outside
+    // refers to it: the value is moved into its place without a temporary.
+    g_ReturnValue.~kelInterpreterValue();
+    new (&g_ReturnValue) kelInterpreterValue(std::move(value));
     g_Pending = JUMP_RETURN;
-}
-
-void Set(kelJumpKind kind)
-{
-    g_Pending = kind;
 }
 
 void Clear()
@@ -50,14 +49,16 @@ kelInterpreterValue TakeReturnValue()
     return kelInterpreterValue(std::move(g_ReturnValue));
 }
 
-Scope::Scope()
+const kelInterpreterValue& PeekReturnValue()
 {
-    ++g_nScopeDepth;
+    return g_ReturnValue;
 }
 
-Scope::~Scope()
+void DropReturnValue()
 {
-    --g_nScopeDepth;
+    g_Pending = JUMP_NONE;
+    g_ReturnValue.~kelInterpreterValue();
+    new (&g_ReturnValue) kelInterpreterValue();
 }
 
 bool Scope::PassOn() const

@@ -18,25 +18,45 @@ enum kelJumpKind { JUMP_NONE, JUMP_RETURN, JUMP_BREAK, JUMP_CONTINUE };
 
 namespace kelJumpStatus {
 
+// The state of the run on the native stack (the interpreter runs in one thread),
+// read and changed inline by every statement and loop.
+namespace detail {
+extern int g_nScopeDepth;
+extern kelJumpKind g_Pending;
+} // namespace detail
+
 /// The jump now pending, JUMP_NONE when there is none.
-kelJumpKind Pending();
+inline kelJumpKind Pending()
+{
+    return detail::g_Pending;
+}
 /// True when a jump node may record its jump instead of throwing it.
-bool IsTaken();
+inline bool IsTaken()
+{
+    return detail::g_nScopeDepth > 0;
+}
 /// Records a `return` carrying `value` (taken over, `value` is left void).
 void SetReturn(kelInterpreterValue& value);
 /// Records a `break` or a `continue`.
-void Set(kelJumpKind kind);
+inline void Set(kelJumpKind kind)
+{
+    detail::g_Pending = kind;
+}
 /// Clears the pending jump.
 void Clear();
 /// Clears a pending `return` and hands its value out.
 kelInterpreterValue TakeReturnValue();
+/// The value of the pending `return`, to be read before `DropReturnValue`.
+const kelInterpreterValue& PeekReturnValue();
+/// Clears a pending `return` and ends its value.
+void DropReturnValue();
 
 /// Held by every construct that takes jumps while it executes.
 class Scope
 {
 public:
-    Scope();
-    ~Scope();
+    Scope() { ++detail::g_nScopeDepth; }
+    ~Scope() { --detail::g_nScopeDepth; }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 

@@ -482,6 +482,11 @@ TEST_F(FunctionCallTest, LValueModesAreRefusedBeforeAnythingRuns)
 
 TEST_F(FunctionCallTest, ArgumentModeIsDecidedByTheNodeKind)
 {
+    // A host's own kind of variable node is a variable node too.
+    struct HostVariableNode : kelVariableNode
+    {
+        HostVariableNode() : kelVariableNode("x") {}
+    };
     struct Case
     {
         const char* name;
@@ -499,12 +504,34 @@ TEST_F(FunctionCallTest, ArgumentModeIsDecidedByTheNodeKind)
         {"assignment", new kelAssignOperatorNode(Var("x"), Const(V(1))), EXECUTE_VALUE},
         {"call", CallOf("f"), EXECUTE_VALUE},
         {"empty parentheses", new kelParenthisNode(nullptr), EXECUTE_VALUE},
+        {"host variable", new HostVariableNode(), EXECUTE_LVALUE_IF_POSSIBLE},
+        {"parenthesised host variable", new kelParenthisNode(new HostVariableNode()), EXECUTE_LVALUE_IF_POSSIBLE},
     };
-    for (const Case& c : cases) {
-        std::unique_ptr<kelInterpreterNode> owned(c.node);
-        EXPECT_EQ(c.mode, GetCallArgumentMode(c.node)) << c.name;
-    }
+    // Asked again, each node of a class already seen gets the same answer.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Case& c : cases)
+            EXPECT_EQ(c.mode, GetCallArgumentMode(c.node)) << c.name << " pass " << pass;
+    for (const Case& c : cases)
+        delete c.node;
     EXPECT_EQ(EXECUTE_VALUE, GetCallArgumentMode(nullptr));
+}
+
+TEST_F(FunctionCallTest, CallNodesAreToldFromOtherNodesByTheirClass)
+{
+    // A host's own kind of call node is a call node too.
+    struct HostCallNode : kelFunctionCallNode
+    {
+        HostCallNode() : kelFunctionCallNode("g", NodeList(), nullptr) {}
+    };
+    const std::unique_ptr<kelInterpreterNode> call(CallOf("f"));
+    const std::unique_ptr<kelInterpreterNode> hostCall(new HostCallNode());
+    const std::unique_ptr<kelInterpreterNode> variable(Var("f"));
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(call.get(), AsFunctionCallNode(call.get()));
+        EXPECT_EQ(hostCall.get(), AsFunctionCallNode(hostCall.get()));
+        EXPECT_EQ(nullptr, AsFunctionCallNode(variable.get()));
+    }
+    EXPECT_EQ(nullptr, AsFunctionCallNode(nullptr));
 }
 
 TEST_F(FunctionCallTest, EveryArgumentRunsExactlyOnce)

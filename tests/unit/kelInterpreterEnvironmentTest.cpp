@@ -4,7 +4,9 @@
 
 #include "kelTestSupport.h"
 
+#include <random>
 #include <sstream>
+#include <vector>
 
 #include "runtime/kelDebug.h"
 #include "kelInterpreterEnvironment.h"
@@ -161,8 +163,16 @@ TEST(kelInterpreterEnvironmentTest, PoppedFramesComeBackAsNewItems)
 {
     kelInterpreterEnvironment env;
     env.PushCallStackItem("__main()", false);
+    static const std::string lastingF = "?f()";
+    static const std::string lastingG = "?g()";
     for (int round = 0; round < 4; ++round) {
-        env.PushCallStackItem("?f()", true);
+        // Frames pushed with lasting names and with names of their own take turns.
+        const bool lasting = round % 2 == 1;
+        if (lasting)
+            env.PushCallStackItemWithLastingName(lastingF, true);
+        else
+            env.PushCallStackItem("?f()", true);
+        EXPECT_EQ(env.GetActCallStackItem()->GetItemName(), "?f()");
         ASSERT_TRUE(env.AddNewVariable("a", ValueHandle(new kelInterpreterValue(1))));
         ASSERT_NE(env.AddNewFrameVariable("b", kelInterpreterValue("text"), "1"), nullptr);
         env.PushCallStackItem("block", false);
@@ -177,10 +187,14 @@ TEST(kelInterpreterEnvironmentTest, PoppedFramesComeBackAsNewItems)
 
         // Whatever was kept, a new item starts empty, with its own name and flag.
         const bool hides = round % 2 == 0;
-        env.PushCallStackItem("?g()", hides);
+        if (lasting)
+            env.PushCallStackItem("?g()", hides);
+        else
+            env.PushCallStackItemWithLastingName(lastingG, hides);
         {
             const ItemHandle top = env.GetActCallStackItem();
             EXPECT_EQ(top->GetInfoString(), "?g(): ");
+            EXPECT_EQ(kelCallStackItem(*top).GetItemName(), "?g()");
             EXPECT_EQ(top->HidesObject(), hides);
             EXPECT_FALSE(top->IsObject());
             EXPECT_EQ(top->GetBaseObjects(), nullptr);
@@ -267,6 +281,122 @@ TEST(kelInterpreterEnvironmentTest, RememberedLookupsSeeVariablesAddedToTheTop)
     EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 4);
     env.PopCallStackItem();
     EXPECT_EQ(env.FindValueForVariable("x", inMain)->GetInt(), 1);
+}
+
+// A remembered lookup is made in one call and asked again in later calls, whose
+// frames are other items with the same or other names.
+TEST(kelInterpreterEnvironmentTest, RememberedLookupsAnswerForTheFramesOfEachCall)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(1)));
+    kelLookupCache cache;
+
+    struct Call
+    {
+        std::vector<std::pair<std::string, int>> frame;
+        int expected;
+    } calls[] = {
+        {{{"a", 2}, {"x", 3}}, 3},
+        {{{"a", 4}, {"x", 5}}, 5},
+        {{{"x", 6}, {"a", 7}}, 6},
+        {{{"a", 8}}, 1},
+        {{{"a", 9}, {"x", 10}}, 10},
+        {{}, 1},
+    };
+    for (const Call& call : calls) {
+        env.PushCallStackItem("?f()", true);
+        int position = 0;
+        for (const auto& variable : call.frame)
+            env.AddNewFrameVariable(variable.first, kelInterpreterValue(variable.second), std::to_string(++position));
+        env.PushCallStackItem("block", false);
+        EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), call.expected);
+        EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), call.expected);
+        env.PopCallStackItem();
+        env.PopCallStackItem();
+    }
+
+    // A variable that a base object of an item passed over gains is found there.
+    ItemHandle base = MakeObjectItem("B");
+    ItemHandle object = MakeObjectItem("A");
+    object->AddBaseObject(base);
+    env.PushCallStackItem(object);
+    env.PushCallStackItem("?A#f()", true);
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 1);
+    base->AddNewVariable("x", ValueHandle(new kelInterpreterValue(11)));
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 11);
+    env.PopCallStackItem();
+    env.PopCallStackItem();
+
+    // A variable without a value is passed over, in this frame and not in the next.
+    env.PushCallStackItem("?f()", true);
+    env.AddNewVariable("x", ValueHandle());
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 1);
+    env.PopCallStackItem();
+    env.PushCallStackItem("?f()", true);
+    env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(12)));
+    EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 12);
+    env.PopCallStackItem();
+}
+
+// Random pushes, pops and additions of frames, objects with bases and variables:
+// every remembered lookup answers what the search of every item answers.
+TEST(kelInterpreterEnvironmentTest, RememberedLookupsAnswerAsTheSearch)
+{
+    const char* const names[] = {"a", "b", "x", "1", "2"};
+    const std::size_t nameCount = sizeof names / sizeof names[0];
+    std::mt19937 random(20261230u);
+    for (int run = 0; run < 20; ++run) {
+        kelInterpreterEnvironment env;
+        env.PushCallStackItem("__main()", false);
+        std::vector<kelLookupCache> caches(nameCount);
+        std::vector<ItemHandle> objects;
+        for (int step = 0; step < 400; ++step) {
+            const std::string name = names[random() % nameCount];
+            const std::string alias = names[random() % nameCount];
+            switch (random() % 9) {
+            case 0:
+            case 1:
+                env.PushCallStackItem(random() % 2 ? "?f()" : "block", random() % 2 == 0);
+                break;
+            case 2:
+                if (env.GetCallStackSize() > 1)
+                    env.PopCallStackItem();
+                break;
+            case 3:
+            case 4:
+                env.AddNewFrameVariable(name, kelInterpreterValue(step), random() % 2 ? alias : "");
+                break;
+            case 5:
+                env.AddNewVariable(name, random() % 4 ? ValueHandle(new kelInterpreterValue(step)) : ValueHandle());
+                break;
+            case 6: {
+                ItemHandle object = MakeObjectItem("A");
+                if (random() % 2) {
+                    ItemHandle base = MakeObjectItem("B");
+                    object->AddBaseObject(base);
+                    objects.push_back(base);
+                }
+                objects.push_back(object);
+                env.PushCallStackItem(object);
+                break;
+            }
+            case 7:
+                if (!objects.empty())
+                    objects[random() % objects.size()]->AddNewVariable(
+                        name, ValueHandle(new kelInterpreterValue(step)), random() % 2 ? alias : "");
+                break;
+            default:
+                if (!objects.empty())
+                    env.PushCallStackItem(objects[random() % objects.size()]);
+                break;
+            }
+            for (std::size_t index = 0; index < nameCount; ++index)
+                ASSERT_EQ(env.FindValueForVariable(names[index], caches[index]),
+                          env.FindValueForVariable(names[index]))
+                    << "run " << run << " step " << step << " name " << names[index];
+        }
+    }
 }
 
 TEST(kelInterpreterEnvironmentTest, ErrorReportIsExact)
