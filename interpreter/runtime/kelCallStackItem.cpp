@@ -461,18 +461,38 @@ void kelCallStackItem::RenameLasting(const std::string& lastingName, bool hidesO
     m_bHidesObject = hidesObject;
 }
 
+kelCallStackItem::VariableList::iterator kelCallStackItem::PickSpare(VariableList& spare, const std::string& name,
+                                                                    const std::string& aliasName)
+{
+    VariableList::iterator it = spare.begin();
+    VariableList::iterator last = it;
+    for (unsigned searched = 0; searched < s_nSparesSearched && it != spare.end(); ++searched, ++it) {
+        const kelInterpreterVariable& candidate = *it;
+        if (candidate.m_strName.size() == name.size() && candidate.m_strAliasName.size() == aliasName.size() &&
+            candidate.m_strName == name && candidate.m_strAliasName == aliasName)
+            return it;
+        last = it;
+    }
+    // While there are few spares, a new variable is made rather than one renamed, so
+    // that the spares come to hold the names that scopes take in turn.
+    return spare.size() < s_nSparesSearched ? spare.end() : last;
+}
+
 template <class Initial>
 kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, const std::string& aliasName,
                                                        VariableList& spare, bool noteChange, Initial&& initial)
 {
-    if (spare.empty()) {
+    // Scopes mostly declare again what scopes released lately, so a spare variable
+    // with the same names keeps its names and its shape.
+    const VariableList::iterator taken = PickSpare(spare, name, aliasName);
+    if (taken == spare.end()) {
         AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(std::forward<Initial>(initial))),
                        aliasName, noteChange);
         return *m_Variables.back().m_Value.GetPtr();
     }
     // The names are set while the variable is still spare, so a failure leaves this
-    // item as it was; a spare variable mostly had the same names before.
-    kelInterpreterVariable& variable = spare.front();
+    // item as it was.
+    kelInterpreterVariable& variable = *taken;
     if (variable.m_strName != name) {
         variable.m_strName = name;
         variable.m_nShapeAfter = 0;
@@ -489,7 +509,7 @@ kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, 
         new (stored) kelInterpreterValue();
         throw;
     }
-    m_Variables.splice(m_Variables.end(), spare, spare.begin());
+    m_Variables.splice(m_Variables.end(), spare, taken);
     NoteAppendedVariable(noteChange);
     return *stored;
 }
