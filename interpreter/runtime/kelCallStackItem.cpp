@@ -461,15 +461,36 @@ void kelCallStackItem::RenameLasting(const std::string& lastingName, bool hidesO
     m_bHidesObject = hidesObject;
 }
 
+namespace {
+
+// Whether two names are equal; names are short, so they are compared in place.
+inline bool SameName(const std::string& a, const std::string& b)
+{
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    for (std::size_t i = 0; i < size; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
+inline bool HasNames(const kelInterpreterVariable& variable, const std::string& name, const std::string& aliasName)
+{
+    return SameName(variable.GetName(), name) && SameName(variable.GetAliasName(), aliasName);
+}
+
+} // namespace
+
 kelCallStackItem::VariableList::iterator kelCallStackItem::PickSpare(VariableList& spare, const std::string& name,
                                                                     const std::string& aliasName)
 {
     VariableList::iterator it = spare.begin();
     VariableList::iterator last = it;
     for (unsigned searched = 0; searched < s_nSparesSearched && it != spare.end(); ++searched, ++it) {
-        const kelInterpreterVariable& candidate = *it;
-        if (candidate.m_strName.size() == name.size() && candidate.m_strAliasName.size() == aliasName.size() &&
-            candidate.m_strName == name && candidate.m_strAliasName == aliasName)
+        if (HasNames(*it, name, aliasName))
             return it;
         last = it;
     }
@@ -484,7 +505,9 @@ kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, 
 {
     // Scopes mostly declare again what scopes released lately, so a spare variable
     // with the same names keeps its names and its shape.
-    const VariableList::iterator taken = PickSpare(spare, name, aliasName);
+    VariableList::iterator taken = spare.begin();
+    if (taken == spare.end() || !HasNames(*taken, name, aliasName))
+        taken = PickSpare(spare, name, aliasName);
     if (taken == spare.end()) {
         AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(std::forward<Initial>(initial))),
                        aliasName, noteChange);
