@@ -94,6 +94,19 @@ const kelInterpreterType& PlainVoidType()
     return voidType;
 }
 
+// Whether two class names are equal. They are short, and most calls compare a name
+// with itself, so they are compared in place.
+bool SameText(std::string_view a, std::string_view b)
+{
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    for (std::size_t i = 0; i < size; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // The value a reference designates, or the value itself; null for a reference to nothing.
 const Value* StoredValue(Value& value)
 {
@@ -654,7 +667,7 @@ kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kelCallSta
     const std::uint64_t functionVersion = env.GetFunctionTable().GetVersion();
     const std::uint64_t classVersion = env.GetClassTableVersion();
     const std::string* objectClass = object ? &object->GetUserName() : nullptr;
-    const bool constructorOfObject = objectClass && *objectClass == m_strName;
+    const bool constructorOfObject = objectClass && SameText(*objectClass, m_strName);
     std::string_view scope;
     if (objectClass && !constructorOfObject)
         scope = env.FindLatestClassScope();
@@ -662,8 +675,8 @@ kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kelCallSta
     for (Target& target : m_Targets) {
         if (target.nFunctionVersion == functionVersion && target.nClassVersion == classVersion &&
             target.bObject == (objectClass != nullptr) &&
-            (!objectClass || (target.strObjectClass == *objectClass &&
-                              (constructorOfObject || target.strScopeClass == scope))))
+            (!objectClass || (SameText(target.strObjectClass, *objectClass) &&
+                              (constructorOfObject || SameText(target.strScopeClass, scope)))))
             return target;
     }
 
