@@ -210,6 +210,12 @@ private:
                                         const std::string& aliasName, VariableList& spare, bool noteChange);
     // What AppendNewValue does for each kind of start value: the value is made from
     // `initial`, in the storage of the first spare variable when there is one.
+    // The spare variable to take for a new one named `name` and `aliasName`: among the
+    // first `s_nSparesSearched`, the first with both names, otherwise the last; the end
+    // of `spare` (make a new one) when there are fewer spares than that and none matches.
+    static VariableList::iterator PickSpare(VariableList& spare, const std::string& name,
+                                            const std::string& aliasName);
+    static const unsigned s_nSparesSearched = 6;
     template <class Initial>
     kelInterpreterValue& EmplaceVariable(const std::string& name, const std::string& aliasName, VariableList& spare,
                                          bool noteChange, Initial&& initial);

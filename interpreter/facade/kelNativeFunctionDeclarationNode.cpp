@@ -80,6 +80,21 @@ bool FindArguments(const kelCallStackItem& frame, int count, kelInterpreterValue
         }
         return true;
     }
+    // As the call node binds them, the arguments are the first variables in order,
+    // each under its alias and none named like an alias: the first to answer to it.
+    const kelCallStackItem::VariableList& variables = frame.GetVariables();
+    kelCallStackItem::VariableList::const_iterator it = variables.begin();
+    int inOrder = 0;
+    for (; inOrder < count && it != variables.end(); ++inOrder, ++it) {
+        const std::string& alias = it->GetAliasName();
+        const std::string& name = it->GetName();
+        if (alias.size() != 1 || alias[0] != '1' + inOrder || (name.size() == 1 && name[0] >= '1' && name[0] <= '9') ||
+            !it->GetValuePtr())
+            break;
+        values[inOrder] = it->GetValuePtr();
+    }
+    if (inOrder == count)
+        return true;
     bool taken[kMaxNativeArguments] = {};
     int missing = count;
     for (const kelInterpreterVariable& variable : frame.GetVariables()) {

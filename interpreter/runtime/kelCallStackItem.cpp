@@ -461,18 +461,61 @@ void kelCallStackItem::RenameLasting(const std::string& lastingName, bool hidesO
     m_bHidesObject = hidesObject;
 }
 
+namespace {
+
+// Whether two names are equal; names are short, so they are compared in place.
+inline bool SameName(const std::string& a, const std::string& b)
+{
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    for (std::size_t i = 0; i < size; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
+inline bool HasNames(const kelInterpreterVariable& variable, const std::string& name, const std::string& aliasName)
+{
+    return SameName(variable.GetName(), name) && SameName(variable.GetAliasName(), aliasName);
+}
+
+} // namespace
+
+kelCallStackItem::VariableList::iterator kelCallStackItem::PickSpare(VariableList& spare, const std::string& name,
+                                                                    const std::string& aliasName)
+{
+    VariableList::iterator it = spare.begin();
+    VariableList::iterator last = it;
+    for (unsigned searched = 0; searched < s_nSparesSearched && it != spare.end(); ++searched, ++it) {
+        if (HasNames(*it, name, aliasName))
+            return it;
+        last = it;
+    }
+    // While there are few spares, a new variable is made rather than one renamed, so
+    // that the spares come to hold the names that scopes take in turn.
+    return spare.size() < s_nSparesSearched ? spare.end() : last;
+}
+
 template <class Initial>
 kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, const std::string& aliasName,
                                                        VariableList& spare, bool noteChange, Initial&& initial)
 {
-    if (spare.empty()) {
+    // Scopes mostly declare again what scopes released lately, so a spare variable
+    // with the same names keeps its names and its shape.
+    VariableList::iterator taken = spare.begin();
+    if (taken == spare.end() || !HasNames(*taken, name, aliasName))
+        taken = PickSpare(spare, name, aliasName);
+    if (taken == spare.end()) {
         AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(std::forward<Initial>(initial))),
                        aliasName, noteChange);
         return *m_Variables.back().m_Value.GetPtr();
     }
     // The names are set while the variable is still spare, so a failure leaves this
-    // item as it was; a spare variable mostly had the same names before.
-    kelInterpreterVariable& variable = spare.front();
+    // item as it was.
+    kelInterpreterVariable& variable = *taken;
     if (variable.m_strName != name) {
         variable.m_strName = name;
         variable.m_nShapeAfter = 0;
@@ -489,7 +532,7 @@ kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, 
         new (stored) kelInterpreterValue();
         throw;
     }
-    m_Variables.splice(m_Variables.end(), spare, spare.begin());
+    m_Variables.splice(m_Variables.end(), spare, taken);
     NoteAppendedVariable(noteChange);
     return *stored;
 }

@@ -321,14 +321,19 @@ std::string kelInterpreterEnvironment::GetLatestClassScopeForLatestObject() cons
 
 std::string_view kelInterpreterEnvironment::FindLatestClassScope() const
 {
-    const std::string_view prefix = GetCallFramePrefixStrg();
-    const std::string_view separator = GetMethodSeparatorStrg();
+    // The texts live for the process; they are asked for once.
+    static const std::string_view prefix = GetCallFramePrefixStrg();
+    static const std::string_view separator = GetMethodSeparatorStrg();
     for (CallStack::const_reverse_iterator it = m_CallStack.rbegin(); it != m_CallStack.rend(); ++it) {
         const kelCallStackItem* item = it->GetPtr();
         if (!item)
             continue;
         const std::string_view name = item->GetItemName();
-        if (name.size() > 1 && name.substr(0, prefix.size()) == prefix) {
+        // The prefix is short: compared in place, as this runs for every method call.
+        bool prefixed = name.size() > 1 && name.size() >= prefix.size();
+        for (std::string_view::size_type i = 0; prefixed && i < prefix.size(); ++i)
+            prefixed = name[i] == prefix[i];
+        if (prefixed) {
             const std::string_view::size_type hash = name.find(separator);
             if (hash != std::string_view::npos)
                 return name.substr(prefix.size(), hash - prefix.size());

@@ -13,7 +13,12 @@
 
 namespace {
 
-const char* const g_strBlockItemName = "block";
+// The name of a block's item, kept for the process: items refer to it instead of copying it.
+const std::string& BlockItemName()
+{
+    static const std::string* name = new std::string("block");
+    return *name;
+}
 
 } // namespace
 
@@ -142,7 +147,7 @@ bool kelBlockNode::Execute(int mode, kelInterpreterValue& result, kelInterpreter
         return false;
     const bool ownItem = StatementsNeedStackItem();
     if (ownItem)
-        env.PushCallStackItem(g_strBlockItemName, false);
+        env.PushCallStackItemWithLastingName(BlockItemName(), false);
     bool ok;
     try {
         ok = ExecuteStatementList(m_Statements, result, env);

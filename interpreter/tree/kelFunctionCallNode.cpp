@@ -21,6 +21,7 @@
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "kelParser.h"
+#include "facade/kelNativeFunctionDeclarationNode.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
@@ -91,6 +92,19 @@ const kelInterpreterType& PlainVoidType()
 {
     static const kelInterpreterType voidType(TYPE_VOID);
     return voidType;
+}
+
+// Whether two class names are equal. They are short, and most calls compare a name
+// with itself, so they are compared in place.
+bool SameText(std::string_view a, std::string_view b)
+{
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    for (std::size_t i = 0; i < size; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 // The value a reference designates, or the value itself; null for a reference to nothing.
@@ -257,6 +271,34 @@ void SetResultType(Value& result, const kelFunctionDeclarationNode& function)
     // Only a change of type needs the copy that SetType takes.
     if (result.GetInterpreterTypeRef() != function.GetReturnTypeRef())
         result.SetType(function.GetReturnTypeRef());
+}
+
+// Whether the result of a call of `function`, a native one or not, may be left
+// without the declared return type until the body runs: a native body with a
+// wrapper that succeeds assigns the whole result, type included, so the type that a
+// plain value (not a reference) would be given first is replaced unseen.
+bool MayDeferResultType(const kelFunctionDeclarationNode& function, bool native, const Value& result)
+{
+    return native && !result.IsReference() && !function.GetReturnTypeRef().IsReference() &&
+           static_cast<const kelNativeFunctionDeclarationNode&>(function).GetAdapter();
+}
+
+// Runs a native body whose result type was deferred. When it gives no result (no
+// arguments found, an error raised) the result gets the declared type after all, as
+// it would have had before the body ran.
+[[gnu::noinline]] bool RunNativeBody(kelFunctionDeclarationNode& function, Value& result,
+                                     kelInterpreterEnvironment& env)
+{
+    bool success;
+    try {
+        success = function.DoExecuteFcnBlock(result, env);
+    } catch (...) {
+        SetResultType(result, function);
+        throw;
+    }
+    if (!success)
+        SetResultType(result, function);
+    return success;
 }
 
 // Takes the value a `return` in the body of `function` carried as the call's result;
@@ -508,6 +550,8 @@ struct kelFunctionCallNode::Target
     // only definition, or the overload matching the call's key; null for none.
     bool bFunctionSearched = false;
     const kelHandle<kelFunctionDeclarationNode>* pFunction = nullptr;
+    // Whether that entry is a native function.
+    bool bNative = false;
 };
 
 // The most targets a call keeps: a few, for call sites that meet objects of several
@@ -623,7 +667,7 @@ kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kelCallSta
     const std::uint64_t functionVersion = env.GetFunctionTable().GetVersion();
     const std::uint64_t classVersion = env.GetClassTableVersion();
     const std::string* objectClass = object ? &object->GetUserName() : nullptr;
-    const bool constructorOfObject = objectClass && *objectClass == m_strName;
+    const bool constructorOfObject = objectClass && SameText(*objectClass, m_strName);
     std::string_view scope;
     if (objectClass && !constructorOfObject)
         scope = env.FindLatestClassScope();
@@ -631,8 +675,8 @@ kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kelCallSta
     for (Target& target : m_Targets) {
         if (target.nFunctionVersion == functionVersion && target.nClassVersion == classVersion &&
             target.bObject == (objectClass != nullptr) &&
-            (!objectClass || (target.strObjectClass == *objectClass &&
-                              (constructorOfObject || target.strScopeClass == scope))))
+            (!objectClass || (SameText(target.strObjectClass, *objectClass) &&
+                              (constructorOfObject || SameText(target.strScopeClass, scope)))))
             return target;
     }
 
@@ -666,6 +710,7 @@ kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kelCallSta
     target.pFrameName = &LastingFrameName(GetCallFramePrefixStrg() + target.strQualifiedName + "()");
     target.bFunctionSearched = false;
     target.pFunction = nullptr;
+    target.bNative = false;
     return target;
 }
 
@@ -706,17 +751,23 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
         env.PopCallStackItem();
         return false;
     }
+    // Read before the arguments are bound, which may run script code.
+    const bool native = !m_pFunctionExpression && target.pFunction && target.bNative;
     CheckCall(function.GetPtr(), isMethodCall, arguments.size(), *qualifiedName, m_strManglingCache, env);
     BindArguments(*function, arguments, *qualifiedName, env);
-    if (!kelDiscardedCallResult::IsDiscarded(result))
-        SetResultType(result, *function);
+    bool deferredType = false;
+    if (!kelDiscardedCallResult::IsDiscarded(result)) {
+        deferredType = MayDeferResultType(*function, native, result);
+        if (!deferredType)
+            SetResultType(result, *function);
+    }
 
     bool success = false;
     try {
         const kelJumpStatus::Scope jumps;
         if (runsConstructor)
             RunConstructorInit(*function, m_strName, *object, env);
-        success = function->DoExecuteFcnBlock(result, env);
+        success = deferredType ? RunNativeBody(*function, result, env) : function->DoExecuteFcnBlock(result, env);
         if (!success && kelJumpStatus::Pending() != JUMP_NONE)
             success = TakePendingJump(*function, result, env);
     } catch (const kelReturnException& returned) {
@@ -755,6 +806,8 @@ kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::lis
                 }
             }
         }
+        target.bNative = target.pFunction &&
+                         dynamic_cast<const kelNativeFunctionDeclarationNode*>(target.pFunction->GetPtr()) != nullptr;
         target.bFunctionSearched = true;
     }
     if (target.pFunction)

@@ -76,16 +76,6 @@ bool Scope::PassOn() const
     throw kelContinueException();
 }
 
-Boundary::Boundary() : m_nSavedDepth(g_nScopeDepth)
-{
-    g_nScopeDepth = 0;
-}
-
-Boundary::~Boundary()
-{
-    g_nScopeDepth = m_nSavedDepth;
-}
-
 Suspension::Suspension() : m_Kind(g_Pending), m_nUncaught(std::uncaught_exceptions())
 {
     if (m_Kind == JUMP_NONE)

@@ -71,8 +71,8 @@ public:
 class Boundary
 {
 public:
-    Boundary();
-    ~Boundary();
+    Boundary() : m_nSavedDepth(detail::g_nScopeDepth) { detail::g_nScopeDepth = 0; }
+    ~Boundary() { detail::g_nScopeDepth = m_nSavedDepth; }
     Boundary(const Boundary&) = delete;
     Boundary& operator=(const Boundary&) = delete;
 

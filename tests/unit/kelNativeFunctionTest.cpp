@@ -22,6 +22,8 @@
 #include "runtime/kelRuntimeException.h"
 #include "kelParser.h"
 #include "kelTokenizer.h"
+#include "tree/kelBlockNode.h"
+#include "tree/kelFunctionCallNode.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 namespace {
@@ -682,6 +684,53 @@ TEST_F(kelNativeFunctionScriptTest, PrototypeCountOtherThanWrappersThrows)
     const ScriptOutcome outcome = Run("pair(1, 2);");
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.exception, "no (2) operator");
+}
+
+// The value a call of a native gives: the wrapper's result when it has one, and a
+// value of the declared return type when the body gives none.
+TEST_F(kelNativeFunctionScriptTest, CallResultIsTheWrappersOrOfTheDeclaredType)
+{
+    struct Case
+    {
+        const char* call;
+        InterpreterValueType type;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"half(5);", TYPE_DOUBLE, true},
+        {"bump();", TYPE_VOID, true},
+        {"pair(1, 2);", TYPE_INT, false},
+        {"ten(1, 2, 3, 4, 5, 6, 7, 8, 9, 10);", TYPE_INT, false},
+    };
+    for (const Case& c : cases) {
+        kelTokenizer tokenizer;
+        FillTokenContainer(tokenizer);
+        tokenizer.SortTokenContainer();
+        tokenizer.SetText(std::string("{ ") + c.call + " }");
+        tokenizer.InitProcessing();
+        kelParser parser(&tokenizer);
+        ASSERT_TRUE(parser.Parse()) << c.call;
+        kelBlockNode* block = dynamic_cast<kelBlockNode*>(parser.GetProgramNode());
+        ASSERT_NE(block, nullptr);
+        ASSERT_FALSE(block->GetNodeList().empty());
+        kelFunctionCallNode* call = AsFunctionCallNode(block->GetNodeList().front().GetPtr());
+        ASSERT_NE(call, nullptr) << c.call;
+        // The result held a text before, which the call must not leave behind.
+        V result(std::string("before"));
+        const int depth = m_Env.GetCallStackSize();
+        m_Env.PushCallStackItem("__main()", false);
+        bool ok = false;
+        try {
+            ok = call->Execute(EXECUTE_VALUE, result, m_Env);
+        } catch (const kelRuntimeException&) {
+        } catch (const kelNotImplementedException&) {
+        }
+        while (m_Env.GetCallStackSize() > depth)
+            m_Env.PopCallStackItem();
+        EXPECT_EQ(ok, c.ok) << c.call;
+        EXPECT_EQ(result.GetType(), c.type) << c.call;
+        EXPECT_FALSE(result.IsReference()) << c.call;
+    }
 }
 
 TEST_F(kelNativeFunctionScriptTest, DuplicateRegistrationKeepsTheFirst)
