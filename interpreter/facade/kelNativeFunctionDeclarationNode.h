@@ -107,6 +107,8 @@ public:
     /// argument gives false without a call; a wrapper that does not implement the
     /// count throws `kelNotImplementedException`.
     bool DoExecuteFcnBlock(kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+    /// True with a wrapper: a wrapper that succeeds assigns its whole result.
+    bool AssignsWholeResult() const override { return m_pAdapter != nullptr; }
 
 private:
     kelNativeFcnWrapperBaseAdapter* m_pAdapter;

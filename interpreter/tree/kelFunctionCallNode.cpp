@@ -21,7 +21,6 @@
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "kelParser.h"
-#include "facade/kelNativeFunctionDeclarationNode.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
@@ -280,7 +279,7 @@ void SetResultType(Value& result, const kelFunctionDeclarationNode& function)
 bool MayDeferResultType(const kelFunctionDeclarationNode& function, bool native, const Value& result)
 {
     return native && !result.IsReference() && !function.GetReturnTypeRef().IsReference() &&
-           static_cast<const kelNativeFunctionDeclarationNode&>(function).GetAdapter();
+           function.AssignsWholeResult();
 }
 
 // Runs a native body whose result type was deferred. When it gives no result (no
@@ -550,7 +549,7 @@ struct kelFunctionCallNode::Target
     // only definition, or the overload matching the call's key; null for none.
     bool bFunctionSearched = false;
     const kelHandle<kelFunctionDeclarationNode>* pFunction = nullptr;
-    // Whether that entry is a native function.
+    // Whether that entry's body assigns the whole result (a native function).
     bool bNative = false;
 };
 
@@ -806,8 +805,7 @@ kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::lis
                 }
             }
         }
-        target.bNative = target.pFunction &&
-                         dynamic_cast<const kelNativeFunctionDeclarationNode*>(target.pFunction->GetPtr()) != nullptr;
+        target.bNative = target.pFunction && target.pFunction->GetPtr()->AssignsWholeResult();
         target.bFunctionSearched = true;
     }
     if (target.pFunction)

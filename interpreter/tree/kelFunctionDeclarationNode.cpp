@@ -116,6 +116,11 @@ std::list<kelHandle<kelInterpreterNode>> kelFunctionDeclarationNode::GetInitList
     return std::list<kelHandle<kelInterpreterNode>>();
 }
 
+bool kelFunctionDeclarationNode::AssignsWholeResult() const
+{
+    return false;
+}
+
 // --- kelInterpreterFunctionDeclarationNode -------------------------------------
 
 kelInterpreterFunctionDeclarationNode::kelInterpreterFunctionDeclarationNode(

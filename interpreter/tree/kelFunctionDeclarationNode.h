@@ -75,6 +75,9 @@ public:
     virtual bool DoExecuteFcnBlock(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     /// The constructor initialiser list (handles shared); empty unless a constructor has one.
     virtual std::list<kelHandle<kelInterpreterNode>> GetInitList() const;
+    /// Whether a body that succeeds assigns the whole result, its type included, so
+    /// that a call need not give the result the return type first. False here.
+    virtual bool AssignsWholeResult() const;
 
 protected:
     /// Free function (scope none); the parameters are shared, then a lone void
