@@ -62,6 +62,12 @@ public:
     /// value, or a reference variable's target. Raises what `Execute` raises for a
     /// dangling reference; null when no variable has the name, or a reference reaches
     /// nothing, where `Execute` gives the value.
+    /// The variable that `Execute` finds, itself (a reference variable is not
+    /// followed), by the node's remembered lookup; null when no variable has the name.
+    kelInterpreterValue* FindVariable(kelInterpreterEnvironment& env)
+    {
+        return env.FindValueForVariable(m_strName, m_Lookup);
+    }
     kelInterpreterValue* FindStoredValue(kelInterpreterEnvironment& env)
     {
         kelInterpreterValue* value = env.FindValueForVariable(m_strName, m_Lookup);
