@@ -312,14 +312,12 @@ enum LeafKind
     LEAF_CONSTANT
 };
 
-inline LeafKind KindOfLeaf(const kelInterpreterNode& node)
+// The leaf kind of a child of the kind `childKind` (a `kelChildKind`).
+TARVO_INLINE LeafKind LeafOf(int childKind)
 {
-    const std::type_info* type = &typeid(node);
-    if (type == &typeid(kelVariableNode))
+    if (childKind == CHILD_VARIABLE)
         return LEAF_VARIABLE;
-    if (type == &typeid(kelConstantNode))
-        return LEAF_CONSTANT;
-    return LEAF_NONE;
+    return childKind == CHILD_CONSTANT ? LEAF_CONSTANT : LEAF_NONE;
 }
 
 // The value that executing a leaf in value mode would copy, read in place; null
@@ -399,9 +397,9 @@ TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value&
         return false;
     OperandsInOrder operands = {rightFirst ? rightNode : leftNode, rightFirst ? leftNode : rightNode, LEAF_NONE,
                                 false, nullptr, nullptr};
-    operands.eSecondLeaf = KindOfLeaf(*operands.pSecond);
+    operands.eSecondLeaf = LeafOf(rightFirst ? node.GetLeftKind() : node.GetRightKind());
     if (operands.eSecondLeaf != LEAF_NONE) {
-        const LeafKind firstLeaf = KindOfLeaf(*operands.pFirst);
+        const LeafKind firstLeaf = LeafOf(rightFirst ? node.GetRightKind() : node.GetLeftKind());
         if (firstLeaf != LEAF_NONE)
             operands.pFirstValue = ReadLeaf(*operands.pFirst, firstLeaf, env);
         if (operands.pFirstValue) {
@@ -537,13 +535,14 @@ bool ExecuteStep(const kelForkNode& node, int step, int mode, Value& result, kel
     kelInterpreterNode* operandNode = prefix ? node.GetRightNode() : node.GetLeftNode();
     if (!operandNode)
         return false;
-    if (kelArrayElementNode* element = kelArrayElementNode::FromNode(operandNode)) {
+    const int kind = prefix ? node.GetRightKind() : node.GetLeftKind();
+    if (kind == CHILD_ARRAY_ELEMENT) {
         Step context = {step, prefix, &result};
-        return element->UpdateElement(&StepElement, &context, env);
+        return static_cast<kelArrayElementNode*>(operandNode)->UpdateElement(&StepElement, &context, env);
     }
     // A variable is stepped where it is stored, as through the reference its
     // l-value would be.
-    if (KindOfLeaf(*operandNode) == LEAF_VARIABLE) {
+    if (kind == CHILD_VARIABLE) {
         if (Value* stored = static_cast<kelVariableNode*>(operandNode)->FindStoredValue(env)) {
             StepValue(*stored, step, prefix, result);
             return true;
@@ -704,8 +703,27 @@ inline bool CombineComma(Value&, Value& r, Value& result, kelInterpreterEnvironm
 } // namespace
 
 kelForkNode::kelForkNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelInterpreterNode("ForkNode"), m_pLeft(left), m_pRight(right)
+    : kelInterpreterNode("ForkNode"), m_nLeftKind(static_cast<unsigned char>(KindOfChild(left))),
+      m_nRightKind(static_cast<unsigned char>(KindOfChild(right))), m_pLeft(left), m_pRight(right)
 {
+}
+
+int kelForkNode::KindOfChild(const kelInterpreterNode* node)
+{
+    if (!node)
+        return CHILD_OTHER;
+    const std::type_info* type = &typeid(*node);
+    if (type == &typeid(kelVariableNode))
+        return CHILD_VARIABLE;
+    if (type == &typeid(kelConstantNode))
+        return CHILD_CONSTANT;
+    if (type == &typeid(kelArrayElementNode))
+        return CHILD_ARRAY_ELEMENT;
+    if (type == &typeid(kelAddOperatorNode))
+        return CHILD_ADD;
+    if (type == &typeid(kelSubOperatorNode))
+        return CHILD_SUB;
+    return CHILD_OTHER;
 }
 
 kelForkNode::~kelForkNode()
@@ -1197,9 +1215,9 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
     if (!EvaluateOperand(right, value, env))
         return false;
     // An array element takes the value in its array's store, without a reference.
-    if (kelArrayElementNode* element = kelArrayElementNode::FromNode(left)) {
+    if (GetLeftKind() == CHILD_ARRAY_ELEMENT) {
         bool assigned = false;
-        if (!element->AssignElement(value, assigned, env))
+        if (!static_cast<kelArrayElementNode*>(left)->AssignElement(value, assigned, env))
             RaiseNoLValue(env);
         if (!assigned)
             RaiseCanNotCast(env);
@@ -1209,7 +1227,7 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
     // A variable takes the value where it is stored, as through the reference its
     // l-value would be.
     Value* stored = nullptr;
-    if (KindOfLeaf(*left) == LEAF_VARIABLE)
+    if (GetLeftKind() == CHILD_VARIABLE)
         stored = static_cast<kelVariableNode*>(left)->FindStoredValue(env);
     Value target;
     if (!stored) {
