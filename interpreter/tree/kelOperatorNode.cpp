@@ -331,12 +331,13 @@ inline const Value* ReadLeaf(kelInterpreterNode& node, LeafKind kind, kelInterpr
 }
 
 // The operands of an infix operator in the order of their evaluation, with what
-// is known of them: the leaf kind of the second, and the values of those already
-// read in place (null where not).
+// is known of them: the leaf kinds of the first (where it is yet to be read) and
+// of the second, and the values of those already read in place (null where not).
 struct OperandsInOrder
 {
     kelInterpreterNode* pFirst;
     kelInterpreterNode* pSecond;
+    LeafKind eFirstLeaf;
     LeafKind eSecondLeaf;
     bool bSecondRead;
     const Value* pFirstValue;
@@ -355,7 +356,12 @@ TARVO_NOINLINE bool CombineOperandsInOrder(OperandsInOrder& operands, Value& res
     Value secondValue;
     const Value* first = operands.pFirstValue;
     if (!first) {
-        if (!EvaluateOperand(operands.pFirst, firstValue, env))
+        // A leaf evaluated first is copied from where it is read, as it would copy itself.
+        const Value* leaf =
+            operands.eFirstLeaf != LEAF_NONE ? ReadLeaf(*operands.pFirst, operands.eFirstLeaf, env) : nullptr;
+        if (leaf)
+            firstValue = *leaf;
+        else if (!EvaluateOperand(operands.pFirst, firstValue, env))
             return false;
         first = &firstValue;
     }
@@ -396,10 +402,12 @@ TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value&
     if (!leftNode || !rightNode)
         return false;
     OperandsInOrder operands = {rightFirst ? rightNode : leftNode, rightFirst ? leftNode : rightNode, LEAF_NONE,
-                                false, nullptr, nullptr};
+                                LEAF_NONE, false, nullptr, nullptr};
     operands.eSecondLeaf = LeafOf(rightFirst ? node.GetLeftKind() : node.GetRightKind());
-    if (operands.eSecondLeaf != LEAF_NONE) {
-        const LeafKind firstLeaf = LeafOf(rightFirst ? node.GetRightKind() : node.GetLeftKind());
+    const LeafKind firstLeaf = LeafOf(rightFirst ? node.GetRightKind() : node.GetLeftKind());
+    if (operands.eSecondLeaf == LEAF_NONE) {
+        operands.eFirstLeaf = firstLeaf;
+    } else {
         if (firstLeaf != LEAF_NONE)
             operands.pFirstValue = ReadLeaf(*operands.pFirst, firstLeaf, env);
         if (operands.pFirstValue) {
@@ -1211,9 +1219,14 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
     if (env.IsDebugMode())
         TraceAssignment(*left, *right);
 
-    Value value;
-    if (!EvaluateOperand(right, value, env))
+    // A literal is assigned from where it is stored, as the copy it would give.
+    Value copy;
+    const Value* source = &copy;
+    if (GetRightKind() == CHILD_CONSTANT && !static_cast<kelConstantNode*>(right)->GetValue().IsReference())
+        source = &static_cast<kelConstantNode*>(right)->GetValue();
+    else if (!EvaluateOperand(right, copy, env))
         return false;
+    const Value& value = *source;
     // An array element takes the value in its array's store, without a reference.
     if (GetLeftKind() == CHILD_ARRAY_ELEMENT) {
         bool assigned = false;
