@@ -392,8 +392,9 @@ TARVO_NOINLINE bool CombineOperandsInOrder(OperandsInOrder& operands, Value& res
 // code runs between those readings and the operation. Two leaves that hold plain
 // ints are combined here, without any operand value of the operator's own.
 template <class IntOperation, class Combination>
-TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value& result, kelInterpreterEnvironment& env,
-                                       bool rightFirst, IntOperation ints, Combination combine)
+TARVO_NOINLINE bool ExecuteInfixInGeneral(const kelForkNode& node, int mode, Value& result,
+                                          kelInterpreterEnvironment& env, bool rightFirst, IntOperation ints,
+                                          Combination combine)
 {
     if (!RejectLValueMode(mode, env))
         return false;
@@ -424,6 +425,41 @@ TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value&
         }
     }
     return CombineOperandsInOrder(operands, result, env, rightFirst, ints, combine);
+}
+
+// The plain int a leaf holds, read where it is without any search: a literal, or a
+// variable whose remembered lookup holds. False where the reading needs more; the
+// general path then reads the leaf again, which has no effects.
+TARVO_INLINE bool PeekPlainInt(kelInterpreterNode* node, int kind, const kelInterpreterEnvironment& env, int& bits)
+{
+    const Value* leaf;
+    if (kind == CHILD_CONSTANT)
+        leaf = &static_cast<kelConstantNode*>(node)->GetValue();
+    else if (kind == CHILD_VARIABLE)
+        leaf = static_cast<kelVariableNode*>(node)->FindRememberedVariable(env);
+    else
+        return false;
+    // A plain int is no reference: it is the value the leaf's copy would be.
+    if (!leaf || !IsPlainInt(*leaf))
+        return false;
+    bits = ReadInt(*leaf);
+    return true;
+}
+
+// Executes an infix operator: two leaves holding plain ints, both read without a
+// search, are combined here; everything else takes the general path.
+template <class IntOperation, class Combination>
+TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value& result, kelInterpreterEnvironment& env,
+                                       bool rightFirst, IntOperation ints, Combination combine)
+{
+    int left;
+    int right;
+    if (mode == EXECUTE_VALUE && PeekPlainInt(node.GetLeftNode(), node.GetLeftKind(), env, left) &&
+        PeekPlainInt(node.GetRightNode(), node.GetRightKind(), env, right)) {
+        result = ints(left, right, env);
+        return true;
+    }
+    return ExecuteInfixInGeneral(node, mode, result, env, rightFirst, ints, combine);
 }
 
 // The int results of two plain ints, as the general rules give them.

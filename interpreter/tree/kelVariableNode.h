@@ -68,6 +68,12 @@ public:
     {
         return env.FindValueForVariable(m_strName, m_Lookup);
     }
+    /// The variable as `FindVariable` finds it where the node's remembered lookup
+    /// still holds; null otherwise (then `FindVariable` searches).
+    kelInterpreterValue* FindRememberedVariable(const kelInterpreterEnvironment& env) const
+    {
+        return env.FindRememberedValue(m_Lookup);
+    }
     kelInterpreterValue* FindStoredValue(kelInterpreterEnvironment& env)
     {
         kelInterpreterValue* value = env.FindValueForVariable(m_strName, m_Lookup);

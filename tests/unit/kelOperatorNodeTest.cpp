@@ -477,6 +477,46 @@ TEST(kelOperatorNodeTest, OperandsAreReadInPlaceOnlyAsTheClassesTheyAre)
     }
 }
 
+TEST(kelOperatorNodeTest, LeafOperandsReadTheNearestVariableEachTime)
+{
+    Script script;
+    script.Add("x", V(3));
+    script.Add("y", V(2));
+    const std::vector<std::string> ops = {"*", "+", "<"};
+    for (const std::string& op : ops) {
+        Tree tree(Op(op, Var("x"), Var("y")));
+        V before;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, before, script.env)) << op;
+        // A frame with an x of its own, then a changed y, then the frame gone again.
+        // (y is set back for the next operator.)
+        script.env.PushCallStackItem("block", false);
+        script.env.AddNewVariable("x", kelHandle<V>(new V(10)));
+        V shadowed;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, shadowed, script.env)) << op;
+        script.env.FindValueForVariable("y")->CastAndAssign(V(20));
+        V changed;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, changed, script.env)) << op;
+        script.env.PopCallStackItem();
+        V after;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, after, script.env)) << op;
+        script.env.FindValueForVariable("y")->CastAndAssign(V(2));
+
+        Tree expected(Op(op, C(V(3)), C(V(2))));
+        V value;
+        ASSERT_TRUE(expected->Execute(EXECUTE_VALUE, value, script.env));
+        EXPECT_EQ(Describe(before), Describe(value)) << op;
+        Tree afterExpected(Op(op, C(V(3)), C(V(20))));
+        ASSERT_TRUE(afterExpected->Execute(EXECUTE_VALUE, value, script.env));
+        EXPECT_EQ(Describe(after), Describe(value)) << op;
+        Tree shadowedExpected(Op(op, C(V(10)), C(V(2))));
+        ASSERT_TRUE(shadowedExpected->Execute(EXECUTE_VALUE, value, script.env));
+        EXPECT_EQ(Describe(shadowed), Describe(value)) << op;
+        Tree changedExpected(Op(op, C(V(10)), C(V(20))));
+        ASSERT_TRUE(changedExpected->Execute(EXECUTE_VALUE, value, script.env));
+        EXPECT_EQ(Describe(changed), Describe(value)) << op;
+    }
+}
+
 TEST(kelOperatorNodeTest, VariableOperandsRaiseTheirErrorsInEvaluationOrder)
 {
     Script script;
