@@ -138,6 +138,14 @@ public:
             return cache.pValue;
         return FindAndRemember(name, cache);
     }
+    /// The value `cache` remembers while the call stack and its items are as they
+    /// were when it was filled; null otherwise, without searching.
+    kelInterpreterValue* FindRememberedValue(const kelLookupCache& cache) const
+    {
+        if (cache.nStackState == m_nStackState && cache.nGeneration == kelCallStackItem::GetLookupGeneration())
+            return cache.pValue;
+        return nullptr;
+    }
     /// Adds a variable to the top item; false when the stack is empty or the name exists there.
     bool AddNewVariable(const std::string& name, kelHandle<kelInterpreterValue> value);
     /// Adds a variable with `aliasName` to the top item, as `AddNewVariable` does, whose

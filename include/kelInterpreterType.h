@@ -35,13 +35,13 @@ public:
     /// every argument has a default. The form without a name builds no text.
     kelInterpreterType(InterpreterValueType type = TYPE_UNKNOWN, int pointerLevel = 0, bool isReference = false)
         : m_nName(0), m_nPointerLevel(pointerLevel), m_nType(static_cast<std::uint8_t>(type)),
-          m_bReference(isReference), m_bConst(false)
+          m_bReference(isReference), m_bConst(false), m_nSpare(0)
     {
     }
     kelInterpreterType(InterpreterValueType type, int pointerLevel, bool isReference, const std::string& name,
                        bool isConst = false)
         : m_nName(name.empty() ? 0 : InternName(name)), m_nPointerLevel(pointerLevel),
-          m_nType(static_cast<std::uint8_t>(type)), m_bReference(isReference), m_bConst(isConst)
+          m_nType(static_cast<std::uint8_t>(type)), m_bReference(isReference), m_bConst(isConst), m_nSpare(0)
     {
     }
     kelInterpreterType(const kelInterpreterType& other) = default;
@@ -114,6 +114,9 @@ private:
     std::uint8_t m_nType;
     bool m_bReference;
     bool m_bConst;
+    // Always 0. It fills the last byte, so that a copy moves the type as whole words
+    // that line up with the stores that built it, without overlapping parts.
+    [[maybe_unused]] std::uint8_t m_nSpare;
 };
 
 #endif

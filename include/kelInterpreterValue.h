@@ -312,10 +312,16 @@ private:
         return (m_nAnchorEpoch == 0 || !target) ? target : AnchoredTarget();
     }
     kelInterpreterValue* AnchoredTarget() const;
+    // The low word `word`, the high word 0, written as one store: a later read of the
+    // whole payload then comes straight from that store.
     TARVO_VALUE_INLINE void SetWord(std::int32_t word)
     {
-        m_Payload.nRaw = 0;
-        m_Payload.words.nLow = word;
+        const std::uint64_t low = static_cast<std::uint32_t>(word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        m_Payload.nRaw = low << 32;
+#else
+        m_Payload.nRaw = low;
+#endif
     }
     TARVO_VALUE_INLINE OwnedData GetOwnedData() const
     {

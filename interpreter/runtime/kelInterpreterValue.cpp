@@ -1126,16 +1126,13 @@ bool kelInterpreterValue::AssignNumber(const kelInterpreterValue& source)
     }
     switch (kind) {
     case TYPE_BOOL:
-        m_Payload.nRaw = 0;
-        m_Payload.words.nLow = source.ReadPlainBool() ? 1 : 0;
+        SetWord(source.ReadPlainBool() ? 1 : 0);
         break;
     case TYPE_CHAR:
-        m_Payload.nRaw = 0;
-        m_Payload.words.nLow = static_cast<signed char>(source.ReadPlainChar());
+        SetWord(static_cast<signed char>(source.ReadPlainChar()));
         break;
     case TYPE_INT:
-        m_Payload.nRaw = 0;
-        m_Payload.words.nLow = source.ReadPlainInt();
+        SetWord(source.ReadPlainInt());
         break;
     default:
         m_Payload.dValue = source.ReadPlainDouble();

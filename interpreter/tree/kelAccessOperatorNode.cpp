@@ -430,50 +430,50 @@ kelArrayElementNode::kelArrayElementNode(kelInterpreterNode* left, kelInterprete
 
 namespace {
 
+// The steps of an element access with plain operands are inlined into each access.
+#if defined(__GNUC__)
+#define TARVO_ACCESS_INLINE __attribute__((always_inline)) inline
+#define TARVO_ACCESS_NOINLINE __attribute__((noinline))
+#else
+#define TARVO_ACCESS_INLINE inline
+#define TARVO_ACCESS_NOINLINE
+#endif
+
 // The value that `variable` names, found as the node finds it, where that is cheap
 // and exact: null for a name the node resolves otherwise (no variable, a dangling
 // reference), which the node itself then handles.
-Value* LookUpVariable(const kelVariableNode& variable, kelArrayElementNode::NameLookup& lookup,
-                      kelInterpreterEnvironment& env)
+TARVO_ACCESS_INLINE Value* LookUpVariable(kelVariableNode& variable, kelInterpreterEnvironment& env)
 {
-    const std::string& name = variable.GetName();
-    if (lookup.strName != name) {
-        lookup.strName = name;
-        lookup.cache = kelLookupCache();
-    }
-    Value* value = env.FindValueForVariable(name, lookup.cache);
+    Value* value = variable.FindVariable(env);
     return value && !value->IsDanglingReference() ? value : nullptr;
 }
 
 // The same for any node: null also for a node that is no plain variable.
-Value* FindPlainVariable(kelInterpreterNode* node, kelArrayElementNode::NameLookup& lookup,
-                         kelInterpreterEnvironment& env)
+TARVO_ACCESS_INLINE Value* FindPlainVariable(kelInterpreterNode* node, kelInterpreterEnvironment& env)
 {
     if (&typeid(*node) != &typeid(kelVariableNode))
         return nullptr;
-    return LookUpVariable(*static_cast<const kelVariableNode*>(node), lookup, env);
+    return LookUpVariable(*static_cast<kelVariableNode*>(node), env);
 }
 
 // The array side as its l-value: a plain variable that is not const yields a
 // reference to its value, so the stored value is what that reference designates.
 // Null where the node has to run.
-Value* FindContainerVariable(kelInterpreterNode* left, kelArrayElementNode::NameLookup& lookup,
-                             kelInterpreterEnvironment& env)
+TARVO_ACCESS_INLINE Value* FindContainerVariable(kelInterpreterNode* left, kelInterpreterEnvironment& env)
 {
-    Value* value = FindPlainVariable(left, lookup, env);
+    Value* value = FindPlainVariable(left, env);
     return value && !value->IsConst() ? value : nullptr;
 }
 
 // The bits of a plain int (no pointer) that a plain variable or a literal holds,
 // as the operand's copy would give them to an int sum; false for anything else.
-bool ReadIntOperand(kelInterpreterNode* node, kelArrayElementNode::NameLookup& lookup,
-                    kelInterpreterEnvironment& env, std::uint32_t& bits)
+TARVO_ACCESS_INLINE bool ReadIntOperand(kelInterpreterNode* node, kelInterpreterEnvironment& env, std::uint32_t& bits)
 {
     const Value* value;
     if (&typeid(*node) == &typeid(kelConstantNode)) {
         value = &static_cast<const kelConstantNode*>(node)->GetValue();
     } else {
-        value = FindPlainVariable(node, lookup, env);
+        value = FindPlainVariable(node, env);
         if (!value)
             return false;
     }
@@ -491,12 +491,11 @@ bool ReadIntOperand(kelInterpreterNode* node, kelArrayElementNode::NameLookup& l
 // The index a plain variable or a literal gives, or the int sum or difference of
 // two of them holding plain ints, computed as those nodes compute it but without
 // copying values; false where the node has to run.
-bool ReadDirectIndex(kelInterpreterNode* right, kelArrayElementNode::NameLookup& lookup,
-                     kelArrayElementNode::NameLookup& offsetLookup, kelInterpreterEnvironment& env, int& position)
+TARVO_ACCESS_INLINE bool ReadDirectIndex(kelInterpreterNode* right, kelInterpreterEnvironment& env, int& position)
 {
     const std::type_info& kind = typeid(*right);
     if (&kind == &typeid(kelVariableNode)) {
-        const Value* value = LookUpVariable(*static_cast<const kelVariableNode*>(right), lookup, env);
+        const Value* value = LookUpVariable(*static_cast<kelVariableNode*>(right), env);
         if (!value)
             return false;
         position = static_cast<int>(value->GetInt());
@@ -510,8 +509,8 @@ bool ReadDirectIndex(kelInterpreterNode* right, kelArrayElementNode::NameLookup&
         const kelOperatorNode* sum = static_cast<const kelOperatorNode*>(right);
         std::uint32_t left = 0;
         std::uint32_t offset = 0;
-        if (!sum->GetLeftNode() || !sum->GetRightNode() || !ReadIntOperand(sum->GetLeftNode(), lookup, env, left) ||
-            !ReadIntOperand(sum->GetRightNode(), offsetLookup, env, offset))
+        if (!sum->GetLeftNode() || !sum->GetRightNode() || !ReadIntOperand(sum->GetLeftNode(), env, left) ||
+            !ReadIntOperand(sum->GetRightNode(), env, offset))
             return false;
         // Script ints wrap around in 32 bits.
         const std::uint32_t bits = &kind == &typeid(kelAddOperatorNode) ? left + offset : left - offset;
@@ -521,9 +520,25 @@ bool ReadDirectIndex(kelInterpreterNode* right, kelArrayElementNode::NameLookup&
     return false;
 }
 
+// The variable of the item named by the decimal text of `position`; raises 5013
+// when there is none. Out of line: it builds the name.
+TARVO_ACCESS_NOINLINE Value* FindNamedElement(const kelCallStackItem& item, int position,
+                                              kelInterpreterEnvironment& env)
+{
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, position);
+    const std::string key(digits, written.ptr);
+
+    // A negative index or one past the last element names no element.
+    Value* element = item.FindValue(key);
+    if (!element)
+        env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
+    return element;
+}
+
 // Hands `use` the element `position` names in the item (see FindElement).
 template <class Use>
-bool UseElement(const kelHandle<kelCallStackItem>& item, bool temporary, int position,
+TARVO_ACCESS_INLINE bool UseElement(const kelHandle<kelCallStackItem>& item, bool temporary, int position,
                 kelInterpreterEnvironment& env, Use& use)
 {
     // The elements of a declared array are reached by their index; any other name
@@ -531,23 +546,14 @@ bool UseElement(const kelHandle<kelCallStackItem>& item, bool temporary, int pos
     // object's member) is looked up as the decimal text.
     if (position >= 0 && static_cast<std::size_t>(position) < item->GetArrayElementCount())
         return use(item, temporary, static_cast<std::size_t>(position), nullptr);
-    char digits[16];
-    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, position);
-    const std::string key(digits, written.ptr);
-
-    // A negative index or one past the last element names no element.
-    Value* element = item->FindValue(key);
-    if (!element)
-        env.RaiseError(RTE_BAD_ARRAY_INDEX, kelRuntimeErrors::BadArrayIndex());
-    return use(item, temporary, 0, element);
+    return use(item, temporary, 0, FindNamedElement(*item, position, env));
 }
 
 // The part of FindElement after the array side: `stored` is the value it designates
 // and `viaReference` tells whether it was reached through a reference.
 template <class Use>
-bool FindElementIn(const Value* stored, bool viaReference, kelInterpreterNode* right,
-                   kelArrayElementNode::NameLookup& indexLookup, kelArrayElementNode::NameLookup& offsetLookup,
-                   kelInterpreterEnvironment& env, Use& use)
+bool FindElementIn(const Value* stored, bool viaReference, kelInterpreterNode* right, kelInterpreterEnvironment& env,
+                   Use& use)
 {
     if (!stored || !(stored->IsArray() || stored->IsObject()))
         env.RaiseError(RTE_NO_ARRAY_OBJECT, kelRuntimeErrors::NoArrayObject());
@@ -562,7 +568,7 @@ bool FindElementIn(const Value* stored, bool viaReference, kelInterpreterNode* r
     const kelHandle<kelCallStackItem> item(*itemHandle);
 
     int position;
-    if (ReadDirectIndex(right, indexLookup, offsetLookup, env, position))
+    if (ReadDirectIndex(right, env, position))
         return UseElement(item, temporary, position, env, use);
     Value index;
     if (!right->Execute(EXECUTE_VALUE, index, env))
@@ -577,19 +583,16 @@ bool FindElementIn(const Value* stored, bool viaReference, kelInterpreterNode* r
 // when a child is missing or the array side yields nothing. A plain variable as the
 // array or the index is read in place, as its node would read it.
 template <class Use>
-bool FindElement(kelInterpreterNode* left, kelInterpreterNode* right, kelArrayElementNode::NameLookup& arrayLookup,
-                 kelArrayElementNode::NameLookup& indexLookup, kelArrayElementNode::NameLookup& offsetLookup,
-                 kelInterpreterEnvironment& env, Use use)
+bool FindElement(kelInterpreterNode* left, kelInterpreterNode* right, kelInterpreterEnvironment& env, Use use)
 {
     if (!left || !right)
         return false;
-    if (Value* variable = FindContainerVariable(left, arrayLookup, env))
-        return FindElementIn(StoredValue(*variable), true, right, indexLookup, offsetLookup, env, use);
+    if (Value* variable = FindContainerVariable(left, env))
+        return FindElementIn(StoredValue(*variable), true, right, env, use);
     Value container;
     if (!EvaluateContainer(left, container, env))
         return false;
-    return FindElementIn(StoredValue(container), container.IsReference(), right, indexLookup, offsetLookup, env,
-                         use);
+    return FindElementIn(StoredValue(container), container.IsReference(), right, env, use);
 }
 
 // The checks of the l-value modes before a reference into the item is handed out.
@@ -608,7 +611,7 @@ void CheckElementLValue(const kelHandle<kelCallStackItem>& item, bool temporary,
 
 bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    return FindElement(GetLeftNode(), GetRightNode(), m_ArrayLookup, m_IndexLookup, m_OffsetLookup, env,
+    return FindElement(GetLeftNode(), GetRightNode(), env,
                        [&](const kelHandle<kelCallStackItem>& item, bool temporary, std::size_t index, Value* element) {
                            if (mode == EXECUTE_LVALUE || mode == EXECUTE_LVALUE_IF_POSSIBLE) {
                                CheckElementLValue(item, temporary, mode, env);
@@ -634,7 +637,7 @@ bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInte
 bool kelArrayElementNode::AssignElement(const kelInterpreterValue& value, bool& assigned,
                                         kelInterpreterEnvironment& env)
 {
-    return FindElement(GetLeftNode(), GetRightNode(), m_ArrayLookup, m_IndexLookup, m_OffsetLookup, env,
+    return FindElement(GetLeftNode(), GetRightNode(), env,
                        [&](const kelHandle<kelCallStackItem>& item, bool temporary, std::size_t index, Value* element) {
                            CheckElementLValue(item, temporary, EXECUTE_LVALUE, env);
                            if (element) {
@@ -651,7 +654,7 @@ bool kelArrayElementNode::AssignElement(const kelInterpreterValue& value, bool& 
 bool kelArrayElementNode::UpdateElement(bool (*update)(kelInterpreterValue& element, void* context), void* context,
                                         kelInterpreterEnvironment& env)
 {
-    return FindElement(GetLeftNode(), GetRightNode(), m_ArrayLookup, m_IndexLookup, m_OffsetLookup, env,
+    return FindElement(GetLeftNode(), GetRightNode(), env,
                        [&](const kelHandle<kelCallStackItem>& item, bool temporary, std::size_t index, Value* element) {
                            CheckElementLValue(item, temporary, EXECUTE_LVALUE, env);
                            if (element) {

@@ -78,18 +78,6 @@ public:
                                                                           : nullptr;
     }
 
-    /// A remembered lookup of a plain variable that is the array or the index. The
-    /// name it was made for is kept with it, for the children may be replaced.
-    struct NameLookup
-    {
-        std::string strName;
-        kelLookupCache cache;
-    };
-
-private:
-    NameLookup m_ArrayLookup;
-    NameLookup m_IndexLookup;
-    NameLookup m_OffsetLookup;
 };
 
 /// `typeof` (level 0): the type text of its operand's value as a string.

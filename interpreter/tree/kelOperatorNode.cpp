@@ -312,14 +312,12 @@ enum LeafKind
     LEAF_CONSTANT
 };
 
-inline LeafKind KindOfLeaf(const kelInterpreterNode& node)
+// The leaf kind of a child of the kind `childKind` (a `kelChildKind`).
+TARVO_INLINE LeafKind LeafOf(int childKind)
 {
-    const std::type_info* type = &typeid(node);
-    if (type == &typeid(kelVariableNode))
+    if (childKind == CHILD_VARIABLE)
         return LEAF_VARIABLE;
-    if (type == &typeid(kelConstantNode))
-        return LEAF_CONSTANT;
-    return LEAF_NONE;
+    return childKind == CHILD_CONSTANT ? LEAF_CONSTANT : LEAF_NONE;
 }
 
 // The value that executing a leaf in value mode would copy, read in place; null
@@ -333,12 +331,13 @@ inline const Value* ReadLeaf(kelInterpreterNode& node, LeafKind kind, kelInterpr
 }
 
 // The operands of an infix operator in the order of their evaluation, with what
-// is known of them: the leaf kind of the second, and the values of those already
-// read in place (null where not).
+// is known of them: the leaf kinds of the first (where it is yet to be read) and
+// of the second, and the values of those already read in place (null where not).
 struct OperandsInOrder
 {
     kelInterpreterNode* pFirst;
     kelInterpreterNode* pSecond;
+    LeafKind eFirstLeaf;
     LeafKind eSecondLeaf;
     bool bSecondRead;
     const Value* pFirstValue;
@@ -357,7 +356,12 @@ TARVO_NOINLINE bool CombineOperandsInOrder(OperandsInOrder& operands, Value& res
     Value secondValue;
     const Value* first = operands.pFirstValue;
     if (!first) {
-        if (!EvaluateOperand(operands.pFirst, firstValue, env))
+        // A leaf evaluated first is copied from where it is read, as it would copy itself.
+        const Value* leaf =
+            operands.eFirstLeaf != LEAF_NONE ? ReadLeaf(*operands.pFirst, operands.eFirstLeaf, env) : nullptr;
+        if (leaf)
+            firstValue = *leaf;
+        else if (!EvaluateOperand(operands.pFirst, firstValue, env))
             return false;
         first = &firstValue;
     }
@@ -388,8 +392,9 @@ TARVO_NOINLINE bool CombineOperandsInOrder(OperandsInOrder& operands, Value& res
 // code runs between those readings and the operation. Two leaves that hold plain
 // ints are combined here, without any operand value of the operator's own.
 template <class IntOperation, class Combination>
-TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value& result, kelInterpreterEnvironment& env,
-                                       bool rightFirst, IntOperation ints, Combination combine)
+TARVO_NOINLINE bool ExecuteInfixInGeneral(const kelForkNode& node, int mode, Value& result,
+                                          kelInterpreterEnvironment& env, bool rightFirst, IntOperation ints,
+                                          Combination combine)
 {
     if (!RejectLValueMode(mode, env))
         return false;
@@ -398,10 +403,12 @@ TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value&
     if (!leftNode || !rightNode)
         return false;
     OperandsInOrder operands = {rightFirst ? rightNode : leftNode, rightFirst ? leftNode : rightNode, LEAF_NONE,
-                                false, nullptr, nullptr};
-    operands.eSecondLeaf = KindOfLeaf(*operands.pSecond);
-    if (operands.eSecondLeaf != LEAF_NONE) {
-        const LeafKind firstLeaf = KindOfLeaf(*operands.pFirst);
+                                LEAF_NONE, false, nullptr, nullptr};
+    operands.eSecondLeaf = LeafOf(rightFirst ? node.GetLeftKind() : node.GetRightKind());
+    const LeafKind firstLeaf = LeafOf(rightFirst ? node.GetRightKind() : node.GetLeftKind());
+    if (operands.eSecondLeaf == LEAF_NONE) {
+        operands.eFirstLeaf = firstLeaf;
+    } else {
         if (firstLeaf != LEAF_NONE)
             operands.pFirstValue = ReadLeaf(*operands.pFirst, firstLeaf, env);
         if (operands.pFirstValue) {
@@ -418,6 +425,41 @@ TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value&
         }
     }
     return CombineOperandsInOrder(operands, result, env, rightFirst, ints, combine);
+}
+
+// The plain int a leaf holds, read where it is without any search: a literal, or a
+// variable whose remembered lookup holds. False where the reading needs more; the
+// general path then reads the leaf again, which has no effects.
+TARVO_INLINE bool PeekPlainInt(kelInterpreterNode* node, int kind, const kelInterpreterEnvironment& env, int& bits)
+{
+    const Value* leaf;
+    if (kind == CHILD_CONSTANT)
+        leaf = &static_cast<kelConstantNode*>(node)->GetValue();
+    else if (kind == CHILD_VARIABLE)
+        leaf = static_cast<kelVariableNode*>(node)->FindRememberedVariable(env);
+    else
+        return false;
+    // A plain int is no reference: it is the value the leaf's copy would be.
+    if (!leaf || !IsPlainInt(*leaf))
+        return false;
+    bits = ReadInt(*leaf);
+    return true;
+}
+
+// Executes an infix operator: two leaves holding plain ints, both read without a
+// search, are combined here; everything else takes the general path.
+template <class IntOperation, class Combination>
+TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value& result, kelInterpreterEnvironment& env,
+                                       bool rightFirst, IntOperation ints, Combination combine)
+{
+    int left;
+    int right;
+    if (mode == EXECUTE_VALUE && PeekPlainInt(node.GetLeftNode(), node.GetLeftKind(), env, left) &&
+        PeekPlainInt(node.GetRightNode(), node.GetRightKind(), env, right)) {
+        result = ints(left, right, env);
+        return true;
+    }
+    return ExecuteInfixInGeneral(node, mode, result, env, rightFirst, ints, combine);
 }
 
 // The int results of two plain ints, as the general rules give them.
@@ -537,13 +579,14 @@ bool ExecuteStep(const kelForkNode& node, int step, int mode, Value& result, kel
     kelInterpreterNode* operandNode = prefix ? node.GetRightNode() : node.GetLeftNode();
     if (!operandNode)
         return false;
-    if (kelArrayElementNode* element = kelArrayElementNode::FromNode(operandNode)) {
+    const int kind = prefix ? node.GetRightKind() : node.GetLeftKind();
+    if (kind == CHILD_ARRAY_ELEMENT) {
         Step context = {step, prefix, &result};
-        return element->UpdateElement(&StepElement, &context, env);
+        return static_cast<kelArrayElementNode*>(operandNode)->UpdateElement(&StepElement, &context, env);
     }
     // A variable is stepped where it is stored, as through the reference its
     // l-value would be.
-    if (KindOfLeaf(*operandNode) == LEAF_VARIABLE) {
+    if (kind == CHILD_VARIABLE) {
         if (Value* stored = static_cast<kelVariableNode*>(operandNode)->FindStoredValue(env)) {
             StepValue(*stored, step, prefix, result);
             return true;
@@ -704,8 +747,27 @@ inline bool CombineComma(Value&, Value& r, Value& result, kelInterpreterEnvironm
 } // namespace
 
 kelForkNode::kelForkNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelInterpreterNode("ForkNode"), m_pLeft(left), m_pRight(right)
+    : kelInterpreterNode("ForkNode"), m_nLeftKind(static_cast<unsigned char>(KindOfChild(left))),
+      m_nRightKind(static_cast<unsigned char>(KindOfChild(right))), m_pLeft(left), m_pRight(right)
 {
+}
+
+int kelForkNode::KindOfChild(const kelInterpreterNode* node)
+{
+    if (!node)
+        return CHILD_OTHER;
+    const std::type_info* type = &typeid(*node);
+    if (type == &typeid(kelVariableNode))
+        return CHILD_VARIABLE;
+    if (type == &typeid(kelConstantNode))
+        return CHILD_CONSTANT;
+    if (type == &typeid(kelArrayElementNode))
+        return CHILD_ARRAY_ELEMENT;
+    if (type == &typeid(kelAddOperatorNode))
+        return CHILD_ADD;
+    if (type == &typeid(kelSubOperatorNode))
+        return CHILD_SUB;
+    return CHILD_OTHER;
 }
 
 kelForkNode::~kelForkNode()
@@ -1193,13 +1255,18 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
     if (env.IsDebugMode())
         TraceAssignment(*left, *right);
 
-    Value value;
-    if (!EvaluateOperand(right, value, env))
+    // A literal is assigned from where it is stored, as the copy it would give.
+    Value copy;
+    const Value* source = &copy;
+    if (GetRightKind() == CHILD_CONSTANT && !static_cast<kelConstantNode*>(right)->GetValue().IsReference())
+        source = &static_cast<kelConstantNode*>(right)->GetValue();
+    else if (!EvaluateOperand(right, copy, env))
         return false;
+    const Value& value = *source;
     // An array element takes the value in its array's store, without a reference.
-    if (kelArrayElementNode* element = kelArrayElementNode::FromNode(left)) {
+    if (GetLeftKind() == CHILD_ARRAY_ELEMENT) {
         bool assigned = false;
-        if (!element->AssignElement(value, assigned, env))
+        if (!static_cast<kelArrayElementNode*>(left)->AssignElement(value, assigned, env))
             RaiseNoLValue(env);
         if (!assigned)
             RaiseCanNotCast(env);
@@ -1209,7 +1276,7 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
     // A variable takes the value where it is stored, as through the reference its
     // l-value would be.
     Value* stored = nullptr;
-    if (KindOfLeaf(*left) == LEAF_VARIABLE)
+    if (GetLeftKind() == CHILD_VARIABLE)
         stored = static_cast<kelVariableNode*>(left)->FindStoredValue(env);
     Value target;
     if (!stored) {

@@ -35,6 +35,25 @@ enum kelOperatorChainKind
     CHAIN_ASSIGNMENT
 };
 
+/// The node classes that operators read or reach in place instead of executing
+/// them, as a fork knows its children. Only these very classes count, since a
+/// derived class may execute otherwise.
+enum kelChildKind
+{
+    /// Any other node, or none.
+    CHILD_OTHER = 0,
+    /// A `kelVariableNode`.
+    CHILD_VARIABLE,
+    /// A `kelConstantNode`.
+    CHILD_CONSTANT,
+    /// A `kelArrayElementNode`.
+    CHILD_ARRAY_ELEMENT,
+    /// A `kelAddOperatorNode`.
+    CHILD_ADD,
+    /// A `kelSubOperatorNode`.
+    CHILD_SUB
+};
+
 /// A node with two owned children, left and right, either of which may be absent.
 /// It is the storage every operator builds on; on its own it executes nothing.
 class TARVO_API kelForkNode : public kelInterpreterNode
@@ -51,14 +70,32 @@ public:
     kelInterpreterNode* GetRightNode() const { return m_pRight; }
     /// Takes ownership of `left`; the previous left child is not deleted, so the
     /// parser can move children between nodes while it arranges a tree.
-    void SetLeftNode(kelInterpreterNode* left) { m_pLeft = left; }
+    void SetLeftNode(kelInterpreterNode* left)
+    {
+        m_pLeft = left;
+        m_nLeftKind = static_cast<unsigned char>(KindOfChild(left));
+    }
     /// Takes ownership of `right`; the previous right child is not deleted.
-    void SetRightNode(kelInterpreterNode* right) { m_pRight = right; }
+    void SetRightNode(kelInterpreterNode* right)
+    {
+        m_pRight = right;
+        m_nRightKind = static_cast<unsigned char>(KindOfChild(right));
+    }
+    /// The `kelChildKind` of the left child.
+    int GetLeftKind() const { return m_nLeftKind; }
+    /// The `kelChildKind` of the right child.
+    int GetRightKind() const { return m_nRightKind; }
+    /// The `kelChildKind` of any node (`CHILD_OTHER` for null).
+    static int KindOfChild(const kelInterpreterNode* node);
 
 private:
     kelForkNode(const kelForkNode&) = delete;
     kelForkNode& operator=(const kelForkNode&) = delete;
 
+    // The kinds of the children, known when they are attached. Declared first, they
+    // fill the room the base class leaves at its end.
+    unsigned char m_nLeftKind;
+    unsigned char m_nRightKind;
     kelInterpreterNode* m_pLeft;
     kelInterpreterNode* m_pRight;
 };

@@ -62,6 +62,18 @@ public:
     /// value, or a reference variable's target. Raises what `Execute` raises for a
     /// dangling reference; null when no variable has the name, or a reference reaches
     /// nothing, where `Execute` gives the value.
+    /// The variable that `Execute` finds, itself (a reference variable is not
+    /// followed), by the node's remembered lookup; null when no variable has the name.
+    kelInterpreterValue* FindVariable(kelInterpreterEnvironment& env)
+    {
+        return env.FindValueForVariable(m_strName, m_Lookup);
+    }
+    /// The variable as `FindVariable` finds it where the node's remembered lookup
+    /// still holds; null otherwise (then `FindVariable` searches).
+    kelInterpreterValue* FindRememberedVariable(const kelInterpreterEnvironment& env) const
+    {
+        return env.FindRememberedValue(m_Lookup);
+    }
     kelInterpreterValue* FindStoredValue(kelInterpreterEnvironment& env)
     {
         kelInterpreterValue* value = env.FindValueForVariable(m_strName, m_Lookup);

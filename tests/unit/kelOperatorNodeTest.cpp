@@ -411,6 +411,112 @@ TEST(kelOperatorNodeTest, AnOperandReadsItsVariableWhenItIsEvaluated)
     }
 }
 
+// A variable node of a derived class that executes otherwise: it yields 100 in
+// value mode and has no l-value.
+class HundredVariableNode : public kelVariableNode
+{
+public:
+    explicit HundredVariableNode(const std::string& name) : kelVariableNode(name) {}
+
+    bool Execute(int mode, V& result, kelInterpreterEnvironment&) override
+    {
+        if (mode != EXECUTE_VALUE)
+            return false;
+        result = V(100);
+        return true;
+    }
+};
+
+TEST(kelOperatorNodeTest, OperandsAreReadInPlaceOnlyAsTheClassesTheyAre)
+{
+    struct Row
+    {
+        std::string op;
+        bool derivedOnTheLeft;
+        V expected;
+    };
+    const std::vector<Row> rows = {
+        {"+", false, V(101)}, {"+", true, V(101)},   {"-", false, V(-99)}, {"*", true, V(100)},
+        {"<", false, V(true)}, {"<", true, V(false)}, {"%", true, V(0)},
+    };
+    for (const Row& row : rows) {
+        Script script;
+        script.Add("x", V(1));
+        // Built over two plain variables, then one of them replaced.
+        kelOperatorNode& node = *MakeOperator(row.op);
+        Tree tree(&node);
+        node.SetLeftNode(Var("x"));
+        node.SetRightNode(Var("x"));
+        kelInterpreterNode* replaced = row.derivedOnTheLeft ? node.GetLeftNode() : node.GetRightNode();
+        if (row.derivedOnTheLeft)
+            node.SetLeftNode(new HundredVariableNode("x"));
+        else
+            node.SetRightNode(new HundredVariableNode("x"));
+        delete replaced;
+        V result;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env)) << row.op;
+        EXPECT_EQ(Describe(result), Describe(row.expected)) << row.op << row.derivedOnTheLeft;
+    }
+
+    // Stepping and assigning execute a derived operand, which refuses the l-value.
+    for (const std::string op : {"++", "="}) {
+        Script script;
+        script.Add("x", V(1));
+        // Built with a plain variable, then given the derived one.
+        Tree tree(op == "=" ? static_cast<kelOperatorNode*>(new kelAssignOperatorNode(Var("x"), C(V(5))))
+                            : new kelIncOperatorNode(Var("x"), nullptr));
+        kelOperatorNode& node = static_cast<kelOperatorNode&>(*tree);
+        delete node.GetLeftNode();
+        node.SetLeftNode(new HundredVariableNode("x"));
+        V result;
+        if (op == "=")
+            EXPECT_EQ(script.ErrorOf(*tree), RTE_LVALUE_REQUIRED);
+        else
+            EXPECT_FALSE(tree->Execute(EXECUTE_VALUE, result, script.env));
+        EXPECT_EQ(Describe(*script.env.FindValueForVariable("x")), "int 1") << op;
+    }
+}
+
+TEST(kelOperatorNodeTest, LeafOperandsReadTheNearestVariableEachTime)
+{
+    Script script;
+    script.Add("x", V(3));
+    script.Add("y", V(2));
+    const std::vector<std::string> ops = {"*", "+", "<"};
+    for (const std::string& op : ops) {
+        Tree tree(Op(op, Var("x"), Var("y")));
+        V before;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, before, script.env)) << op;
+        // A frame with an x of its own, then a changed y, then the frame gone again.
+        // (y is set back for the next operator.)
+        script.env.PushCallStackItem("block", false);
+        script.env.AddNewVariable("x", kelHandle<V>(new V(10)));
+        V shadowed;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, shadowed, script.env)) << op;
+        script.env.FindValueForVariable("y")->CastAndAssign(V(20));
+        V changed;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, changed, script.env)) << op;
+        script.env.PopCallStackItem();
+        V after;
+        ASSERT_TRUE(tree->Execute(EXECUTE_VALUE, after, script.env)) << op;
+        script.env.FindValueForVariable("y")->CastAndAssign(V(2));
+
+        Tree expected(Op(op, C(V(3)), C(V(2))));
+        V value;
+        ASSERT_TRUE(expected->Execute(EXECUTE_VALUE, value, script.env));
+        EXPECT_EQ(Describe(before), Describe(value)) << op;
+        Tree afterExpected(Op(op, C(V(3)), C(V(20))));
+        ASSERT_TRUE(afterExpected->Execute(EXECUTE_VALUE, value, script.env));
+        EXPECT_EQ(Describe(after), Describe(value)) << op;
+        Tree shadowedExpected(Op(op, C(V(10)), C(V(2))));
+        ASSERT_TRUE(shadowedExpected->Execute(EXECUTE_VALUE, value, script.env));
+        EXPECT_EQ(Describe(shadowed), Describe(value)) << op;
+        Tree changedExpected(Op(op, C(V(10)), C(V(20))));
+        ASSERT_TRUE(changedExpected->Execute(EXECUTE_VALUE, value, script.env));
+        EXPECT_EQ(Describe(changed), Describe(value)) << op;
+    }
+}
+
 TEST(kelOperatorNodeTest, VariableOperandsRaiseTheirErrorsInEvaluationOrder)
 {
     Script script;
