@@ -243,6 +243,11 @@ private:
     kelDestructionQueue* m_pDestructionQueue;
     bool m_bDestructorsDone;
     mutable std::uint64_t m_nShape;
+    // The stack state on which the environment pushed this item last as a new frame,
+    // and the state that led to (0: none): pushing the same empty frame on the same
+    // state gives the same content.
+    std::uint64_t m_nStateBelow = 0;
+    std::uint64_t m_nStateAsTop = 0;
 };
 
 /// A remembered result of a variable lookup, kept by the node that looks the name

@@ -519,10 +519,12 @@ kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, 
     if (variable.m_strName != name) {
         variable.m_strName = name;
         variable.m_nShapeAfter = 0;
+        variable.m_nStateBefore = 0;
     }
     if (variable.m_strAliasName != aliasName) {
         variable.m_strAliasName = aliasName;
         variable.m_nShapeAfter = 0;
+        variable.m_nStateBefore = 0;
     }
     kelInterpreterValue* stored = variable.m_Value.GetPtr();
     stored->~kelInterpreterValue();
