@@ -27,6 +27,7 @@ std::uint64_t NewStackState()
 const std::size_t g_nMaxKeptFrames = 1024;
 const std::size_t g_nMaxKeptNodes = 1024;
 const std::size_t g_nMaxKeptVariables = 4096;
+const std::size_t g_nFewKeptVariables = 8;
 
 } // namespace
 
@@ -297,6 +298,10 @@ kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameValue(const std::stri
     if (!top)
         return nullptr;
     const bool privateFrame = IsTopPrivateFrame();
+    // Frames give their variables back, ended objects leave theirs to the thread:
+    // an object's members take those in when the kept ones run low.
+    if (!privateFrame && m_Pool.variables.size() < g_nFewKeptVariables)
+        kelCallStackItem::TakeReleasedVariables(m_Pool.variables, g_nMaxKeptVariables);
     kelInterpreterValue& added =
         top->AppendNewValue(name, std::forward<Initial>(initial), aliasName, m_Pool.variables, !privateFrame);
     if (privateFrame)

@@ -395,6 +395,34 @@ TEST(kelInterpreterEnvironmentTest, RememberedLookupsAnswerForRepeatedBlocks)
     }
 }
 
+// The members of an object that ended give their storage to the members of the
+// next object; a member still held keeps its value and is not reused.
+TEST(kelInterpreterEnvironmentTest, EndedObjectsLeaveTheirMembersForTheNext)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    const kelInterpreterValue* first = nullptr;
+    ValueHandle held;
+    for (int round = 0; round < 4; ++round) {
+        ItemHandle object = MakeObjectItem("A");
+        env.PushCallStackItem(object);
+        kelInterpreterValue* member = env.AddNewFrameVariable("m", kelInterpreterValue(round), "");
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(env.FindValueForVariable("m")->GetInt(), round);
+        if (round == 0) {
+            first = member;
+        } else if (round < 3) {
+            EXPECT_EQ(member, first);
+        } else {
+            EXPECT_NE(member, first);
+        }
+        if (round == 2)
+            held = object->GetValueForVariable("m");
+        env.PopCallStackItem();
+    }
+    EXPECT_EQ(held->GetInt(), 2);
+}
+
 // Random pushes, pops and additions of frames, objects with bases and variables:
 // every remembered lookup answers what the search of every item answers.
 TEST(kelInterpreterEnvironmentTest, RememberedLookupsAnswerAsTheSearch)
