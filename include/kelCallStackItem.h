@@ -195,6 +195,12 @@ private:
     // storage for reuse: they go to the front of `spare` with a new void value, while
     // `spare` holds fewer than `maxSpare`. For frames that nothing else holds.
     void ReleaseForReuse(VariableList& spare, std::size_t maxSpare);
+    // Releases the variables in order, moving those whose values only they held to
+    // the front of `spare` with a new void value while it holds fewer than `maxSpare`.
+    void ReleaseVariables(VariableList& spare, std::size_t maxSpare);
+    // Moves the variables of items that ended on this thread to the front of `spare`,
+    // unless it holds `maxSpare` or more.
+    static void TakeReleasedVariables(VariableList& spare, std::size_t maxSpare);
     // Gives a released item the name and flag of a new frame.
     void Rename(const std::string& itemName, bool hidesObject);
     // The same with a name that outlives the item, which the item refers to.
@@ -243,6 +249,11 @@ private:
     kelDestructionQueue* m_pDestructionQueue;
     bool m_bDestructorsDone;
     mutable std::uint64_t m_nShape;
+    // The stack state on which the environment pushed this item last as a new frame,
+    // and the state that led to (0: none): pushing the same empty frame on the same
+    // state gives the same content.
+    std::uint64_t m_nStateBelow = 0;
+    std::uint64_t m_nStateAsTop = 0;
 };
 
 /// A remembered result of a variable lookup, kept by the node that looks the name

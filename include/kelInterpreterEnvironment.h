@@ -279,6 +279,10 @@ private:
     };
 
     void PushNode(CallStack& from, bool ownFrame);
+    // The state after pushing `frame`, a new frame, on the present state.
+    std::uint64_t StateAfterPushing(kelCallStackItem& frame);
+    // The state after adding the last variable of `top`, the private top frame.
+    std::uint64_t StateAfterAdding(kelCallStackItem& top);
     kelInterpreterValue* FindAndRemember(const std::string& name, kelLookupCache& cache) const;
     kelInterpreterValue* SearchAndRemember(const std::string& name, kelLookupCache& cache,
                                            std::uint64_t generation) const;

@@ -42,8 +42,10 @@ public:
     bool Matches(const std::string& name) const { return m_strName == name || m_strAliasName == name; }
 
 private:
-    // Items reuse the storage of variables they no longer hold.
+    // Items reuse the storage of variables they no longer hold; the environment
+    // remembers in a variable the stack state that adding it led to.
     friend class kelCallStackItem;
+    friend class kelInterpreterEnvironment;
 
     std::string m_strName;
     std::string m_strAliasName;
@@ -53,6 +55,11 @@ private:
     // names needs no search of the shapes.
     std::uint64_t m_nShapeBefore = 0;
     std::uint64_t m_nShapeAfter = 0;
+    // The stack state in which this variable, with these names and value, was added
+    // last to a frame of a name shape on top of a stack, and the state that led to
+    // (0: none); the same addition in the same state leads to the same content.
+    std::uint64_t m_nStateBefore = 0;
+    std::uint64_t m_nStateAfter = 0;
 };
 
 #endif

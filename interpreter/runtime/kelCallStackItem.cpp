@@ -395,6 +395,65 @@ void kelCallStackItem::Assign(const kelCallStackItem& other)
     TakeOwnShape();
 }
 
+__attribute__((always_inline)) inline void kelCallStackItem::ReleaseVariables(VariableList& spare, std::size_t maxSpare)
+{
+    // Front to back, as clearing the list would release them. A kept value ends its
+    // life and a void one begins in its place: pointers and references to it notice
+    // the end as they notice the deletion of a value.
+    while (!m_Variables.empty()) {
+        const kelHandle<kelInterpreterValue>& value = m_Variables.front().m_Value;
+        kelInterpreterValue* stored = value.GetPtr();
+        if (spare.size() < maxSpare && stored && value.GetShareCount() == 1 && value.IsOwner()) {
+            stored->~kelInterpreterValue();
+            new (stored) kelInterpreterValue();
+            spare.splice(spare.begin(), m_Variables, m_Variables.begin());
+        } else {
+            m_Variables.pop_front();
+        }
+    }
+}
+
+namespace {
+
+// Variables of objects that ended, kept for the frames and objects that the
+// environments of the same thread make next. Each thread keeps its own, so no lock
+// is needed; the list goes when the thread ends, and an object that ends after that
+// frees its variables. Read on every call of a frame-building path, so the cheap
+// access model.
+__attribute__((tls_model("initial-exec"))) thread_local kelCallStackItem::VariableList* t_pReleasedVariables =
+    nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_bReleasedVariablesGone = false;
+const std::size_t g_nMaxReleasedVariables = 1024;
+
+struct ReleasedVariablesOwner
+{
+    ~ReleasedVariablesOwner()
+    {
+        delete t_pReleasedVariables;
+        t_pReleasedVariables = nullptr;
+        t_bReleasedVariablesGone = true;
+    }
+};
+
+kelCallStackItem::VariableList* ReleasedVariables()
+{
+    if (!t_pReleasedVariables && !t_bReleasedVariablesGone) {
+        static thread_local ReleasedVariablesOwner owner;
+        t_pReleasedVariables = new kelCallStackItem::VariableList;
+    }
+    return t_pReleasedVariables;
+}
+
+} // namespace
+
+void kelCallStackItem::TakeReleasedVariables(VariableList& spare, std::size_t maxSpare)
+{
+    VariableList* released = t_pReleasedVariables;
+    if (!released || released->empty() || spare.size() >= maxSpare)
+        return;
+    spare.splice(spare.begin(), *released);
+}
+
 void kelCallStackItem::Release()
 {
     g_nReservedArrayElements -= m_nReservedElements;
@@ -405,7 +464,12 @@ void kelCallStackItem::Release()
     m_pThisObject = nullptr;
     delete m_pIndex;
     m_pIndex = nullptr;
-    m_Variables.clear();
+    if (!m_Variables.empty()) {
+        // Objects are made and ended in turn; their members keep their storage.
+        if (VariableList* released = IsObject() ? ReleasedVariables() : nullptr)
+            ReleaseVariables(*released, g_nMaxReleasedVariables);
+        m_Variables.clear();
+    }
     if (m_pElements) {
         ElementStore::Release(m_pElements);
         m_pElements = nullptr;
@@ -422,20 +486,7 @@ void kelCallStackItem::ReleaseForReuse(VariableList& spare, std::size_t maxSpare
     m_pThisObject = nullptr;
     delete m_pIndex;
     m_pIndex = nullptr;
-    // Front to back, as clearing the list would release them. A kept value ends its
-    // life and a void one begins in its place: pointers and references to it notice
-    // the end as they notice the deletion of a value.
-    while (!m_Variables.empty()) {
-        const kelHandle<kelInterpreterValue>& value = m_Variables.front().m_Value;
-        kelInterpreterValue* stored = value.GetPtr();
-        if (spare.size() < maxSpare && stored && value.GetShareCount() == 1 && value.IsOwner()) {
-            stored->~kelInterpreterValue();
-            new (stored) kelInterpreterValue();
-            spare.splice(spare.begin(), m_Variables, m_Variables.begin());
-        } else {
-            m_Variables.pop_front();
-        }
-    }
+    ReleaseVariables(spare, maxSpare);
     if (m_pElements) {
         ElementStore::Release(m_pElements);
         m_pElements = nullptr;
@@ -519,10 +570,12 @@ kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, 
     if (variable.m_strName != name) {
         variable.m_strName = name;
         variable.m_nShapeAfter = 0;
+        variable.m_nStateBefore = 0;
     }
     if (variable.m_strAliasName != aliasName) {
         variable.m_strAliasName = aliasName;
         variable.m_nShapeAfter = 0;
+        variable.m_nStateBefore = 0;
     }
     kelInterpreterValue* stored = variable.m_Value.GetPtr();
     stored->~kelInterpreterValue();

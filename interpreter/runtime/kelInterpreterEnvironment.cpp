@@ -27,6 +27,7 @@ std::uint64_t NewStackState()
 const std::size_t g_nMaxKeptFrames = 1024;
 const std::size_t g_nMaxKeptNodes = 1024;
 const std::size_t g_nMaxKeptVariables = 4096;
+const std::size_t g_nFewKeptVariables = 8;
 
 } // namespace
 
@@ -53,11 +54,39 @@ void kelInterpreterEnvironment::NoteStoppedStatement(const std::string& descript
     m_strStoppedStatement = description;
 }
 
+// A state stands for one content of the stack. A change that leads from a state to
+// a content that the state and the change tell in full is given the state it led
+// to the last time, so the lookups remembered there hold again: a block or a call
+// repeated at the same place keeps its states. A new frame is empty, and a variable
+// added to a frame of a name shape is told by its names and its value.
+std::uint64_t kelInterpreterEnvironment::StateAfterPushing(kelCallStackItem& frame)
+{
+    if (frame.m_nShape != 0)
+        return NewStackState();
+    if (frame.m_nStateBelow != m_nStackState) {
+        frame.m_nStateBelow = m_nStackState;
+        frame.m_nStateAsTop = NewStackState();
+    }
+    return frame.m_nStateAsTop;
+}
+
+std::uint64_t kelInterpreterEnvironment::StateAfterAdding(kelCallStackItem& top)
+{
+    if (!kelCallStackItem::IsNameShape(top.m_nShape))
+        return NewStackState();
+    kelInterpreterVariable& added = top.m_Variables.back();
+    if (added.m_nStateBefore != m_nStackState) {
+        added.m_nStateBefore = m_nStackState;
+        added.m_nStateAfter = NewStackState();
+    }
+    return added.m_nStateAfter;
+}
+
 void kelInterpreterEnvironment::PushNode(CallStack& from, bool ownFrame)
 {
     m_CallStack.splice(m_CallStack.end(), from, std::prev(from.end()));
     m_SavedStackStates.push_back(SavedState{m_nStackState, ownFrame});
-    m_nStackState = NewStackState();
+    m_nStackState = ownFrame ? StateAfterPushing(*m_CallStack.back().GetPtr()) : NewStackState();
 }
 
 bool kelInterpreterEnvironment::PushCallStackItem(const std::string& itemName, bool hidesObject)
@@ -257,7 +286,7 @@ bool kelInterpreterEnvironment::AddNewVariable(const std::string& name, kelHandl
     const bool privateFrame = IsTopPrivateFrame();
     top->AppendVariable(name, value, "", !privateFrame);
     if (privateFrame)
-        m_nStackState = NewStackState();
+        m_nStackState = StateAfterAdding(*top);
     return true;
 }
 
@@ -269,10 +298,14 @@ kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameValue(const std::stri
     if (!top)
         return nullptr;
     const bool privateFrame = IsTopPrivateFrame();
+    // Frames give their variables back, ended objects leave theirs to the thread:
+    // an object's members take those in when the kept ones run low.
+    if (!privateFrame && m_Pool.variables.size() < g_nFewKeptVariables)
+        kelCallStackItem::TakeReleasedVariables(m_Pool.variables, g_nMaxKeptVariables);
     kelInterpreterValue& added =
         top->AppendNewValue(name, std::forward<Initial>(initial), aliasName, m_Pool.variables, !privateFrame);
     if (privateFrame)
-        m_nStackState = NewStackState();
+        m_nStackState = StateAfterAdding(*top);
     return &added;
 }
 

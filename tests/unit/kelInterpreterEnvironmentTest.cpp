@@ -339,6 +339,90 @@ TEST(kelInterpreterEnvironmentTest, RememberedLookupsAnswerForTheFramesOfEachCal
     env.PopCallStackItem();
 }
 
+// A block entered again and again at the same place of the stack, declaring the
+// same or other variables, some of them still held from outside when it ends: the
+// remembered lookups answer what the search answers in every round.
+TEST(kelInterpreterEnvironmentTest, RememberedLookupsAnswerForRepeatedBlocks)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(1)));
+    kelLookupCache x;
+    kelLookupCache y;
+    std::vector<ValueHandle> held;
+
+    struct Round
+    {
+        std::vector<std::pair<std::string, int>> block;
+        bool hold;      // the block's values are held beyond its end
+        int addToMain;  // a new "y" in the frame below before the round, 0 for none
+        int expectedX;
+        int expectedY;  // 0: no "y" found
+    } rounds[] = {
+        {{{"x", 2}}, false, 0, 2, 0},
+        {{{"x", 3}}, false, 0, 3, 0},
+        {{{"x", 4}}, true, 0, 4, 0},
+        {{{"x", 5}}, false, 0, 5, 0},
+        {{{"a", 6}}, false, 0, 1, 0},
+        {{{"a", 7}, {"x", 8}}, false, 0, 8, 0},
+        {{{"a", 9}, {"x", 10}}, false, 0, 10, 0},
+        {{{"x", 11}}, false, 12, 11, 12},
+        {{{"x", 13}, {"y", 14}}, false, 0, 13, 14},
+        {{{"x", 15}, {"y", 16}}, true, 0, 15, 16},
+        {{{"x", 17}, {"y", 18}}, false, 0, 17, 18},
+        {{}, false, 0, 1, 12},
+    };
+    for (const Round& round : rounds) {
+        if (round.addToMain)
+            env.AddNewVariable("y", ValueHandle(new kelInterpreterValue(round.addToMain)));
+        env.PushCallStackItem("block", false);
+        for (const auto& variable : round.block) {
+            kelInterpreterValue* value = env.AddNewFrameVariable(variable.first, kelInterpreterValue(variable.second), "");
+            if (round.hold)
+                held.push_back(env.GetValueForVariable(variable.first));
+            EXPECT_EQ(env.FindValueForVariable("x", x), env.FindValueForVariable("x"));
+            EXPECT_EQ(value, env.FindValueForVariable(variable.first));
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(env.FindValueForVariable("x", x), env.FindValueForVariable("x"));
+            EXPECT_EQ(env.FindValueForVariable("x", x)->GetInt(), round.expectedX);
+            kelInterpreterValue* foundY = env.FindValueForVariable("y", y);
+            EXPECT_EQ(foundY, env.FindValueForVariable("y"));
+            EXPECT_EQ(foundY ? foundY->GetInt() : 0, round.expectedY);
+        }
+        env.PopCallStackItem();
+        EXPECT_EQ(env.FindValueForVariable("x", x)->GetInt(), 1);
+    }
+}
+
+// The members of an object that ended give their storage to the members of the
+// next object; a member still held keeps its value and is not reused.
+TEST(kelInterpreterEnvironmentTest, EndedObjectsLeaveTheirMembersForTheNext)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    const kelInterpreterValue* first = nullptr;
+    ValueHandle held;
+    for (int round = 0; round < 4; ++round) {
+        ItemHandle object = MakeObjectItem("A");
+        env.PushCallStackItem(object);
+        kelInterpreterValue* member = env.AddNewFrameVariable("m", kelInterpreterValue(round), "");
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(env.FindValueForVariable("m")->GetInt(), round);
+        if (round == 0) {
+            first = member;
+        } else if (round < 3) {
+            EXPECT_EQ(member, first);
+        } else {
+            EXPECT_NE(member, first);
+        }
+        if (round == 2)
+            held = object->GetValueForVariable("m");
+        env.PopCallStackItem();
+    }
+    EXPECT_EQ(held->GetInt(), 2);
+}
+
 // Random pushes, pops and additions of frames, objects with bases and variables:
 // every remembered lookup answers what the search of every item answers.
 TEST(kelInterpreterEnvironmentTest, RememberedLookupsAnswerAsTheSearch)
