@@ -418,11 +418,10 @@ namespace {
 // Variables of objects that ended, kept for the frames and objects that the
 // environments of the same thread make next. Each thread keeps its own, so no lock
 // is needed; the list goes when the thread ends, and an object that ends after that
-// frees its variables. Read on every call of a frame-building path, so the cheap
-// access model.
-__attribute__((tls_model("initial-exec"))) thread_local kelCallStackItem::VariableList* t_pReleasedVariables =
-    nullptr;
-__attribute__((tls_model("initial-exec"))) thread_local bool t_bReleasedVariablesGone = false;
+// frees its variables. The default access model keeps the library loadable by
+// dlopen in any process.
+thread_local kelCallStackItem::VariableList* t_pReleasedVariables = nullptr;
+thread_local bool t_bReleasedVariablesGone = false;
 const std::size_t g_nMaxReleasedVariables = 1024;
 
 struct ReleasedVariablesOwner
