@@ -249,12 +249,7 @@ public:
             SetRefReleasing(target, type);
             return;
         }
-        if (target)
-            target = target->GetAddress();
-        m_Type = type;
-        m_Type.SetReference(true);
-        m_Payload.pTarget = target;
-        m_nAnchorEpoch = 0;
+        BindReference(target, type);
     }
     /// Anchors a reference that is kept beyond the expression that made it: its
     /// target is registered, so that the reference notices when the target dies.
@@ -349,6 +344,17 @@ private:
     // CastAndAssign on a value that is no reference, beyond the same-kind numbers.
     bool Convert(const kelInterpreterValue& source);
     void SetRefReleasing(kelInterpreterValue* target, const kelInterpreterType& type);
+    // Makes this value a reference of `type` to `target`'s target; what the value
+    // owned is the caller's to release.
+    TARVO_VALUE_INLINE void BindReference(kelInterpreterValue* target, const kelInterpreterType& type)
+    {
+        if (target)
+            target = target->GetAddress();
+        m_Type = type;
+        m_Type.SetReference(true);
+        m_Payload.pTarget = target;
+        m_nAnchorEpoch = 0;
+    }
     kelInterpreterValue CopyTarget() const;
     kelHandle<kelCallStackItem>* ReferencedItem() const;
     // A bool, char, int or double that is neither a reference nor a pointer.

@@ -1146,12 +1146,7 @@ void kelInterpreterValue::SetRefReleasing(kelInterpreterValue* target, const kel
     // The old data goes last: `type` may belong to a value that this one owns.
     const OwnedData owned = GetOwnedData();
     const Payload old = m_Payload;
-    if (target)
-        target = target->GetAddress();
-    m_Type = type;
-    m_Type.SetReference(true);
-    m_Payload.pTarget = target;
-    m_nAnchorEpoch = 0;
+    BindReference(target, type);
     ReleaseData(owned, old);
 }
 
