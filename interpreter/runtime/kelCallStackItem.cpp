@@ -479,12 +479,15 @@ void kelCallStackItem::ReleaseForReuse(VariableList& spare, std::size_t maxSpare
 {
     g_nReservedArrayElements -= m_nReservedElements;
     m_nReservedElements = 0;
-    delete m_pBaseObjects;
-    m_pBaseObjects = nullptr;
-    delete m_pThisObject;
-    m_pThisObject = nullptr;
-    delete m_pIndex;
-    m_pIndex = nullptr;
+    // A plain frame has none of these.
+    if (m_pBaseObjects || m_pThisObject || m_pIndex) {
+        delete m_pBaseObjects;
+        m_pBaseObjects = nullptr;
+        delete m_pThisObject;
+        m_pThisObject = nullptr;
+        delete m_pIndex;
+        m_pIndex = nullptr;
+    }
     ReleaseVariables(spare, maxSpare);
     if (m_pElements) {
         ElementStore::Release(m_pElements);
