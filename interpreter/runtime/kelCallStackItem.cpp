@@ -479,12 +479,15 @@ void kelCallStackItem::ReleaseForReuse(VariableList& spare, std::size_t maxSpare
 {
     g_nReservedArrayElements -= m_nReservedElements;
     m_nReservedElements = 0;
-    delete m_pBaseObjects;
-    m_pBaseObjects = nullptr;
-    delete m_pThisObject;
-    m_pThisObject = nullptr;
-    delete m_pIndex;
-    m_pIndex = nullptr;
+    // A plain frame has none of these.
+    if (m_pBaseObjects || m_pThisObject || m_pIndex) {
+        delete m_pBaseObjects;
+        m_pBaseObjects = nullptr;
+        delete m_pThisObject;
+        m_pThisObject = nullptr;
+        delete m_pIndex;
+        m_pIndex = nullptr;
+    }
     ReleaseVariables(spare, maxSpare);
     if (m_pElements) {
         ElementStore::Release(m_pElements);
@@ -532,21 +535,33 @@ inline bool HasNames(const kelInterpreterVariable& variable, const std::string& 
     return SameName(variable.GetName(), name) && SameName(variable.GetAliasName(), aliasName);
 }
 
-} // namespace
-
-kelCallStackItem::VariableList::iterator kelCallStackItem::PickSpare(VariableList& spare, const std::string& name,
-                                                                    const std::string& aliasName)
+// What PickSpare gives when `spare` is not empty and its first variable does not
+// have both names.
+inline kelCallStackItem::VariableList::iterator PickSpareAfterFirst(kelCallStackItem::VariableList& spare,
+                                                                    const std::string& name,
+                                                                    const std::string& aliasName,
+                                                                    unsigned searchedSpares)
 {
-    VariableList::iterator it = spare.begin();
-    VariableList::iterator last = it;
-    for (unsigned searched = 0; searched < s_nSparesSearched && it != spare.end(); ++searched, ++it) {
+    kelCallStackItem::VariableList::iterator last = spare.begin();
+    kelCallStackItem::VariableList::iterator it = std::next(last);
+    for (unsigned searched = 1; searched < searchedSpares && it != spare.end(); ++searched, ++it) {
         if (HasNames(*it, name, aliasName))
             return it;
         last = it;
     }
     // While there are few spares, a new variable is made rather than one renamed, so
     // that the spares come to hold the names that scopes take in turn.
-    return spare.size() < s_nSparesSearched ? spare.end() : last;
+    return spare.size() < searchedSpares ? spare.end() : last;
+}
+
+} // namespace
+
+kelCallStackItem::VariableList::iterator kelCallStackItem::PickSpare(VariableList& spare, const std::string& name,
+                                                                    const std::string& aliasName)
+{
+    if (spare.empty() || HasNames(spare.front(), name, aliasName))
+        return spare.begin();
+    return PickSpareAfterFirst(spare, name, aliasName, s_nSparesSearched);
 }
 
 template <class Initial>
@@ -556,8 +571,8 @@ kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, 
     // Scopes mostly declare again what scopes released lately, so a spare variable
     // with the same names keeps its names and its shape.
     VariableList::iterator taken = spare.begin();
-    if (taken == spare.end() || !HasNames(*taken, name, aliasName))
-        taken = PickSpare(spare, name, aliasName);
+    if (taken != spare.end() && !HasNames(*taken, name, aliasName))
+        taken = PickSpareAfterFirst(spare, name, aliasName, s_nSparesSearched);
     if (taken == spare.end()) {
         AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(std::forward<Initial>(initial))),
                        aliasName, noteChange);
