@@ -218,12 +218,17 @@ public:
         if (kind == kOwnValue || !m_Types[kind].bPlain)
             return Address(index)->CastAndAssign(source);
         const kelInterpreterType& type = m_Types[kind].type;
-        // A number of the element's very type: CastAndAssign copies the payload.
+        // A plain number of the element's kind: CastAndAssign gives the element the
+        // source's type and payload, which Store keeps as that type's index.
         const InterpreterValueType number = type.GetType();
-        if ((number == TYPE_INT || number == TYPE_DOUBLE || number == TYPE_CHAR || number == TYPE_BOOL) &&
-            type.GetPointerLevel() == 0 && !source.m_Type.IsReference() && IsSameType(source.m_Type, type)) {
-            m_pPayloads[index] = source.m_Payload.nRaw;
-            return true;
+        if (number >= TYPE_BOOL && number <= TYPE_DOUBLE && type.GetPointerLevel() == 0 && source.IsPlainNumber() &&
+            source.m_Type.GetType() == number) {
+            const std::size_t sourceKind = IsSameType(source.m_Type, type) ? kind : FindType(source.m_Type);
+            if (sourceKind < kOwnValue) {
+                m_pPayloads[index] = source.m_Payload.nRaw;
+                m_pKinds[index] = static_cast<std::uint8_t>(sourceKind);
+                return true;
+            }
         }
         kelInterpreterValue element;
         element.m_Type = type;
@@ -292,6 +297,18 @@ private:
         const kelInterpreterValue sample(type);
         m_Types.push_back(TypeEntry{type, IsPlainType(type), sample.GetSizeofValue()});
         return m_Types.size() - 1;
+    }
+
+    // The index of `type` among the element types, added when new; kOwnValue or more
+    // when there is no room for another.
+    std::size_t FindType(const kelInterpreterType& type)
+    {
+        std::size_t kind = 0;
+        while (kind < m_Types.size() && !IsSameType(type, m_Types[kind].type))
+            ++kind;
+        if (kind == m_Types.size() && kind < kOwnValue)
+            AddType(type);
+        return kind;
     }
 
     const kelHandle<kelInterpreterValue>& OwnHandle(std::size_t index) const

@@ -694,6 +694,22 @@ TEST(kelCallStackItemElementTest, StoredElementsAnswerLikeAddedVariables)
     EXPECT_EQ(Describe(arrays.stored), described);
 }
 
+TEST(kelCallStackItemElementTest, NumbersOfTheElementKindWithOtherNamesAssignLikeToVariables)
+{
+    // A declared type that carries its name, and numbers of the same kind with and
+    // without it, taken along in turn.
+    const T named(TYPE_INT, 0, false, "int");
+    TwinArrays arrays(2, named);
+    for (const V& value : {V(4), V(named), V(T(TYPE_INT, 0, false, "int", true)), V(7), V('a'), V(true)}) {
+        arrays.Assign(1, value);
+        EXPECT_EQ(Describe(arrays.stored), Describe(arrays.named));
+        const V* element = arrays.named.FindValue("1");
+        const std::string type = element->GetTypeString(), text = element->GetString();
+        EXPECT_EQ(Copies(arrays.stored),
+                  "Array: 0{int}=0; 1{" + type + "}=" + text + " | 12 | int:0 " + type + ":" + text);
+    }
+}
+
 TEST(kelCallStackItemElementTest, AnElementKeepsTheAddressItWasGiven)
 {
     ValueHandle kept;
