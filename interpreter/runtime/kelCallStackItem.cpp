@@ -333,13 +333,8 @@ private:
         if (!element.m_Type.IsReference() && element.GetOwnedData() == kelInterpreterValue::OWNS_NOTHING &&
             element.m_nAnchorEpoch == 0) {
             std::size_t kind = m_pKinds[index];
-            if (!IsSameType(element.m_Type, m_Types[kind].type)) {
-                kind = 0;
-                while (kind < m_Types.size() && !IsSameType(element.m_Type, m_Types[kind].type))
-                    ++kind;
-                if (kind == m_Types.size() && kind < kOwnValue)
-                    AddType(element.m_Type);
-            }
+            if (!IsSameType(element.m_Type, m_Types[kind].type))
+                kind = FindType(element.m_Type);
             if (kind < kOwnValue) {
                 m_pPayloads[index] = element.m_Payload.nRaw;
                 m_pKinds[index] = static_cast<std::uint8_t>(kind);
