@@ -599,14 +599,13 @@ bool ExecuteStep(const kelForkNode& node, int step, int mode, Value& result, kel
     return true;
 }
 
-// The values of the two-operand operators from their operands' values, shared by
-// their Execute and their CombineOperands.
+// The values of the two-operand operators from their operands' values by the
+// general rules, shared by their Execute and their CombineOperands. Execute
+// combines two plain ints before it comes here, by the int operations above.
 
 inline bool CombineAdd(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
 {
-    if (ArePlainInts(l, r)) {
-        result = Value(ToInt(Bits(l) + Bits(r)));
-    } else if (l.IsString() || r.IsString()) {
+    if (l.IsString() || r.IsString()) {
         // The left operand is a copy made for this sum, so its text may be taken over.
         result = Value::Concatenate(std::move(l), r);
     } else if (IsInt(l) && IsInt(r)) {
@@ -637,14 +636,6 @@ inline bool CombineMult(Value& l, Value& r, Value& result, kelInterpreterEnviron
 
 inline bool CombineDiv(Value& l, Value& r, Value& result, kelInterpreterEnvironment& env)
 {
-    if (ArePlainInts(l, r)) {
-        // An int divisor is 0 exactly when its double reading is.
-        const int divisor = ReadInt(r);
-        if (divisor == 0)
-            RaiseDivisionByZero(env);
-        result = Value(divisor == -1 ? ToInt(0u - Bits(l)) : ReadInt(l) / divisor);
-        return true;
-    }
     const double divisor = r.GetDouble();
     if (divisor == 0.0)
         RaiseDivisionByZero(env);
@@ -683,11 +674,6 @@ inline bool CombineShift(Value& l, Value& r, Value& result, kelInterpreterEnviro
 
 inline bool CombineLess(Value& l, Value& r, Value& result, kelInterpreterEnvironment&, bool orEqual)
 {
-    // Ints compare as their doubles do.
-    if (ArePlainInts(l, r)) {
-        result = Value(orEqual ? ReadInt(l) <= ReadInt(r) : ReadInt(l) < ReadInt(r));
-        return true;
-    }
     const double a = l.GetDouble();
     const double b = r.GetDouble();
     result = Value(orEqual ? a <= b : a < b);
@@ -696,10 +682,6 @@ inline bool CombineLess(Value& l, Value& r, Value& result, kelInterpreterEnviron
 
 inline bool CombineMore(Value& l, Value& r, Value& result, kelInterpreterEnvironment&, bool orEqual)
 {
-    if (ArePlainInts(l, r)) {
-        result = Value(orEqual ? ReadInt(l) >= ReadInt(r) : ReadInt(l) > ReadInt(r));
-        return true;
-    }
     const double a = l.GetDouble();
     const double b = r.GetDouble();
     result = Value(orEqual ? a >= b : a > b);
@@ -708,20 +690,12 @@ inline bool CombineMore(Value& l, Value& r, Value& result, kelInterpreterEnviron
 
 inline bool CombineEqual(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
 {
-    if (ArePlainInts(l, r)) {
-        result = Value(ReadInt(l) == ReadInt(r));
-        return true;
-    }
     result = Value(l.GetDouble() == r.GetDouble());
     return true;
 }
 
 inline bool CombineNotEqual(Value& l, Value& r, Value& result, kelInterpreterEnvironment&)
 {
-    if (ArePlainInts(l, r)) {
-        result = Value(ReadInt(l) != ReadInt(r));
-        return true;
-    }
     result = Value(l.GetDouble() != r.GetDouble());
     return true;
 }
