@@ -93,6 +93,12 @@ const kelInterpreterType& PlainVoidType()
     return voidType;
 }
 
+// Whether `type` equals the plain void type, read from its fields.
+bool IsPlainVoid(const kelInterpreterType& type)
+{
+    return type.GetType() == TYPE_VOID && type.GetPointerLevel() == 0 && !type.IsReference();
+}
+
 // Whether two class names are equal. They are short, and most calls compare a name
 // with itself, so they are compared in place.
 bool SameText(std::string_view a, std::string_view b)
@@ -268,8 +274,19 @@ void CheckCall(const kelFunctionDeclarationNode* function, bool isMethodCall, st
 void SetResultType(Value& result, const kelFunctionDeclarationNode& function)
 {
     // Only a change of type needs the copy that SetType takes.
-    if (result.GetInterpreterTypeRef() != function.GetReturnTypeRef())
-        result.SetType(function.GetReturnTypeRef());
+    const kelInterpreterType& declared = function.GetReturnTypeRef();
+    if (result.GetInterpreterTypeRef() == declared)
+        return;
+    // A plain number over a value that owns nothing (not a reference) becomes a zero
+    // of that type, as SetType makes it, without its storage calls.
+    const InterpreterValueType kind = declared.GetType();
+    if (kind >= TYPE_BOOL && kind <= TYPE_DOUBLE && declared.GetPointerLevel() == 0 && !declared.IsReference() &&
+        result.GetType() <= TYPE_DOUBLE && !result.IsReference()) {
+        result = Value(0);
+        result.GetInterpreterTypeRef() = declared;
+        return;
+    }
+    result.SetType(declared);
 }
 
 // Whether the result of a call of `function`, a native one or not, may be left
@@ -305,7 +322,7 @@ bool MayDeferResultType(const kelFunctionDeclarationNode& function, bool native,
 bool TakeReturnedValueChecked(const kelFunctionDeclarationNode& function, const Value& returned, Value& result)
 {
     result = returned;
-    return function.GetReturnTypeRef() == PlainVoidType() && returned.GetInterpreterTypeRef() != PlainVoidType();
+    return IsPlainVoid(function.GetReturnTypeRef()) && !IsPlainVoid(returned.GetInterpreterTypeRef());
 }
 
 // The same, raising the error of a value that may not be returned.

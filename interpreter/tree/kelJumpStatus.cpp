@@ -12,6 +12,7 @@ namespace detail {
 
 int g_nScopeDepth = 0;
 kelJumpKind g_Pending = JUMP_NONE;
+kelInterpreterValue g_ReturnValue;
 
 } // namespace detail
 } // namespace kelJumpStatus
@@ -20,22 +21,11 @@ namespace {
 
 using kelJumpStatus::detail::g_nScopeDepth;
 using kelJumpStatus::detail::g_Pending;
-
-// The value of a pending `return`.
-kelInterpreterValue g_ReturnValue;
+using kelJumpStatus::detail::g_ReturnValue;
 
 } // namespace
 
 namespace kelJumpStatus {
-
-void SetReturn(kelInterpreterValue& value)
-{
-    // The held value is void whenever no return is pending, and nothing outside
-    // refers to it: the value is moved into its place without a temporary.
-    g_ReturnValue.~kelInterpreterValue();
-    new (&g_ReturnValue) kelInterpreterValue(std::move(value));
-    g_Pending = JUMP_RETURN;
-}
 
 void Clear()
 {
@@ -47,18 +37,6 @@ kelInterpreterValue TakeReturnValue()
 {
     g_Pending = JUMP_NONE;
     return kelInterpreterValue(std::move(g_ReturnValue));
-}
-
-const kelInterpreterValue& PeekReturnValue()
-{
-    return g_ReturnValue;
-}
-
-void DropReturnValue()
-{
-    g_Pending = JUMP_NONE;
-    g_ReturnValue.~kelInterpreterValue();
-    new (&g_ReturnValue) kelInterpreterValue();
 }
 
 bool Scope::PassOn() const

@@ -2,6 +2,9 @@
 #ifndef TARVO_KELJUMPSTATUS_H
 #define TARVO_KELJUMPSTATUS_H
 
+#include <new>
+#include <utility>
+
 #include "kelInterpreterValue.h"
 
 // A jump travels through the library's own constructs as a pending status: the
@@ -23,6 +26,9 @@ namespace kelJumpStatus {
 namespace detail {
 extern int g_nScopeDepth;
 extern kelJumpKind g_Pending;
+// The value of a pending `return`; void whenever none is pending, and nothing
+// outside refers to it.
+extern kelInterpreterValue g_ReturnValue;
 } // namespace detail
 
 /// The jump now pending, JUMP_NONE when there is none.
@@ -36,7 +42,13 @@ inline bool IsTaken()
     return detail::g_nScopeDepth > 0;
 }
 /// Records a `return` carrying `value` (taken over, `value` is left void).
-void SetReturn(kelInterpreterValue& value);
+inline void SetReturn(kelInterpreterValue& value)
+{
+    // The held value is void: the value is moved into its place without a temporary.
+    detail::g_ReturnValue.~kelInterpreterValue();
+    new (&detail::g_ReturnValue) kelInterpreterValue(std::move(value));
+    detail::g_Pending = JUMP_RETURN;
+}
 /// Records a `break` or a `continue`.
 inline void Set(kelJumpKind kind)
 {
@@ -47,9 +59,17 @@ void Clear();
 /// Clears a pending `return` and hands its value out.
 kelInterpreterValue TakeReturnValue();
 /// The value of the pending `return`, to be read before `DropReturnValue`.
-const kelInterpreterValue& PeekReturnValue();
+inline const kelInterpreterValue& PeekReturnValue()
+{
+    return detail::g_ReturnValue;
+}
 /// Clears a pending `return` and ends its value.
-void DropReturnValue();
+inline void DropReturnValue()
+{
+    detail::g_Pending = JUMP_NONE;
+    detail::g_ReturnValue.~kelInterpreterValue();
+    new (&detail::g_ReturnValue) kelInterpreterValue();
+}
 
 /// Held by every construct that takes jumps while it executes.
 class Scope
