@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -223,16 +224,71 @@ const std::string& LastingFrameName(const std::string& name)
     return *names->insert(name).first;
 }
 
-// The nodes of argument lists that are over, each holding a void value. Never
-// destroyed, like the registries of the values.
+// The nodes of argument lists that are over, each holding a void value. Made when
+// the library loads, so that reaching it costs no check, and never destroyed, like
+// the registries of the values.
+std::list<Value>* const g_pSpareArguments = new std::list<Value>();
+
 std::list<Value>& SpareArguments()
 {
-    static std::list<Value>* spare = new std::list<Value>();
-    return *spare;
+    return *g_pSpareArguments;
 }
 
 // The most argument values kept for reuse.
 const std::size_t g_nMaxSpareArguments = 1024;
+
+// The argument lists of the calls whose arguments are evaluated or that run now,
+// one per level of their nesting: a call takes the list of the next level and
+// gives it back when it is over, and the list keeps its nodes for the next call
+// of that level, so that a call of as many arguments as the last one moves no node.
+// Calls nested deeper take their nodes from the spare ones.
+const std::size_t g_nArgumentLevels = 256;
+std::list<Value>* const g_pArgumentLists = new std::list<Value>[g_nArgumentLevels];
+std::size_t g_nArgumentLevel = 0;
+
+// The list of the next level with `count` void values, for as long as a call runs;
+// the values are ended front to back when it is over, however it is left, as those
+// of any list end.
+class LevelArguments
+{
+public:
+    explicit LevelArguments(std::size_t count) : m_Values(g_pArgumentLists[g_nArgumentLevel])
+    {
+        if (m_Values.size() != count)
+            Resize(count);
+        ++g_nArgumentLevel;
+    }
+    ~LevelArguments()
+    {
+        for (Value& value : m_Values)
+            RenewValue(value);
+        --g_nArgumentLevel;
+    }
+    LevelArguments(const LevelArguments&) = delete;
+    LevelArguments& operator=(const LevelArguments&) = delete;
+
+    std::list<Value>& GetValues() const { return m_Values; }
+
+private:
+    [[gnu::noinline]] void Resize(std::size_t count)
+    {
+        std::list<Value>& spare = SpareArguments();
+        while (m_Values.size() > count) {
+            if (spare.size() >= g_nMaxSpareArguments)
+                m_Values.pop_back();
+            else
+                spare.splice(spare.begin(), m_Values, std::prev(m_Values.end()));
+        }
+        while (m_Values.size() < count) {
+            if (spare.empty())
+                m_Values.emplace_back();
+            else
+                m_Values.splice(m_Values.end(), spare, spare.begin());
+        }
+    }
+
+    std::list<Value>& m_Values;
+};
 
 // Raises the run-time error `code` of a call with its message about `name` (and
 // the overload key `key`). Kept out of the call itself, whose frame every nested
@@ -319,7 +375,8 @@ bool MayDeferResultType(const kelFunctionDeclarationNode& function, bool native,
 
 // Takes the value a `return` in the body of `function` carried as the call's result;
 // only a plain void value may leave a void function. True when this one may not.
-bool TakeReturnedValueChecked(const kelFunctionDeclarationNode& function, const Value& returned, Value& result)
+[[gnu::always_inline]] inline bool TakeReturnedValueChecked(const kelFunctionDeclarationNode& function,
+                                                             const Value& returned, Value& result)
 {
     result = returned;
     return IsPlainVoid(function.GetReturnTypeRef()) && !IsPlainVoid(returned.GetInterpreterTypeRef());
@@ -574,6 +631,15 @@ struct kelFunctionCallNode::Target
 // classes (a virtual call through base pointers).
 const std::size_t g_nMaxTargets = 4;
 
+// How one argument node is evaluated: the mode it runs in, and whether it may run
+// script code (which can free what an argument evaluated before it refers to).
+struct kelFunctionCallNode::ArgumentPlan
+{
+    kelInterpreterNode* pNode;
+    int nMode;
+    bool bRunsCode;
+};
+
 // --- kelFunctionCallNode -------------------------------------------------------
 
 kelFunctionCallNode::kelFunctionCallNode(const std::string& name, const NodeList& args,
@@ -612,18 +678,31 @@ bool kelFunctionCallNode::Execute(int mode, kelInterpreterValue& result, kelInte
 {
     if (!RejectLValueMode(mode, env))
         return false;
-    kelCallArguments arguments;
+    if (g_nArgumentLevel >= g_nArgumentLevels)
+        return ExecuteWithOwnArguments(result, env);
+    const LevelArguments arguments(m_Arguments.size());
     // An object item on top was pushed for this call by the code that constructs
     // the object or reaches its member; the arguments belong to the code beneath it.
     const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
     if (!m_Arguments.empty() && !stack.empty() && stack.back().GetPtr() && stack.back()->IsObject())
-        EvaluateArgumentsBeneathTop(arguments.GetValues(), env);
+        EvaluateArgumentsBeneathTop(arguments.GetValues(), true, env);
+    else
+        FillArguments(arguments.GetValues(), env);
+    return Call(arguments.GetValues(), result, env);
+}
+
+bool kelFunctionCallNode::ExecuteWithOwnArguments(kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    kelCallArguments arguments;
+    const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
+    if (!m_Arguments.empty() && !stack.empty() && stack.back().GetPtr() && stack.back()->IsObject())
+        EvaluateArgumentsBeneathTop(arguments.GetValues(), false, env);
     else
         EvaluateArguments(arguments.GetValues(), env);
     return Call(arguments.GetValues(), result, env);
 }
 
-void kelFunctionCallNode::EvaluateArgumentsBeneathTop(std::list<kelInterpreterValue>& values,
+void kelFunctionCallNode::EvaluateArgumentsBeneathTop(std::list<kelInterpreterValue>& values, bool fill,
                                                       kelInterpreterEnvironment& env)
 {
     // The item is taken off while they run and put back also when an argument
@@ -631,7 +710,10 @@ void kelFunctionCallNode::EvaluateArgumentsBeneathTop(std::list<kelInterpreterVa
     const kelHandle<kelCallStackItem> top = env.GetCallStack().back();
     env.PopCallStackItem();
     try {
-        EvaluateArguments(values, env);
+        if (fill)
+            FillArguments(values, env);
+        else
+            EvaluateArguments(values, env);
     } catch (...) {
         env.PushCallStackItem(top);
         throw;
@@ -647,38 +729,79 @@ bool kelFunctionCallNode::ExecuteWithArguments(int mode, std::list<kelInterprete
     return Call(arguments, result, env);
 }
 
-void kelFunctionCallNode::EvaluateArguments(std::list<kelInterpreterValue>& values, kelInterpreterEnvironment& env)
+void kelFunctionCallNode::PlanArguments()
 {
     // The argument nodes never change, so their modes are decided once per node.
-    if (!m_bArgumentModesValid) {
-        m_ArgumentModes.clear();
-        m_ArgumentModes.reserve(m_Arguments.size());
-        m_ArgumentsRunCode.clear();
-        m_ArgumentsRunCode.reserve(m_Arguments.size());
-        for (const kelHandle<kelInterpreterNode>& argument : m_Arguments) {
-            m_ArgumentModes.push_back(GetCallArgumentMode(argument.GetPtr()));
-            m_ArgumentsRunCode.push_back(MayRunScriptCode(argument.GetPtr()) ? 1 : 0);
-        }
-        m_bArgumentModesValid = true;
-    }
+    m_ArgumentPlan.clear();
+    m_ArgumentPlan.reserve(m_Arguments.size());
+    for (const kelHandle<kelInterpreterNode>& argument : m_Arguments)
+        m_ArgumentPlan.push_back(ArgumentPlan{argument.GetPtr(), GetCallArgumentMode(argument.GetPtr()),
+                                              MayRunScriptCode(argument.GetPtr())});
+    m_bArgumentModesValid = true;
+}
+
+template <class NextValue>
+inline void kelFunctionCallNode::EvaluatePlanned(std::list<kelInterpreterValue>& values, NextValue next,
+                                                 kelInterpreterEnvironment& env)
+{
+    if (!m_bArgumentModesValid)
+        PlanArguments();
     // A reference among the values is anchored before an argument that may run
     // script code, so that binding notices a target that this code freed.
     bool unanchored = false;
-    std::vector<int>::const_iterator mode = m_ArgumentModes.begin();
-    std::vector<char>::const_iterator runsCode = m_ArgumentsRunCode.begin();
-    for (const kelHandle<kelInterpreterNode>& argument : m_Arguments) {
-        if (unanchored && *runsCode) {
+    for (const ArgumentPlan& argument : m_ArgumentPlan) {
+        if (unanchored && argument.bRunsCode) {
             AnchorCallArguments(values);
             unanchored = false;
         }
-        ++runsCode;
-        AppendArgument(argument.GetPtr(), *mode++, values, env);
-        unanchored = unanchored || values.back().IsReference();
+        // A node that yields nothing contributes int 0.
+        Value& value = next();
+        if (!argument.pNode || !argument.pNode->Execute(argument.nMode, value, env))
+            RenewValue(value, 0);
+        unanchored = unanchored || value.IsReference();
     }
+}
+
+void kelFunctionCallNode::EvaluateArguments(std::list<kelInterpreterValue>& values, kelInterpreterEnvironment& env)
+{
+    std::list<Value>& spare = SpareArguments();
+    EvaluatePlanned(
+        values,
+        [&values, &spare]() -> Value& {
+            if (spare.empty())
+                values.emplace_back();
+            else
+                values.splice(values.end(), spare, spare.begin());
+            return values.back();
+        },
+        env);
+}
+
+// Evaluates the arguments into the void values of `values`, one per argument node.
+void kelFunctionCallNode::FillArguments(std::list<kelInterpreterValue>& values, kelInterpreterEnvironment& env)
+{
+    std::list<Value>::iterator slot = values.begin();
+    EvaluatePlanned(
+        values, [&slot]() -> Value& { return *slot++; }, env);
 }
 
 kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kelCallStackItem* object,
                                                                const kelInterpreterEnvironment& env)
+{
+    // Outside objects the key is the tables' versions alone.
+    if (!object) {
+        const std::uint64_t functionVersion = env.GetFunctionTable().GetVersion();
+        const std::uint64_t classVersion = env.GetClassTableVersion();
+        for (Target& target : m_Targets) {
+            if (target.nFunctionVersion == functionVersion && target.nClassVersion == classVersion && !target.bObject)
+                return target;
+        }
+    }
+    return SearchTarget(object, env);
+}
+
+kelFunctionCallNode::Target& kelFunctionCallNode::SearchTarget(const kelCallStackItem* object,
+                                                              const kelInterpreterEnvironment& env)
 {
     const std::uint64_t functionVersion = env.GetFunctionTable().GetVersion();
     const std::uint64_t classVersion = env.GetClassTableVersion();
@@ -762,7 +885,9 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
     if (m_pFunctionExpression)
         AnchorCallArguments(arguments);
     bool yielded = true;
-    const kelHandle<kelFunctionDeclarationNode> function = FindFunction(arguments, target, yielded, env);
+    const kelHandle<kelFunctionDeclarationNode> function =
+        !m_pFunctionExpression && target.pFunction ? *target.pFunction
+                                                   : FindFunction(arguments, target, yielded, env);
     if (!yielded) {
         env.PopCallStackItem();
         return false;

@@ -81,9 +81,16 @@ public:
 
 private:
     struct Target;
+    struct ArgumentPlan;
 
     Target& ResolveTarget(const kelCallStackItem* object, const kelInterpreterEnvironment& env);
-    void EvaluateArgumentsBeneathTop(std::list<kelInterpreterValue>& values, kelInterpreterEnvironment& env);
+    Target& SearchTarget(const kelCallStackItem* object, const kelInterpreterEnvironment& env);
+    void PlanArguments();
+    template <class NextValue>
+    void EvaluatePlanned(std::list<kelInterpreterValue>& values, NextValue next, kelInterpreterEnvironment& env);
+    void FillArguments(std::list<kelInterpreterValue>& values, kelInterpreterEnvironment& env);
+    void EvaluateArgumentsBeneathTop(std::list<kelInterpreterValue>& values, bool fill, kelInterpreterEnvironment& env);
+    bool ExecuteWithOwnArguments(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     bool Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result, kelInterpreterEnvironment& env);
     kelHandle<kelFunctionDeclarationNode> FindFunction(std::list<kelInterpreterValue>& arguments, Target& target,
                                                        bool& yielded, kelInterpreterEnvironment& env);
@@ -103,11 +110,10 @@ private:
     unsigned m_nNextTarget;
     // The lookup of a variable of the called name that holds a function value.
     kelLookupCache m_FunctionVariable;
-    // The execute mode of each argument node, and whether it may run script code,
+    // Each argument node with its execute mode and whether it may run script code,
     // decided on first use.
     bool m_bArgumentModesValid;
-    std::vector<int> m_ArgumentModes;
-    std::vector<char> m_ArgumentsRunCode;
+    std::vector<ArgumentPlan> m_ArgumentPlan;
 };
 
 /// Argument values in a list whose nodes come from, and go back to, the argument
