@@ -138,9 +138,11 @@ const kelFunctionDeclarationNode* FindMethod(const kelInterpreterEnvironment& en
 // class declaration, all of which outlive the search), so no name is copied. A
 // class can be reached through at most as many levels of bases as there are
 // registered classes, so a deeper search is a cycle among the bases and ends.
+// `scoped`, when given, is set when the answer depends on the scope class: only the
+// search again from it, for a method found first as non-virtual, reads it.
 const std::string* FindMethodClassIn(const kelInterpreterEnvironment& env, const std::string& scopeClass,
                                      const std::string& searchClass, const std::string& method, bool nested,
-                                     bool virtualPass, int depth, int maxDepth)
+                                     bool virtualPass, int depth, int maxDepth, bool* scoped = nullptr)
 {
     if (depth > maxDepth)
         return nullptr;
@@ -153,21 +155,27 @@ const std::string* FindMethodClassIn(const kelInterpreterEnvironment& env, const
     // A method found first as non-virtual binds statically: search again without
     // the virtual pass, which starts from the class whose method is running.
     if (const kelFunctionDeclarationNode* own = FindMethod(env, start, method)) {
-        if (virtualPass && !own->IsVirtual())
+        if (virtualPass && !own->IsVirtual()) {
+            if (scoped && !nested)
+                *scoped = true;
             return FindMethodClassIn(env, scopeClass, searchClass, method, nested, false, depth, maxDepth);
+        }
         return &start;
     }
     const std::list<std::string>& bases = classDecl->GetBaseClassNames();
     for (const std::string& base : bases) {
         if (const kelFunctionDeclarationNode* inherited = FindMethod(env, base, method)) {
-            if (virtualPass && !inherited->IsVirtual())
+            if (virtualPass && !inherited->IsVirtual()) {
+                if (scoped && !nested)
+                    *scoped = true;
                 return FindMethodClassIn(env, scopeClass, searchClass, method, nested, false, depth, maxDepth);
+            }
             return &base;
         }
     }
     for (const std::string& base : bases) {
         const std::string* found =
-            FindMethodClassIn(env, scopeClass, base, method, true, virtualPass, depth + 1, maxDepth);
+            FindMethodClassIn(env, scopeClass, base, method, true, virtualPass, depth + 1, maxDepth, scoped);
         if (found)
             return found;
     }
@@ -175,10 +183,10 @@ const std::string* FindMethodClassIn(const kelInterpreterEnvironment& env, const
 }
 
 const std::string* FindMethodClassFrom(const kelInterpreterEnvironment& env, const std::string& scopeClass,
-                                       const std::string& searchClass, const std::string& method)
+                                       const std::string& searchClass, const std::string& method, bool& scoped)
 {
     return FindMethodClassIn(env, scopeClass, searchClass, method, false, true, 0,
-                             static_cast<int>(env.GetClassTable().size()));
+                             static_cast<int>(env.GetClassTable().size()), &scoped);
 }
 
 // The nearest object item that no frame hides, as the environment's
@@ -612,6 +620,9 @@ struct kelFunctionCallNode::Target
     bool bObject = false;
     std::string strObjectClass;
     std::string strScopeClass;
+    // Whether the search found the same for any class scope (a constructor, or a
+    // method bound by the virtual pass alone), so that the scope is not compared.
+    bool bScopeFree = false;
     // Whether a method runs, and whether it is a constructor of the object's class
     // or of one of its bases.
     bool bMethod = false;
@@ -788,12 +799,20 @@ void kelFunctionCallNode::FillArguments(std::list<kelInterpreterValue>& values, 
 kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kelCallStackItem* object,
                                                                const kelInterpreterEnvironment& env)
 {
-    // Outside objects the key is the tables' versions alone.
+    // Outside objects the key is the tables' versions alone; in an object, a target
+    // that no class scope changes needs only the object's class besides them.
+    const std::uint64_t functionVersion = env.GetFunctionTable().GetVersion();
+    const std::uint64_t classVersion = env.GetClassTableVersion();
     if (!object) {
-        const std::uint64_t functionVersion = env.GetFunctionTable().GetVersion();
-        const std::uint64_t classVersion = env.GetClassTableVersion();
         for (Target& target : m_Targets) {
             if (target.nFunctionVersion == functionVersion && target.nClassVersion == classVersion && !target.bObject)
+                return target;
+        }
+    } else {
+        const std::string& objectClass = object->GetUserName();
+        for (Target& target : m_Targets) {
+            if (target.bScopeFree && target.nFunctionVersion == functionVersion &&
+                target.nClassVersion == classVersion && target.bObject && SameText(target.strObjectClass, objectClass))
                 return target;
         }
     }
@@ -837,12 +856,14 @@ kelFunctionCallNode::Target& kelFunctionCallNode::SearchTarget(const kelCallStac
     target.strObjectClass = objectClass ? *objectClass : EmptyString();
     target.strScopeClass.assign(scope.data(), scope.size());
     const std::string* className = &EmptyString();
+    bool scoped = false;
     if (constructorOfObject) {
         className = objectClass;
     } else if (objectClass) {
-        if (const std::string* found = FindMethodClassFrom(env, target.strScopeClass, *objectClass, m_strName))
+        if (const std::string* found = FindMethodClassFrom(env, target.strScopeClass, *objectClass, m_strName, scoped))
             className = found;
     }
+    target.bScopeFree = objectClass && !scoped;
     target.bMethod = !className->empty();
     target.bConstructor = target.bMethod && *className == m_strName;
     target.strQualifiedName = GetQualifiedMethodName(*className, m_strName);
