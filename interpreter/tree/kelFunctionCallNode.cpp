@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -100,15 +101,41 @@ bool IsPlainVoid(const kelInterpreterType& type)
     return type.GetType() == TYPE_VOID && type.GetPointerLevel() == 0 && !type.IsReference();
 }
 
-// Whether two class names are equal. They are short, and most calls compare a name
-// with itself, so they are compared in place.
+// Whether two class names are equal. They are short, so they are compared in
+// place, a word at a time: overlapping words cover the end of a name.
 bool SameText(std::string_view a, std::string_view b)
 {
     const std::size_t size = a.size();
     if (size != b.size())
         return false;
+    const char* left = a.data();
+    const char* right = b.data();
+    if (size >= 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        for (std::size_t i = 0; i + 8 <= size; i += 8) {
+            std::memcpy(&x, left + i, 8);
+            std::memcpy(&y, right + i, 8);
+            if (x != y)
+                return false;
+        }
+        std::memcpy(&x, left + size - 8, 8);
+        std::memcpy(&y, right + size - 8, 8);
+        return x == y;
+    }
+    if (size >= 4) {
+        std::uint32_t x;
+        std::uint32_t y;
+        std::uint32_t u;
+        std::uint32_t v;
+        std::memcpy(&x, left, 4);
+        std::memcpy(&y, right, 4);
+        std::memcpy(&u, left + size - 4, 4);
+        std::memcpy(&v, right + size - 4, 4);
+        return x == y && u == v;
+    }
     for (std::size_t i = 0; i < size; ++i)
-        if (a[i] != b[i])
+        if (left[i] != right[i])
             return false;
     return true;
 }
@@ -1121,7 +1148,12 @@ kelFunctionCallNode* CreateFunctionCallNode(const std::string& name,
 
 kelFunctionCallNode* AsFunctionCallNode(kelInterpreterNode* node)
 {
-    return node && KindOf(*node).bCall ? static_cast<kelFunctionCallNode*>(node) : nullptr;
+    if (!node)
+        return nullptr;
+    // A plain call node, the most asked, is told by its type identity alone.
+    if (&typeid(*node) == &typeid(kelFunctionCallNode))
+        return static_cast<kelFunctionCallNode*>(node);
+    return KindOf(*node).bCall ? static_cast<kelFunctionCallNode*>(node) : nullptr;
 }
 
 int GetCallArgumentMode(const kelInterpreterNode* node)
