@@ -5,6 +5,7 @@
 #define TARVO_KELNATIVEHLP_H
 
 #include <cstddef>
+#include <new>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -232,10 +233,15 @@ private:
 class CText
 {
 public:
-    explicit CText(const kelInterpreterValue& value) : m_Held(HeldText(value))
+    explicit CText(const kelInterpreterValue& value)
     {
-        m_pText = m_Held.GetStoredText(m_nLength);
-        if (!m_pText) {
+        // The share sees the characters the value sees, where they are, so the
+        // text is found once; the void held value is replaced by the share in place.
+        m_pText = value.GetStoredText(m_nLength);
+        if (m_pText) {
+            m_Held.~kelInterpreterValue();
+            new (&m_Held) kelInterpreterValue(value.CopyValue());
+        } else {
             m_strCopy = value.GetString();
             m_pText = m_strCopy.c_str();
             m_nLength = m_strCopy.find('\0');

@@ -285,6 +285,28 @@ bool kelNativeFunctionDeclarationNode::Dump(std::ostream& out, const std::string
     return true;
 }
 
+namespace {
+
+// Calls `call` (a wrapper, or an adapter without one) with the first `count` values.
+template <class Callable>
+kelInterpreterValue CallWith(Callable& call, int count, kelInterpreterValue** v)
+{
+    switch (count) {
+    case 0: return call();
+    case 1: return call(*v[0]);
+    case 2: return call(*v[0], *v[1]);
+    case 3: return call(*v[0], *v[1], *v[2]);
+    case 4: return call(*v[0], *v[1], *v[2], *v[3]);
+    case 5: return call(*v[0], *v[1], *v[2], *v[3], *v[4]);
+    case 6: return call(*v[0], *v[1], *v[2], *v[3], *v[4], *v[5]);
+    case 7: return call(*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6]);
+    case 8: return call(*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6], *v[7]);
+    default: return call(*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6], *v[7], *v[8]);
+    }
+}
+
+} // namespace
+
 bool kelNativeFunctionDeclarationNode::DoExecuteFcnBlock(kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     if (!m_pAdapter)
@@ -295,31 +317,21 @@ bool kelNativeFunctionDeclarationNode::DoExecuteFcnBlock(kelInterpreterValue& re
     const int count = call.GetFunctionTyp();
     if (count > kMaxNativeArguments)
         env.RaiseError(RTE_NO_NATIVE_FUNCTION, kelRuntimeErrors::NoNativeFunction());
-    if (count == 0) {
-        result = call();
-        return true;
-    }
-
-    // The call node bound argument i under the alias i, counted from 1; reference
-    // parameters are bound as references to the caller's variables, so what the
-    // wrapper writes back reaches them.
-    const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
-    if (stack.empty() || !stack.back().GetPtr())
-        return false;
-    const kelCallStackItem& frame = *stack.back();
     kelInterpreterValue* v[kMaxNativeArguments];
-    if (!FindArguments(frame, count, v))
-        return false;
-    switch (count) {
-    case 1: result = call(*v[0]); break;
-    case 2: result = call(*v[0], *v[1]); break;
-    case 3: result = call(*v[0], *v[1], *v[2]); break;
-    case 4: result = call(*v[0], *v[1], *v[2], *v[3]); break;
-    case 5: result = call(*v[0], *v[1], *v[2], *v[3], *v[4]); break;
-    case 6: result = call(*v[0], *v[1], *v[2], *v[3], *v[4], *v[5]); break;
-    case 7: result = call(*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6]); break;
-    case 8: result = call(*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6], *v[7]); break;
-    default: result = call(*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6], *v[7], *v[8]); break;
+    if (count != 0) {
+        // The call node bound argument i under the alias i, counted from 1; reference
+        // parameters are bound as references to the caller's variables, so what the
+        // wrapper writes back reaches them.
+        const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
+        if (stack.empty() || !stack.back().GetPtr())
+            return false;
+        if (!FindArguments(*stack.back(), count, v))
+            return false;
     }
+    // The wrapper is called straight; the adapter answers for a missing one.
+    if (NativeFcnWrapperBase* wrapper = call.GetWrapper())
+        result = CallWith(*wrapper, count, v);
+    else
+        result = CallWith(call, count, v);
     return true;
 }

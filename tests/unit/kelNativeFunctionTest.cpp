@@ -416,6 +416,17 @@ TEST(kelNativeFunctionDeclarationNodeTest, WithoutAdapterDoesNothing)
     EXPECT_EQ(result.GetInt(), 3);
 }
 
+// An adapter without a wrapper declares nothing, and running it says so as the
+// adapter's own call does, leaving the result as it was.
+TEST(kelNativeFunctionDeclarationNodeTest, AdapterWithoutWrapperIsNotImplemented)
+{
+    kelNativeFunctionDeclarationNode node(new kelNativeFcnWrapperBaseAdapter(nullptr));
+    kelInterpreterEnvironment env;
+    V result(3);
+    EXPECT_THROW(node.DoExecuteFcnBlock(result, env), kelNotImplementedException);
+    EXPECT_EQ(result.GetInt(), 3);
+}
+
 // A frame without the bound arguments gives false and calls nothing.
 TEST(kelNativeFunctionDeclarationNodeTest, MissingArgumentGivesFalse)
 {
