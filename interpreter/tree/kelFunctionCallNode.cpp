@@ -442,6 +442,18 @@ bool MayDeferResultType(const kelFunctionDeclarationNode& function, bool native,
     RaiseCallError(env, RTE_JUMP_NOT_ALLOWED, EmptyString());
 }
 
+// The same, with a `return` from a function with a result taken in place: the
+// value is read where the return left it and ends there.
+inline bool TakeJump(const kelFunctionDeclarationNode& function, Value& result, kelInterpreterEnvironment& env)
+{
+    if (kelJumpStatus::Pending() == JUMP_RETURN && !IsPlainVoid(function.GetReturnTypeRef())) {
+        result = kelJumpStatus::PeekReturnValue();
+        kelJumpStatus::DropReturnValue();
+        return true;
+    }
+    return TakePendingJump(function, result, env);
+}
+
 // The alias of the parameter at 1-based `position`: its number as text. The texts
 // of the first positions are made once; a later one is made in a buffer kept for
 // the process, read before the next parameter is bound.
@@ -816,7 +828,7 @@ void kelFunctionCallNode::EvaluateArguments(std::list<kelInterpreterValue>& valu
 }
 
 // Evaluates the arguments into the void values of `values`, one per argument node.
-void kelFunctionCallNode::FillArguments(std::list<kelInterpreterValue>& values, kelInterpreterEnvironment& env)
+inline void kelFunctionCallNode::FillArguments(std::list<kelInterpreterValue>& values, kelInterpreterEnvironment& env)
 {
     std::list<Value>::iterator slot = values.begin();
     EvaluatePlanned(
@@ -828,22 +840,29 @@ kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kelCallSta
 {
     // Outside objects the key is the tables' versions alone; in an object, a target
     // that no class scope changes needs only the object's class besides them.
+    if (object)
+        return FindObjectTarget(*object, env);
     const std::uint64_t functionVersion = env.GetFunctionTable().GetVersion();
     const std::uint64_t classVersion = env.GetClassTableVersion();
-    if (!object) {
-        for (Target& target : m_Targets) {
-            if (target.nFunctionVersion == functionVersion && target.nClassVersion == classVersion && !target.bObject)
-                return target;
-        }
-    } else {
-        const std::string& objectClass = object->GetUserName();
-        for (Target& target : m_Targets) {
-            if (target.bScopeFree && target.nFunctionVersion == functionVersion &&
-                target.nClassVersion == classVersion && target.bObject && SameText(target.strObjectClass, objectClass))
-                return target;
-        }
+    for (Target& target : m_Targets) {
+        if (target.nFunctionVersion == functionVersion && target.nClassVersion == classVersion && !target.bObject)
+            return target;
     }
     return SearchTarget(object, env);
+}
+
+kelFunctionCallNode::Target& kelFunctionCallNode::FindObjectTarget(const kelCallStackItem& object,
+                                                                  const kelInterpreterEnvironment& env)
+{
+    const std::uint64_t functionVersion = env.GetFunctionTable().GetVersion();
+    const std::uint64_t classVersion = env.GetClassTableVersion();
+    const std::string& objectClass = object.GetUserName();
+    for (Target& target : m_Targets) {
+        if (target.bScopeFree && target.nFunctionVersion == functionVersion &&
+            target.nClassVersion == classVersion && target.bObject && SameText(target.strObjectClass, objectClass))
+            return target;
+    }
+    return SearchTarget(&object, env);
 }
 
 kelFunctionCallNode::Target& kelFunctionCallNode::SearchTarget(const kelCallStackItem* object,
@@ -958,7 +977,7 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
             RunConstructorInit(*function, m_strName, *object, env);
         success = deferredType ? RunNativeBody(*function, result, env) : function->DoExecuteFcnBlock(result, env);
         if (!success && kelJumpStatus::Pending() != JUMP_NONE)
-            success = TakePendingJump(*function, result, env);
+            success = TakeJump(*function, result, env);
     } catch (const kelReturnException& returned) {
         TakeReturnedValue(*function, returned.GetValue(), result, env);
         success = true;

@@ -84,6 +84,7 @@ private:
     struct ArgumentPlan;
 
     Target& ResolveTarget(const kelCallStackItem* object, const kelInterpreterEnvironment& env);
+    Target& FindObjectTarget(const kelCallStackItem& object, const kelInterpreterEnvironment& env);
     Target& SearchTarget(const kelCallStackItem* object, const kelInterpreterEnvironment& env);
     void PlanArguments();
     template <class NextValue>
