@@ -361,8 +361,14 @@ void CheckCall(const kelFunctionDeclarationNode* function, bool isMethodCall, st
         RaiseCallError(env, RTE_BAD_ARGUMENT_COUNT, qualifiedName);
 }
 
+// Gives `value` the type `type` by the value's own means, outside the call.
+[[gnu::noinline]] void SetTypeOf(Value& value, const kelInterpreterType& type)
+{
+    value.SetType(type);
+}
+
 // Gives a call's result the declared return type of the function.
-void SetResultType(Value& result, const kelFunctionDeclarationNode& function)
+inline void SetResultType(Value& result, const kelFunctionDeclarationNode& function)
 {
     // Only a change of type needs the copy that SetType takes.
     const kelInterpreterType& declared = function.GetReturnTypeRef();
@@ -377,7 +383,7 @@ void SetResultType(Value& result, const kelFunctionDeclarationNode& function)
         result.GetInterpreterTypeRef() = declared;
         return;
     }
-    result.SetType(declared);
+    SetTypeOf(result, declared);
 }
 
 // Whether the result of a call of `function`, a native one or not, may be left
@@ -835,8 +841,8 @@ inline void kelFunctionCallNode::FillArguments(std::list<kelInterpreterValue>& v
         values, [&slot]() -> Value& { return *slot++; }, env);
 }
 
-kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kelCallStackItem* object,
-                                                               const kelInterpreterEnvironment& env)
+inline kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kelCallStackItem* object,
+                                                                      const kelInterpreterEnvironment& env)
 {
     // Outside objects the key is the tables' versions alone; in an object, a target
     // that no class scope changes needs only the object's class besides them.
