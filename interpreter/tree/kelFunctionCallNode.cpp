@@ -259,14 +259,12 @@ const std::string& LastingFrameName(const std::string& name)
     return *names->insert(name).first;
 }
 
-// The nodes of argument lists that are over, each holding a void value. Made when
-// the library loads, so that reaching it costs no check, and never destroyed, like
-// the registries of the values.
-std::list<Value>* const g_pSpareArguments = new std::list<Value>();
-
+// The nodes of argument lists that are over, each holding a void value. Never
+// destroyed, like the registries of the values.
 std::list<Value>& SpareArguments()
 {
-    return *g_pSpareArguments;
+    static std::list<Value>* spare = new std::list<Value>();
+    return *spare;
 }
 
 // The most argument values kept for reuse.
@@ -276,10 +274,16 @@ const std::size_t g_nMaxSpareArguments = 1024;
 // one per level of their nesting: a call takes the list of the next level and
 // gives it back when it is over, and the list keeps its nodes for the next call
 // of that level, so that a call of as many arguments as the last one moves no node.
-// Calls nested deeper take their nodes from the spare ones.
-const std::size_t g_nArgumentLevels = 256;
-std::list<Value>* const g_pArgumentLists = new std::list<Value>[g_nArgumentLevels];
+// Calls nested deeper take their nodes from the spare ones, and so do calls run
+// while the library is loaded, before the lists are made. Never destroyed.
+const std::size_t g_nMaxArgumentLevels = 256;
+std::size_t g_nArgumentLevels = 0;
 std::size_t g_nArgumentLevel = 0;
+std::list<Value>* const g_pArgumentLists = [] {
+    std::list<Value>* lists = new std::list<Value>[g_nMaxArgumentLevels];
+    g_nArgumentLevels = g_nMaxArgumentLevels;
+    return lists;
+}();
 
 // The list of the next level with `count` void values, for as long as a call runs;
 // the values are ended front to back when it is over, however it is left, as those
@@ -639,6 +643,8 @@ kelDiscardedCallResult::~kelDiscardedCallResult()
 
 kelCallArguments::~kelCallArguments()
 {
+    if (m_Values.empty())
+        return;
     std::list<Value>& spare = SpareArguments();
     while (!m_Values.empty()) {
         if (spare.size() >= g_nMaxSpareArguments) {
@@ -820,10 +826,10 @@ inline void kelFunctionCallNode::EvaluatePlanned(std::list<kelInterpreterValue>&
 
 void kelFunctionCallNode::EvaluateArguments(std::list<kelInterpreterValue>& values, kelInterpreterEnvironment& env)
 {
-    std::list<Value>& spare = SpareArguments();
     EvaluatePlanned(
         values,
-        [&values, &spare]() -> Value& {
+        [&values]() -> Value& {
+            std::list<Value>& spare = SpareArguments();
             if (spare.empty())
                 values.emplace_back();
             else
