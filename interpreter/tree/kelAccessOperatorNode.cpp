@@ -805,7 +805,11 @@ bool kelAddressOperatorNode::Execute(int, kelInterpreterValue& result, kelInterp
 // --- kelNewOperatorNode ------------------------------------------------------
 
 kelNewOperatorNode::kelNewOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("new", 1, left, right), m_strTypeText(m_Type.GetTypeString()), m_pInitializer(nullptr)
+    : kelOperatorNode("new", 1, left, right),
+      m_strTypeText(m_Type.GetTypeString()),
+      m_pInitializer(nullptr),
+      m_pClassToMake(nullptr),
+      m_nClassToMakeVersion(0)
 {
 }
 
@@ -823,6 +827,7 @@ void kelNewOperatorNode::SetNewType(kelInterpreterType type)
 {
     m_Type = type;
     m_strTypeText = m_Type.GetTypeString();
+    m_nClassToMakeVersion = 0;
 }
 
 void kelNewOperatorNode::SetInitializer(kelInterpreterNode* initializer)
@@ -851,7 +856,7 @@ bool kelNewOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
     value.Get()->SetCreator(this);
     if (!m_Type.IsReference()) {
         if (m_Type.IsObject()) {
-            ConstructNewObject(m_strTypeText, *value.Get(), env);
+            ConstructNewObject(*value.Get(), env);
         } else {
             // A placeholder that stands for a class is built with its default
             // constructor, like any object; a written argument is then assigned.
@@ -876,12 +881,14 @@ bool kelNewOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
 // Constructs the object a `new` made. A constructor call's arguments are evaluated
 // here, in the scope of the `new` expression, before the object's item is pushed:
 // with new C(x), a local x and a member x of C, the argument is the local.
-void kelNewOperatorNode::ConstructNewObject(const std::string& className, kelInterpreterValue& object,
-                                            kelInterpreterEnvironment& env)
+void kelNewOperatorNode::ConstructNewObject(kelInterpreterValue& object, kelInterpreterEnvironment& env)
 {
     kelFunctionCallNode* call = AsFunctionCallNode(m_pInitializer);
     if (!call) {
-        ConstructObject(className, object, m_pInitializer, env);
+        if (kelClassDeclarationNode* cls = FindClassToMake(env))
+            cls->ConstructObject(object, m_pInitializer, env);
+        else
+            ConstructObject(m_strTypeText, object, m_pInitializer, env);
         return;
     }
     std::list<Value> arguments;
@@ -889,7 +896,23 @@ void kelNewOperatorNode::ConstructNewObject(const std::string& className, kelInt
     // The members' constructors run between these arguments and the call.
     AnchorCallArguments(arguments);
     PreparedCallNode prepared(*call, std::move(arguments));
-    ConstructObject(className, object, &prepared, env);
+    // The class is looked up after the arguments, which may run script code.
+    if (kelClassDeclarationNode* cls = FindClassToMake(env))
+        cls->ConstructObject(object, &prepared, env);
+    else
+        ConstructObject(m_strTypeText, object, &prepared, env);
+}
+
+// The registered class that the type text names, or null (the general construction
+// then raises the error). Looked up again only when the class table has changed.
+kelClassDeclarationNode* kelNewOperatorNode::FindClassToMake(const kelInterpreterEnvironment& env)
+{
+    const std::uint64_t version = env.GetClassTableVersion();
+    if (version != m_nClassToMakeVersion) {
+        m_pClassToMake = FindClassForTypeText(m_strTypeText, env).GetPtr();
+        m_nClassToMakeVersion = version;
+    }
+    return m_pClassToMake;
 }
 
 // --- kelDeleteOperatorNode ---------------------------------------------------

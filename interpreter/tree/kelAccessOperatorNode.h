@@ -5,6 +5,7 @@
 #define TARVO_KELACCESSOPERATORNODE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <string>
 #include <typeinfo>
@@ -15,6 +16,7 @@
 #include "kelInterpreterType.h"
 #include "tree/kelOperatorNode.h"
 
+class kelClassDeclarationNode;
 class kelInterpreterEnvironment;
 class kelInterpreterValue;
 
@@ -165,8 +167,8 @@ public:
     void SetTemplateArguments(const std::list<std::string>& templateArguments);
 
 private:
-    void ConstructNewObject(const std::string& className, kelInterpreterValue& object,
-                            kelInterpreterEnvironment& env);
+    void ConstructNewObject(kelInterpreterValue& object, kelInterpreterEnvironment& env);
+    kelClassDeclarationNode* FindClassToMake(const kelInterpreterEnvironment& env);
 
     kelNewOperatorNode(const kelNewOperatorNode&) = delete;
     kelNewOperatorNode& operator=(const kelNewOperatorNode&) = delete;
@@ -176,6 +178,10 @@ private:
     std::string m_strTypeText;
     kelInterpreterNode* m_pInitializer;
     std::list<std::string> m_TemplateArguments;
+    // The class the type text names, as found in the class table of that version
+    // (0: not looked up; versions start at 1).
+    kelClassDeclarationNode* m_pClassToMake;
+    std::uint64_t m_nClassToMakeVersion;
 };
 
 /// `delete` (level 1): destroys a value made by `new` and leaves the pointer null.
