@@ -7,8 +7,12 @@
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
+#include "tree/kelBlockNode.h"
 #include "tree/kelFunctionCallNode.h"
+#include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelImplException.h"
+
+#include <typeinfo>
 
 namespace {
 
@@ -35,6 +39,39 @@ bool ExecuteDeclarations(const kelClassBlockNode::NodeList& declarations, kelInt
          ++it)
         ok = (*it)->Execute(EXECUTE_VALUE, value, env);
     return ok;
+}
+
+// Whether `function` is a script function that does nothing when called: no
+// parameters, no initialiser list, a plain block without statements.
+bool IsEmptyFunction(const kelFunctionDeclarationNode& function)
+{
+    if (&typeid(function) != &typeid(kelInterpreterFunctionDeclarationNode))
+        return false;
+    const kelInterpreterFunctionDeclarationNode& script =
+        static_cast<const kelInterpreterFunctionDeclarationNode&>(function);
+    const kelInterpreterNode* body = script.GetBody();
+    return script.GetArgumentsList().empty() && script.GetInitList().empty() && body &&
+           &typeid(*body) == &typeid(kelBlockNode) && static_cast<const kelBlockNode*>(body)->GetNodeList().empty();
+}
+
+// Whether the destructor call of `className` in an object can bind nothing but the
+// class's own destructor, and that one is empty. A call of "~" + name binds to some
+// registered function whose name ends in it; only the class's own may exist, once.
+bool HasEmptyOwnDestructor(const std::string& className, const kelInterpreterEnvironment& env)
+{
+    const std::string name = "~" + className;
+    const std::string own = className + GetMethodSeparatorStrg() + name;
+    const kelFunctionTable& table = env.GetFunctionTable();
+    std::size_t found = 0;
+    for (const kelHandle<kelFunctionDeclarationNode>& function : table) {
+        const std::string& entry = function->GetName();
+        if (entry.size() < name.size() || entry.compare(entry.size() - name.size(), name.size(), name) != 0)
+            continue;
+        if (entry != own || !IsEmptyFunction(*function))
+            return false;
+        ++found;
+    }
+    return found == 1;
 }
 
 } // namespace
@@ -156,7 +193,10 @@ kelClassDeclarationNode::kelClassDeclarationNode(const std::string& name, kelCla
       m_BaseNames(baseNames),
       m_pEnvironment(nullptr),
       m_pTemplateNode(templateNode),
-      m_pDestructorCall(nullptr)
+      m_pDestructorCall(nullptr),
+      m_nEmptyDestructorsFunctionVersion(0),
+      m_nEmptyDestructorsClassVersion(0),
+      m_bOnlyEmptyDestructors(false)
 {
     for (const std::string& base : m_BaseNames)
         m_BaseItemNames.push_back(g_strBaseItemPrefix + GetMethodSeparatorStrg() + base);
@@ -276,6 +316,41 @@ void kelClassDeclarationNode::RunBaseDestructors(kelInterpreterEnvironment& env,
     }
 }
 
+bool kelClassDeclarationNode::HasOnlyEmptyDestructors(const kelInterpreterEnvironment& env)
+{
+    const std::uint64_t functionVersion = env.GetFunctionTable().GetVersion();
+    const std::uint64_t classVersion = env.GetClassTableVersion();
+    if (functionVersion != m_nEmptyDestructorsFunctionVersion || classVersion != m_nEmptyDestructorsClassVersion) {
+        m_bOnlyEmptyDestructors = FindOnlyEmptyDestructors(env);
+        m_nEmptyDestructorsFunctionVersion = functionVersion;
+        m_nEmptyDestructorsClassVersion = classVersion;
+    }
+    return m_bOnlyEmptyDestructors;
+}
+
+// Walks the classes as CallDestructors and RunBaseDestructors do.
+bool kelClassDeclarationNode::FindOnlyEmptyDestructors(const kelInterpreterEnvironment& env) const
+{
+    const ClassChain link = {this, nullptr, 0};
+    return HasEmptyOwnDestructor(m_strName, env) && BasesHaveOnlyEmptyDestructors(env, link);
+}
+
+bool kelClassDeclarationNode::BasesHaveOnlyEmptyDestructors(const kelInterpreterEnvironment& env,
+                                                            const ClassChain& chain) const
+{
+    if (chain.nDepth >= g_nMaxNestingDepth)
+        return true;
+    for (const std::string& base : m_BaseNames) {
+        const kelHandle<kelClassDeclarationNode> baseClass = env.GetClass(base);
+        if (!baseClass.GetPtr() || chain.Contains(baseClass.GetPtr()))
+            continue;
+        const ClassChain link = {baseClass.GetPtr(), &chain, chain.nDepth + 1};
+        if (!HasEmptyOwnDestructor(baseClass->GetName(), env) || !baseClass->BasesHaveOnlyEmptyDestructors(env, link))
+            return false;
+    }
+    return true;
+}
+
 bool kelClassDeclarationNode::ConstructObject(kelInterpreterValue& object, kelInterpreterNode* constructorCall,
                                               kelInterpreterEnvironment& env)
 {
@@ -383,6 +458,10 @@ bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpreterEnviron
     const kelHandle<kelClassDeclarationNode> classDecl = env.GetClass(object->GetUserName());
     if (!classDecl.GetPtr())
         return false;
+    // Empty destructors would only be called and answer true; where a call may not
+    // start, or nearly so, they are called and raise the error in the ordinary way.
+    if (classDecl->HasOnlyEmptyDestructors(env) && kelFunctionCallNode::MayStartCallNearby())
+        return true;
     env.PushCallStackItem(item);
     bool ok;
     try {
