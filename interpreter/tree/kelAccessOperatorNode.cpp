@@ -303,6 +303,48 @@ bool IsPlainObject(const Value* value)
     return value && value->IsObject() && !value->IsReference();
 }
 
+// The member as a call, or null: a plain name, the most frequent member, is told
+// apart by its class alone.
+kelFunctionCallNode* MemberCallOf(kelInterpreterNode& member)
+{
+    if (&typeid(member) == &typeid(kelVariableNode))
+        return nullptr;
+    return AsFunctionCallNode(&member);
+}
+
+// ExecuteInObjectScope with `call`, the member as a call (null for none), known.
+bool RunInObjectScope(int mode, const Value& object, Value& result, kelInterpreterNode* member,
+                      kelFunctionCallNode* call, kelInterpreterEnvironment& env)
+{
+    const kelHandle<kelCallStackItem>* itemHandle = object.GetObjectCallStackItem();
+    if (!member || !itemHandle || !itemHandle->GetPtr())
+        return false;
+    // A share of the item, so that the object survives its own reassignment or
+    // deletion by the member that runs inside it.
+    const kelHandle<kelCallStackItem> item(*itemHandle);
+
+    if (call && mode != EXECUTE_LVALUE) {
+        // The arguments belong to the caller: with a.set(x) and both a local and a
+        // member x, the argument is the local. A call has no l-value, so in the mode
+        // "l-value if possible" it yields its value at once instead of refusing and
+        // having the whole access, object expression included, evaluated again.
+        if (call->GetArguments().empty()) {
+            std::list<Value> none;
+            return WithPushedItem(item, env,
+                                  [&]() { return call->ExecuteWithArguments(EXECUTE_VALUE, none, result, env); });
+        }
+        kelCallArguments arguments;
+        call->EvaluateArguments(arguments.GetValues(), env);
+        return WithPushedItem(item, env, [&]() {
+            return call->ExecuteWithArguments(EXECUTE_VALUE, arguments.GetValues(), result, env);
+        });
+    }
+    if (&typeid(*member) == &typeid(kelVariableNode) &&
+        ReadMemberInPlace(mode, *item, static_cast<const kelVariableNode*>(member)->GetName(), result))
+        return true;
+    return WithPushedItem(item, env, [&]() { return member->Execute(mode, result, env); });
+}
+
 // Runs the member of an object reached by "." or "->". A container that ends with
 // the evaluation hands out no references into itself (see IsTemporaryContainer).
 bool ExecuteMember(int mode, const Value& object, Value& result, kelInterpreterNode* member,
@@ -314,7 +356,7 @@ bool ExecuteMember(int mode, const Value& object, Value& result, kelInterpreterN
             env.RaiseError(RTE_CONST_NO_LVALUE, kelRuntimeErrors::ConstNoLValue());
         mode = EXECUTE_VALUE;
     }
-    return ExecuteInObjectScope(mode, object, result, member, env);
+    return RunInObjectScope(mode, object, result, member, MemberCallOf(*member), env);
 }
 
 } // namespace
@@ -324,29 +366,7 @@ bool ExecuteMember(int mode, const Value& object, Value& result, kelInterpreterN
 bool ExecuteInObjectScope(int mode, const kelInterpreterValue& object, kelInterpreterValue& result,
                           kelInterpreterNode* member, kelInterpreterEnvironment& env)
 {
-    const kelHandle<kelCallStackItem>* itemHandle = object.GetObjectCallStackItem();
-    if (!member || !itemHandle || !itemHandle->GetPtr())
-        return false;
-    // A share of the item, so that the object survives its own reassignment or
-    // deletion by the member that runs inside it.
-    const kelHandle<kelCallStackItem> item(*itemHandle);
-
-    kelFunctionCallNode* call = AsFunctionCallNode(member);
-    if (call && mode != EXECUTE_LVALUE) {
-        // The arguments belong to the caller: with a.set(x) and both a local and a
-        // member x, the argument is the local. A call has no l-value, so in the mode
-        // "l-value if possible" it yields its value at once instead of refusing and
-        // having the whole access, object expression included, evaluated again.
-        kelCallArguments arguments;
-        call->EvaluateArguments(arguments.GetValues(), env);
-        return WithPushedItem(item, env, [&]() {
-            return call->ExecuteWithArguments(EXECUTE_VALUE, arguments.GetValues(), result, env);
-        });
-    }
-    if (&typeid(*member) == &typeid(kelVariableNode) &&
-        ReadMemberInPlace(mode, *item, static_cast<const kelVariableNode*>(member)->GetName(), result))
-        return true;
-    return WithPushedItem(item, env, [&]() { return member->Execute(mode, result, env); });
+    return RunInObjectScope(mode, object, result, member, member ? MemberCallOf(*member) : nullptr, env);
 }
 
 bool CallObjectDestructor(kelInterpreterValue& object, kelInterpreterEnvironment& env)
@@ -395,7 +415,7 @@ bool kelObjectElementNode::Execute(int mode, kelInterpreterValue& result, kelInt
 
 kelPointerDereferenceOperatorNode::kelPointerDereferenceOperatorNode(kelInterpreterNode* left,
                                                                      kelInterpreterNode* right)
-    : kelOperatorNode("->", 0, left, right)
+    : kelOperatorNode("->", 0, left, right), m_pMemberType(nullptr), m_bMemberIsCall(false)
 {
 }
 
@@ -406,18 +426,33 @@ bool kelPointerDereferenceOperatorNode::Execute(int mode, kelInterpreterValue& r
     kelInterpreterNode* right = GetRightNode();
     if (!left || !right)
         return false;
-    Value pointer;
-    if (!left->Execute(EXECUTE_VALUE, pointer, env))
-        return false;
-    if (pointer.GetPointerLevel() < 1)
+    // A plain name is read where it is stored, as its node reads it, without a copy;
+    // otherwise the node yields the pointer.
+    Value copy;
+    const Value* pointer = nullptr;
+    if (&typeid(*left) == &typeid(kelVariableNode))
+        pointer = static_cast<kelVariableNode*>(left)->FindStoredValue(env);
+    if (!pointer) {
+        if (!left->Execute(EXECUTE_VALUE, copy, env))
+            return false;
+        pointer = &copy;
+    }
+    if (pointer->GetPointerLevel() < 1)
         env.RaiseError(RTE_NO_OBJECT_POINTER, kelRuntimeErrors::NoObjectPointer());
-    const Value* target = pointer.GetDereference();
+    const Value* target = pointer->GetDereference();
     if (!target)
         env.RaiseError(RTE_NULL_DEREFERENCE, kelRuntimeErrors::NullDereference());
     if (!IsPlainObject(target))
         env.RaiseError(RTE_NO_OBJECT_POINTER, kelRuntimeErrors::NoObjectPointer());
     // The pointee is stored elsewhere and outlives this access.
-    return ExecuteInObjectScope(mode, *target, result, right, env);
+    // Whether the member is a call depends on its class alone.
+    const std::type_info* memberType = &typeid(*right);
+    if (memberType != m_pMemberType) {
+        m_bMemberIsCall = MemberCallOf(*right) != nullptr;
+        m_pMemberType = memberType;
+    }
+    return RunInObjectScope(mode, *target, result, right,
+                            m_bMemberIsCall ? static_cast<kelFunctionCallNode*>(right) : nullptr, env);
 }
 
 // --- kelArrayElementNode -----------------------------------------------------

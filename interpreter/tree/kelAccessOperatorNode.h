@@ -44,6 +44,11 @@ public:
     /// Runs the member with the caller's mode; raises 5020 for a non-pointer or a
     /// pointer to a non-object and 5017 for a null pointer.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+
+private:
+    // The class of the member node last run, and whether a node of it is a call.
+    const std::type_info* m_pMemberType;
+    bool m_bMemberIsCall;
 };
 
 /// Element access (level 0): the element of an array, or the member of an object
