@@ -926,16 +926,17 @@ void kelNewOperatorNode::ConstructNewObject(kelInterpreterValue& object, kelInte
             ConstructObject(m_strTypeText, object, m_pInitializer, env);
         return;
     }
-    std::list<Value> arguments;
-    call->EvaluateArguments(arguments, env);
+    kelCallArguments arguments;
+    call->EvaluateArguments(arguments.GetValues(), env);
     // The members' constructors run between these arguments and the call.
-    AnchorCallArguments(arguments);
-    PreparedCallNode prepared(*call, std::move(arguments));
+    AnchorCallArguments(arguments.GetValues());
     // The class is looked up after the arguments, which may run script code.
-    if (kelClassDeclarationNode* cls = FindClassToMake(env))
-        cls->ConstructObject(object, &prepared, env);
-    else
+    if (kelClassDeclarationNode* cls = FindClassToMake(env)) {
+        cls->ConstructObjectWithArguments(object, *call, arguments.GetValues(), env);
+    } else {
+        PreparedCallNode prepared(*call, std::move(arguments.GetValues()));
         ConstructObject(m_strTypeText, object, &prepared, env);
+    }
 }
 
 // The registered class that the type text names, or null (the general construction

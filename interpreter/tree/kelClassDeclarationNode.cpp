@@ -354,6 +354,21 @@ bool kelClassDeclarationNode::BasesHaveOnlyEmptyDestructors(const kelInterpreter
 bool kelClassDeclarationNode::ConstructObject(kelInterpreterValue& object, kelInterpreterNode* constructorCall,
                                               kelInterpreterEnvironment& env)
 {
+    return BuildObject(object, constructorCall, nullptr, env);
+}
+
+bool kelClassDeclarationNode::ConstructObjectWithArguments(kelInterpreterValue& object,
+                                                           kelFunctionCallNode& constructorCall,
+                                                           std::list<kelInterpreterValue>& arguments,
+                                                           kelInterpreterEnvironment& env)
+{
+    return BuildObject(object, &constructorCall, &arguments, env);
+}
+
+// With `arguments`, the constructor call is a call node that runs on them.
+bool kelClassDeclarationNode::BuildObject(kelInterpreterValue& object, kelInterpreterNode* constructorCall,
+                                          std::list<kelInterpreterValue>* arguments, kelInterpreterEnvironment& env)
+{
     kelHandle<kelCallStackItem>* item = object.GetObjectCallStackItem();
     if (!item || !item->GetPtr())
         env.RaiseError(RTE_NO_OBJECT, kelRuntimeErrors::NoObject());
@@ -367,7 +382,9 @@ bool kelClassDeclarationNode::ConstructObject(kelInterpreterValue& object, kelIn
         FillScope constructorBody(nullptr);
         kelInterpreterValue value;
         const kelDiscardedCallResult discarded(value);
-        ok = constructorCall->Execute(EXECUTE_VALUE, value, env);
+        ok = arguments ? static_cast<kelFunctionCallNode*>(constructorCall)
+                             ->ExecuteWithArguments(EXECUTE_VALUE, *arguments, value, env)
+                       : constructorCall->Execute(EXECUTE_VALUE, value, env);
     }
     env.PopCallStackItem();
     return ok;

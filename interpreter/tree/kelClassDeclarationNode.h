@@ -133,11 +133,17 @@ public:
     /// `constructorCall` with the item pushed. Raises 5016 without a constructor call.
     bool ConstructObject(kelInterpreterValue& object, kelInterpreterNode* constructorCall,
                          kelInterpreterEnvironment& env);
+    /// As `ConstructObject` with a constructor call whose argument values were
+    /// evaluated before: `constructorCall` runs on `arguments`.
+    bool ConstructObjectWithArguments(kelInterpreterValue& object, kelFunctionCallNode& constructorCall,
+                                      std::list<kelInterpreterValue>& arguments, kelInterpreterEnvironment& env);
 
 private:
     struct ClassChain;
     class FillScope;
 
+    bool BuildObject(kelInterpreterValue& object, kelInterpreterNode* constructorCall,
+                     std::list<kelInterpreterValue>* arguments, kelInterpreterEnvironment& env);
     bool RunOwnDestructor(kelInterpreterEnvironment& env);
     void RunBaseDestructors(kelInterpreterEnvironment& env, const ClassChain& chain);
     bool FindOnlyEmptyDestructors(const kelInterpreterEnvironment& env) const;

@@ -281,6 +281,32 @@ TEST_F(kelClassDeclarationNodeTest, ConstructorCallAnswerIsTheAnswer)
     EXPECT_EQ(env.GetCallStackSize(), depth);
 }
 
+// Argument values evaluated before reach the constructor's parameters, after the
+// members were made, with the object on top.
+TEST_F(kelClassDeclarationNodeTest, ConstructionWithEvaluatedArgumentsBindsThem)
+{
+    ScriptedNode* body = new ScriptedNode([this](kelInterpreterEnvironment& e) {
+        const kelHandle<kelCallStackItem> object = e.GetLatestVisibleObjectOnStack(0);
+        log += std::to_string(e.GetActCallStackItem()->FindValue("v")->GetInt()) + " in " +
+               object->GetUserName() + " with x";
+        log += object->FindValue("x") ? "" : " missing";
+        return true;
+    });
+    std::vector<kelHandle<kelVariableDeclarationNode>> params = {kelHandle<kelVariableDeclarationNode>(
+        new kelVariableDeclarationNode("v", kelInterpreterType(TYPE_INT), -1, nullptr, nullptr, nullptr, {}))};
+    const NodeList constructors = {kelHandle<kelInterpreterNode>(new kelInterpreterFunctionDeclarationNode(
+        "A#A", false, false, Void(), params, body, std::list<kelHandle<kelInterpreterNode>>()))};
+    kelClassDeclarationNode* a = Declare(new kelClassDeclarationNode(
+        "A", new kelClassBlockNode(NodeList(), {IntMember("x")}, constructors, EmptyFunction("A#~A")), {}));
+    V object(ObjectType("A"));
+    kelFunctionCallNode call("A", std::list<kelHandle<kelInterpreterNode>>(), nullptr);
+    std::list<V> arguments = {V(6)};
+    const int depth = env.GetCallStackSize();
+    EXPECT_TRUE(a->ConstructObjectWithArguments(object, call, arguments, env));
+    EXPECT_EQ(log, "6 in A with x");
+    EXPECT_EQ(env.GetCallStackSize(), depth);
+}
+
 TEST_F(kelClassDeclarationNodeTest, ConstructionErrors)
 {
     Declare(MakeClass("A", {}));
