@@ -115,12 +115,59 @@ ValueSet& NewValueRegistry()
     return *registry;
 }
 
+// The storage of values that `delete` ended, kept for the next values made by
+// `new`, so that a loop that makes and deletes values allocates nothing. Like the
+// registry, it is made once and never destroyed.
+class FreedValueStorage
+{
+public:
+    void* Take()
+    {
+        if (m_Blocks.empty())
+            return ::operator new(sizeof(Value));
+        void* block = m_Blocks.back();
+        m_Blocks.pop_back();
+        return block;
+    }
+    void Give(void* block)
+    {
+        if (m_Blocks.size() < kMaxBlocks)
+            m_Blocks.push_back(block);
+        else
+            ::operator delete(block);
+    }
+
+private:
+    static constexpr std::size_t kMaxBlocks = 256;
+    std::vector<void*> m_Blocks;
+};
+
+FreedValueStorage& FreedValues()
+{
+    static FreedValueStorage* storage = new FreedValueStorage();
+    return *storage;
+}
+
 // A value made by `new`; only such values may be deleted.
 Value* MakeNewValue(const kelInterpreterType& type)
 {
-    Value* value = new Value(type);
+    void* block = FreedValues().Take();
+    Value* value;
+    try {
+        value = new (block) Value(type);
+    } catch (...) {
+        FreedValues().Give(block);
+        throw;
+    }
     NewValueRegistry().insert(value);
     return value;
+}
+
+// Ends a value made by `new` and no longer in the registry.
+void FreeNewValue(Value* value)
+{
+    value->~Value();
+    FreedValues().Give(value);
 }
 
 // Frees a value made by `new`. Other pointers to it then read as null: the value
@@ -128,7 +175,7 @@ Value* MakeNewValue(const kelInterpreterType& type)
 void ReleaseNewValue(Value* value)
 {
     NewValueRegistry().erase(value);
-    delete value;
+    FreeNewValue(value);
 }
 
 // Holds a value made by `new` until the expression hands it out, so that a run-time
@@ -233,7 +280,7 @@ public:
             *stored = Value(stored->GetInterpreterTypeRef(), nullptr);
         // Out of the registry since `delete` took it; no value made meanwhile can
         // have its address, so there is nothing to erase.
-        delete m_pTarget;
+        FreeNewValue(m_pTarget);
     }
     DeletedValue(const DeletedValue&) = delete;
     DeletedValue& operator=(const DeletedValue&) = delete;
