@@ -265,14 +265,11 @@ bool WithPushedItem(const kelHandle<kelCallStackItem>& item, kelInterpreterEnvir
 // first, for it may be stored inside the value itself; a destructor that pointed it
 // elsewhere keeps its choice, and one that freed the pointer's own storage (by
 // assigning the array that holds it, say) leaves nothing to null: the reference to
-// the pointer is anchored for this.
+// the pointer is anchored for this before destructor code runs.
 class DeletedValue
 {
 public:
-    DeletedValue(Value* target, Value& pointer) : m_pTarget(target), m_Pointer(pointer)
-    {
-        m_Pointer.AnchorReference();
-    }
+    DeletedValue(Value* target, Value& pointer) : m_pTarget(target), m_Pointer(pointer) {}
     ~DeletedValue()
     {
         Value* stored = StoredValue(m_Pointer);
@@ -1035,7 +1032,7 @@ bool kelDeleteOperatorNode::Execute(int mode, kelInterpreterValue&, kelInterpret
     const DeletedValue deleted(target, pointer);
     // An object that another live value still shares outlives the deleted value.
     if (IsPlainObject(target))
-        DestroyObjectUnlessShared(*target, nullptr, env);
+        DestroyObjectUnlessShared(*target, nullptr, env, &pointer);
     return true;
 }
 

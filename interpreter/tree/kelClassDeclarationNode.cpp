@@ -463,7 +463,11 @@ bool ConstructObject(const std::string& className, kelInterpreterValue& object, 
     return cls->ConstructObject(object, constructorCall, env);
 }
 
-bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpreterEnvironment& env)
+namespace {
+
+// CallItemDestructors, anchoring `anchorFirst` (may be null) before code runs.
+bool RunItemDestructors(const kelHandle<kelCallStackItem>& item, kelInterpreterValue* anchorFirst,
+                        kelInterpreterEnvironment& env)
 {
     kelCallStackItem* object = item.GetPtr();
     if (!object || object->AreDestructorsDone())
@@ -479,6 +483,8 @@ bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpreterEnviron
     // start, or nearly so, they are called and raise the error in the ordinary way.
     if (classDecl->HasOnlyEmptyDestructors(env) && kelFunctionCallNode::MayStartCallNearby())
         return true;
+    if (anchorFirst)
+        anchorFirst->AnchorReference();
     env.PushCallStackItem(item);
     bool ok;
     try {
@@ -491,8 +497,21 @@ bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpreterEnviron
     return ok;
 }
 
+} // namespace
+
+bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpreterEnvironment& env)
+{
+    return RunItemDestructors(item, nullptr, env);
+}
+
 void DestroyObjectUnlessShared(kelInterpreterValue& object, const kelInterpreterValue* notCounted,
                                kelInterpreterEnvironment& env)
+{
+    DestroyObjectUnlessShared(object, notCounted, env, nullptr);
+}
+
+void DestroyObjectUnlessShared(kelInterpreterValue& object, const kelInterpreterValue* notCounted,
+                               kelInterpreterEnvironment& env, kelInterpreterValue* anchorFirst)
 {
     kelHandle<kelCallStackItem>* item = object.GetObjectCallStackItem();
     if (!item || !item->GetPtr())
@@ -505,5 +524,7 @@ void DestroyObjectUnlessShared(kelInterpreterValue& object, const kelInterpreter
     }
     if (shares > 1 && env.GetDestructionQueue().Defer(*item))
         return;
-    CallItemDestructors(*item, env);
+    // A share of its own, as the destructors may end the object's value.
+    const kelHandle<kelCallStackItem> held(*item);
+    RunItemDestructors(held, anchorFirst, env);
 }

@@ -228,5 +228,9 @@ TARVO_API bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpre
 /// be null) does not count.
 TARVO_API void DestroyObjectUnlessShared(kelInterpreterValue& object, const kelInterpreterValue* notCounted,
                                          kelInterpreterEnvironment& env);
+/// As above; `anchorFirst` (may be null), a reference, is anchored before any
+/// destructor code runs, so that it notices when that code frees its target.
+TARVO_API void DestroyObjectUnlessShared(kelInterpreterValue& object, const kelInterpreterValue* notCounted,
+                                         kelInterpreterEnvironment& env, kelInterpreterValue* anchorFirst);
 
 #endif
