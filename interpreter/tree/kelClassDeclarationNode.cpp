@@ -465,6 +465,30 @@ bool ConstructObject(const std::string& className, kelInterpreterValue& object, 
 
 namespace {
 
+// The registered class named `name`, as GetClass finds it. The answer for the last
+// name asked is kept with the environment and the class table version it holds for:
+// objects ended one after another are mostly of one class.
+kelClassDeclarationNode* FindObjectClass(const std::string& name, const kelInterpreterEnvironment& env)
+{
+    struct Found
+    {
+        const kelInterpreterEnvironment* pEnvironment = nullptr;
+        std::uint64_t nClassVersion = 0;
+        std::string strName;
+        kelClassDeclarationNode* pClass = nullptr;
+    };
+    // Made once and never destroyed, like the other registries.
+    static Found* found = new Found();
+    const std::uint64_t version = env.GetClassTableVersion();
+    if (found->pEnvironment != &env || found->nClassVersion != version || found->strName != name) {
+        found->pClass = env.GetClass(name).GetPtr();
+        found->pEnvironment = &env;
+        found->nClassVersion = version;
+        found->strName = name;
+    }
+    return found->pClass;
+}
+
 // CallItemDestructors, anchoring `anchorFirst` (may be null) before code runs.
 bool RunItemDestructors(const kelHandle<kelCallStackItem>& item, kelInterpreterValue* anchorFirst,
                         kelInterpreterEnvironment& env)
@@ -476,8 +500,8 @@ bool RunItemDestructors(const kelHandle<kelCallStackItem>& item, kelInterpreterV
     object->SetDestructorsDone();
     if (kelDestructionQueue* queue = object->GetDestructionQueue())
         queue->Settle(object);
-    const kelHandle<kelClassDeclarationNode> classDecl = env.GetClass(object->GetUserName());
-    if (!classDecl.GetPtr())
+    kelClassDeclarationNode* classDecl = FindObjectClass(object->GetUserName(), env);
+    if (!classDecl)
         return false;
     // Empty destructors would only be called and answer true; where a call may not
     // start, or nearly so, they are called and raise the error in the ordinary way.

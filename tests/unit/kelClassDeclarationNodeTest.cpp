@@ -483,6 +483,32 @@ TEST_F(kelClassDeclarationNodeTest, EmptyDestructorsAreAskedForAgainWhenTheTable
     EXPECT_FALSE(e->HasOnlyEmptyDestructors(env));
 }
 
+// Classes of one name in two environments each destroy their own objects.
+TEST_F(kelClassDeclarationNodeTest, EachEnvironmentDestroysObjectsWithItsOwnClass)
+{
+    Declare(MakeClass("E", {}));
+    kelInterpreterEnvironment other;
+    other.SetSilentMode(true);
+    other.PushCallStackItem("__main()", false);
+    // Leaves the other environment's class table before that environment ends.
+    std::unique_ptr<kelClassDeclarationNode> otherClass(new kelClassDeclarationNode(
+        "E", new kelClassBlockNode(NodeList(), NodeList(), {LoggingFunction("E#E", log, "")},
+                                   LoggingFunction("E#~E", log, "~other")),
+        {}));
+    V ignored;
+    otherClass->Execute(EXECUTE_VALUE, ignored, other);
+    kelFunctionCallNode call("E", std::list<kelHandle<kelInterpreterNode>>(), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        V mine = Construct("E");
+        V theirs(ObjectType("E"));
+        ASSERT_TRUE(ConstructObject("E", theirs, &call, other));
+        log.clear();
+        EXPECT_TRUE(CallItemDestructors(*mine.GetObjectCallStackItem(), env));
+        EXPECT_TRUE(CallItemDestructors(*theirs.GetObjectCallStackItem(), other));
+        EXPECT_EQ(log, "~E~other");
+    }
+}
+
 // --- templates ----------------------------------------------------------------
 
 TEST_F(kelClassDeclarationNodeTest, TemplateParametersResolveByPosition)
