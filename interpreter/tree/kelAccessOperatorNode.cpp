@@ -888,7 +888,9 @@ kelNewOperatorNode::kelNewOperatorNode(kelInterpreterNode* left, kelInterpreterN
       m_strTypeText(m_Type.GetTypeString()),
       m_pInitializer(nullptr),
       m_pClassToMake(nullptr),
-      m_nClassToMakeVersion(0)
+      m_nClassToMakeVersion(0),
+      m_pInitializerCall(nullptr),
+      m_bInitializerCallKnown(false)
 {
 }
 
@@ -915,6 +917,7 @@ void kelNewOperatorNode::SetInitializer(kelInterpreterNode* initializer)
         return;
     delete m_pInitializer;
     m_pInitializer = initializer;
+    m_bInitializerCallKnown = false;
 }
 
 void kelNewOperatorNode::SetTemplateArguments(const std::list<std::string>& templateArguments)
@@ -962,7 +965,11 @@ bool kelNewOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
 // with new C(x), a local x and a member x of C, the argument is the local.
 void kelNewOperatorNode::ConstructNewObject(kelInterpreterValue& object, kelInterpreterEnvironment& env)
 {
-    kelFunctionCallNode* call = AsFunctionCallNode(m_pInitializer);
+    if (!m_bInitializerCallKnown) {
+        m_pInitializerCall = AsFunctionCallNode(m_pInitializer);
+        m_bInitializerCallKnown = true;
+    }
+    kelFunctionCallNode* call = m_pInitializerCall;
     if (!call) {
         if (kelClassDeclarationNode* cls = FindClassToMake(env))
             cls->ConstructObject(object, m_pInitializer, env);

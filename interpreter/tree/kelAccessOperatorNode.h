@@ -17,6 +17,7 @@
 #include "tree/kelOperatorNode.h"
 
 class kelClassDeclarationNode;
+class kelFunctionCallNode;
 class kelInterpreterEnvironment;
 class kelInterpreterValue;
 
@@ -187,6 +188,9 @@ private:
     // (0: not looked up; versions start at 1).
     kelClassDeclarationNode* m_pClassToMake;
     std::uint64_t m_nClassToMakeVersion;
+    // The initialiser as a constructor call (null for none), once asked for.
+    kelFunctionCallNode* m_pInitializerCall;
+    bool m_bInitializerCallKnown;
 };
 
 /// `delete` (level 1): destroys a value made by `new` and leaves the pointer null.
