@@ -115,12 +115,59 @@ ValueSet& NewValueRegistry()
     return *registry;
 }
 
+// The storage of values that `delete` ended, kept for the next values made by
+// `new`, so that a loop that makes and deletes values allocates nothing. Like the
+// registry, it is made once and never destroyed.
+class FreedValueStorage
+{
+public:
+    void* Take()
+    {
+        if (m_Blocks.empty())
+            return ::operator new(sizeof(Value));
+        void* block = m_Blocks.back();
+        m_Blocks.pop_back();
+        return block;
+    }
+    void Give(void* block)
+    {
+        if (m_Blocks.size() < kMaxBlocks)
+            m_Blocks.push_back(block);
+        else
+            ::operator delete(block);
+    }
+
+private:
+    static constexpr std::size_t kMaxBlocks = 256;
+    std::vector<void*> m_Blocks;
+};
+
+FreedValueStorage& FreedValues()
+{
+    static FreedValueStorage* storage = new FreedValueStorage();
+    return *storage;
+}
+
 // A value made by `new`; only such values may be deleted.
 Value* MakeNewValue(const kelInterpreterType& type)
 {
-    Value* value = new Value(type);
+    void* block = FreedValues().Take();
+    Value* value;
+    try {
+        value = new (block) Value(type);
+    } catch (...) {
+        FreedValues().Give(block);
+        throw;
+    }
     NewValueRegistry().insert(value);
     return value;
+}
+
+// Ends a value made by `new` and no longer in the registry.
+void FreeNewValue(Value* value)
+{
+    value->~Value();
+    FreedValues().Give(value);
 }
 
 // Frees a value made by `new`. Other pointers to it then read as null: the value
@@ -128,7 +175,7 @@ Value* MakeNewValue(const kelInterpreterType& type)
 void ReleaseNewValue(Value* value)
 {
     NewValueRegistry().erase(value);
-    delete value;
+    FreeNewValue(value);
 }
 
 // Holds a value made by `new` until the expression hands it out, so that a run-time
@@ -218,14 +265,11 @@ bool WithPushedItem(const kelHandle<kelCallStackItem>& item, kelInterpreterEnvir
 // first, for it may be stored inside the value itself; a destructor that pointed it
 // elsewhere keeps its choice, and one that freed the pointer's own storage (by
 // assigning the array that holds it, say) leaves nothing to null: the reference to
-// the pointer is anchored for this.
+// the pointer is anchored for this before destructor code runs.
 class DeletedValue
 {
 public:
-    DeletedValue(Value* target, Value& pointer) : m_pTarget(target), m_Pointer(pointer)
-    {
-        m_Pointer.AnchorReference();
-    }
+    DeletedValue(Value* target, Value& pointer) : m_pTarget(target), m_Pointer(pointer) {}
     ~DeletedValue()
     {
         Value* stored = StoredValue(m_Pointer);
@@ -233,7 +277,7 @@ public:
             *stored = Value(stored->GetInterpreterTypeRef(), nullptr);
         // Out of the registry since `delete` took it; no value made meanwhile can
         // have its address, so there is nothing to erase.
-        delete m_pTarget;
+        FreeNewValue(m_pTarget);
     }
     DeletedValue(const DeletedValue&) = delete;
     DeletedValue& operator=(const DeletedValue&) = delete;
@@ -303,6 +347,48 @@ bool IsPlainObject(const Value* value)
     return value && value->IsObject() && !value->IsReference();
 }
 
+// The member as a call, or null: a plain name, the most frequent member, is told
+// apart by its class alone.
+kelFunctionCallNode* MemberCallOf(kelInterpreterNode& member)
+{
+    if (&typeid(member) == &typeid(kelVariableNode))
+        return nullptr;
+    return AsFunctionCallNode(&member);
+}
+
+// ExecuteInObjectScope with `call`, the member as a call (null for none), known.
+bool RunInObjectScope(int mode, const Value& object, Value& result, kelInterpreterNode* member,
+                      kelFunctionCallNode* call, kelInterpreterEnvironment& env)
+{
+    const kelHandle<kelCallStackItem>* itemHandle = object.GetObjectCallStackItem();
+    if (!member || !itemHandle || !itemHandle->GetPtr())
+        return false;
+    // A share of the item, so that the object survives its own reassignment or
+    // deletion by the member that runs inside it.
+    const kelHandle<kelCallStackItem> item(*itemHandle);
+
+    if (call && mode != EXECUTE_LVALUE) {
+        // The arguments belong to the caller: with a.set(x) and both a local and a
+        // member x, the argument is the local. A call has no l-value, so in the mode
+        // "l-value if possible" it yields its value at once instead of refusing and
+        // having the whole access, object expression included, evaluated again.
+        if (call->GetArguments().empty()) {
+            std::list<Value> none;
+            return WithPushedItem(item, env,
+                                  [&]() { return call->ExecuteWithArguments(EXECUTE_VALUE, none, result, env); });
+        }
+        kelCallArguments arguments;
+        call->EvaluateArguments(arguments.GetValues(), env);
+        return WithPushedItem(item, env, [&]() {
+            return call->ExecuteWithArguments(EXECUTE_VALUE, arguments.GetValues(), result, env);
+        });
+    }
+    if (&typeid(*member) == &typeid(kelVariableNode) &&
+        ReadMemberInPlace(mode, *item, static_cast<const kelVariableNode*>(member)->GetName(), result))
+        return true;
+    return WithPushedItem(item, env, [&]() { return member->Execute(mode, result, env); });
+}
+
 // Runs the member of an object reached by "." or "->". A container that ends with
 // the evaluation hands out no references into itself (see IsTemporaryContainer).
 bool ExecuteMember(int mode, const Value& object, Value& result, kelInterpreterNode* member,
@@ -314,7 +400,7 @@ bool ExecuteMember(int mode, const Value& object, Value& result, kelInterpreterN
             env.RaiseError(RTE_CONST_NO_LVALUE, kelRuntimeErrors::ConstNoLValue());
         mode = EXECUTE_VALUE;
     }
-    return ExecuteInObjectScope(mode, object, result, member, env);
+    return RunInObjectScope(mode, object, result, member, MemberCallOf(*member), env);
 }
 
 } // namespace
@@ -324,29 +410,7 @@ bool ExecuteMember(int mode, const Value& object, Value& result, kelInterpreterN
 bool ExecuteInObjectScope(int mode, const kelInterpreterValue& object, kelInterpreterValue& result,
                           kelInterpreterNode* member, kelInterpreterEnvironment& env)
 {
-    const kelHandle<kelCallStackItem>* itemHandle = object.GetObjectCallStackItem();
-    if (!member || !itemHandle || !itemHandle->GetPtr())
-        return false;
-    // A share of the item, so that the object survives its own reassignment or
-    // deletion by the member that runs inside it.
-    const kelHandle<kelCallStackItem> item(*itemHandle);
-
-    kelFunctionCallNode* call = AsFunctionCallNode(member);
-    if (call && mode != EXECUTE_LVALUE) {
-        // The arguments belong to the caller: with a.set(x) and both a local and a
-        // member x, the argument is the local. A call has no l-value, so in the mode
-        // "l-value if possible" it yields its value at once instead of refusing and
-        // having the whole access, object expression included, evaluated again.
-        kelCallArguments arguments;
-        call->EvaluateArguments(arguments.GetValues(), env);
-        return WithPushedItem(item, env, [&]() {
-            return call->ExecuteWithArguments(EXECUTE_VALUE, arguments.GetValues(), result, env);
-        });
-    }
-    if (&typeid(*member) == &typeid(kelVariableNode) &&
-        ReadMemberInPlace(mode, *item, static_cast<const kelVariableNode*>(member)->GetName(), result))
-        return true;
-    return WithPushedItem(item, env, [&]() { return member->Execute(mode, result, env); });
+    return RunInObjectScope(mode, object, result, member, member ? MemberCallOf(*member) : nullptr, env);
 }
 
 bool CallObjectDestructor(kelInterpreterValue& object, kelInterpreterEnvironment& env)
@@ -395,7 +459,7 @@ bool kelObjectElementNode::Execute(int mode, kelInterpreterValue& result, kelInt
 
 kelPointerDereferenceOperatorNode::kelPointerDereferenceOperatorNode(kelInterpreterNode* left,
                                                                      kelInterpreterNode* right)
-    : kelOperatorNode("->", 0, left, right)
+    : kelOperatorNode("->", 0, left, right), m_pMemberType(nullptr), m_bMemberIsCall(false)
 {
 }
 
@@ -406,18 +470,33 @@ bool kelPointerDereferenceOperatorNode::Execute(int mode, kelInterpreterValue& r
     kelInterpreterNode* right = GetRightNode();
     if (!left || !right)
         return false;
-    Value pointer;
-    if (!left->Execute(EXECUTE_VALUE, pointer, env))
-        return false;
-    if (pointer.GetPointerLevel() < 1)
+    // A plain name is read where it is stored, as its node reads it, without a copy;
+    // otherwise the node yields the pointer.
+    Value copy;
+    const Value* pointer = nullptr;
+    if (&typeid(*left) == &typeid(kelVariableNode))
+        pointer = static_cast<kelVariableNode*>(left)->FindStoredValue(env);
+    if (!pointer) {
+        if (!left->Execute(EXECUTE_VALUE, copy, env))
+            return false;
+        pointer = &copy;
+    }
+    if (pointer->GetPointerLevel() < 1)
         env.RaiseError(RTE_NO_OBJECT_POINTER, kelRuntimeErrors::NoObjectPointer());
-    const Value* target = pointer.GetDereference();
+    const Value* target = pointer->GetDereference();
     if (!target)
         env.RaiseError(RTE_NULL_DEREFERENCE, kelRuntimeErrors::NullDereference());
     if (!IsPlainObject(target))
         env.RaiseError(RTE_NO_OBJECT_POINTER, kelRuntimeErrors::NoObjectPointer());
     // The pointee is stored elsewhere and outlives this access.
-    return ExecuteInObjectScope(mode, *target, result, right, env);
+    // Whether the member is a call depends on its class alone.
+    const std::type_info* memberType = &typeid(*right);
+    if (memberType != m_pMemberType) {
+        m_bMemberIsCall = MemberCallOf(*right) != nullptr;
+        m_pMemberType = memberType;
+    }
+    return RunInObjectScope(mode, *target, result, right,
+                            m_bMemberIsCall ? static_cast<kelFunctionCallNode*>(right) : nullptr, env);
 }
 
 // --- kelArrayElementNode -----------------------------------------------------
@@ -805,7 +884,13 @@ bool kelAddressOperatorNode::Execute(int, kelInterpreterValue& result, kelInterp
 // --- kelNewOperatorNode ------------------------------------------------------
 
 kelNewOperatorNode::kelNewOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("new", 1, left, right), m_strTypeText(m_Type.GetTypeString()), m_pInitializer(nullptr)
+    : kelOperatorNode("new", 1, left, right),
+      m_strTypeText(m_Type.GetTypeString()),
+      m_pInitializer(nullptr),
+      m_pClassToMake(nullptr),
+      m_nClassToMakeVersion(0),
+      m_pInitializerCall(nullptr),
+      m_bInitializerCallKnown(false)
 {
 }
 
@@ -823,6 +908,7 @@ void kelNewOperatorNode::SetNewType(kelInterpreterType type)
 {
     m_Type = type;
     m_strTypeText = m_Type.GetTypeString();
+    m_nClassToMakeVersion = 0;
 }
 
 void kelNewOperatorNode::SetInitializer(kelInterpreterNode* initializer)
@@ -831,6 +917,7 @@ void kelNewOperatorNode::SetInitializer(kelInterpreterNode* initializer)
         return;
     delete m_pInitializer;
     m_pInitializer = initializer;
+    m_bInitializerCallKnown = false;
 }
 
 void kelNewOperatorNode::SetTemplateArguments(const std::list<std::string>& templateArguments)
@@ -851,7 +938,7 @@ bool kelNewOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
     value.Get()->SetCreator(this);
     if (!m_Type.IsReference()) {
         if (m_Type.IsObject()) {
-            ConstructNewObject(m_strTypeText, *value.Get(), env);
+            ConstructNewObject(*value.Get(), env);
         } else {
             // A placeholder that stands for a class is built with its default
             // constructor, like any object; a written argument is then assigned.
@@ -876,20 +963,43 @@ bool kelNewOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
 // Constructs the object a `new` made. A constructor call's arguments are evaluated
 // here, in the scope of the `new` expression, before the object's item is pushed:
 // with new C(x), a local x and a member x of C, the argument is the local.
-void kelNewOperatorNode::ConstructNewObject(const std::string& className, kelInterpreterValue& object,
-                                            kelInterpreterEnvironment& env)
+void kelNewOperatorNode::ConstructNewObject(kelInterpreterValue& object, kelInterpreterEnvironment& env)
 {
-    kelFunctionCallNode* call = AsFunctionCallNode(m_pInitializer);
+    if (!m_bInitializerCallKnown) {
+        m_pInitializerCall = AsFunctionCallNode(m_pInitializer);
+        m_bInitializerCallKnown = true;
+    }
+    kelFunctionCallNode* call = m_pInitializerCall;
     if (!call) {
-        ConstructObject(className, object, m_pInitializer, env);
+        if (kelClassDeclarationNode* cls = FindClassToMake(env))
+            cls->ConstructObject(object, m_pInitializer, env);
+        else
+            ConstructObject(m_strTypeText, object, m_pInitializer, env);
         return;
     }
-    std::list<Value> arguments;
-    call->EvaluateArguments(arguments, env);
+    kelCallArguments arguments;
+    call->EvaluateArguments(arguments.GetValues(), env);
     // The members' constructors run between these arguments and the call.
-    AnchorCallArguments(arguments);
-    PreparedCallNode prepared(*call, std::move(arguments));
-    ConstructObject(className, object, &prepared, env);
+    AnchorCallArguments(arguments.GetValues());
+    // The class is looked up after the arguments, which may run script code.
+    if (kelClassDeclarationNode* cls = FindClassToMake(env)) {
+        cls->ConstructObjectWithArguments(object, *call, arguments.GetValues(), env);
+    } else {
+        PreparedCallNode prepared(*call, std::move(arguments.GetValues()));
+        ConstructObject(m_strTypeText, object, &prepared, env);
+    }
+}
+
+// The registered class that the type text names, or null (the general construction
+// then raises the error). Looked up again only when the class table has changed.
+kelClassDeclarationNode* kelNewOperatorNode::FindClassToMake(const kelInterpreterEnvironment& env)
+{
+    const std::uint64_t version = env.GetClassTableVersion();
+    if (version != m_nClassToMakeVersion) {
+        m_pClassToMake = FindClassForTypeText(m_strTypeText, env).GetPtr();
+        m_nClassToMakeVersion = version;
+    }
+    return m_pClassToMake;
 }
 
 // --- kelDeleteOperatorNode ---------------------------------------------------
@@ -929,7 +1039,7 @@ bool kelDeleteOperatorNode::Execute(int mode, kelInterpreterValue&, kelInterpret
     const DeletedValue deleted(target, pointer);
     // An object that another live value still shares outlives the deleted value.
     if (IsPlainObject(target))
-        DestroyObjectUnlessShared(*target, nullptr, env);
+        DestroyObjectUnlessShared(*target, nullptr, env, &pointer);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #define TARVO_KELACCESSOPERATORNODE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <string>
 #include <typeinfo>
@@ -15,6 +16,8 @@
 #include "kelInterpreterType.h"
 #include "tree/kelOperatorNode.h"
 
+class kelClassDeclarationNode;
+class kelFunctionCallNode;
 class kelInterpreterEnvironment;
 class kelInterpreterValue;
 
@@ -42,6 +45,11 @@ public:
     /// Runs the member with the caller's mode; raises 5020 for a non-pointer or a
     /// pointer to a non-object and 5017 for a null pointer.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
+
+private:
+    // The class of the member node last run, and whether a node of it is a call.
+    const std::type_info* m_pMemberType;
+    bool m_bMemberIsCall;
 };
 
 /// Element access (level 0): the element of an array, or the member of an object
@@ -165,8 +173,8 @@ public:
     void SetTemplateArguments(const std::list<std::string>& templateArguments);
 
 private:
-    void ConstructNewObject(const std::string& className, kelInterpreterValue& object,
-                            kelInterpreterEnvironment& env);
+    void ConstructNewObject(kelInterpreterValue& object, kelInterpreterEnvironment& env);
+    kelClassDeclarationNode* FindClassToMake(const kelInterpreterEnvironment& env);
 
     kelNewOperatorNode(const kelNewOperatorNode&) = delete;
     kelNewOperatorNode& operator=(const kelNewOperatorNode&) = delete;
@@ -176,6 +184,13 @@ private:
     std::string m_strTypeText;
     kelInterpreterNode* m_pInitializer;
     std::list<std::string> m_TemplateArguments;
+    // The class the type text names, as found in the class table of that version
+    // (0: not looked up; versions start at 1).
+    kelClassDeclarationNode* m_pClassToMake;
+    std::uint64_t m_nClassToMakeVersion;
+    // The initialiser as a constructor call (null for none), once asked for.
+    kelFunctionCallNode* m_pInitializerCall;
+    bool m_bInitializerCallKnown;
 };
 
 /// `delete` (level 1): destroys a value made by `new` and leaves the pointer null.

@@ -7,8 +7,12 @@
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
+#include "tree/kelBlockNode.h"
 #include "tree/kelFunctionCallNode.h"
+#include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelImplException.h"
+
+#include <typeinfo>
 
 namespace {
 
@@ -35,6 +39,39 @@ bool ExecuteDeclarations(const kelClassBlockNode::NodeList& declarations, kelInt
          ++it)
         ok = (*it)->Execute(EXECUTE_VALUE, value, env);
     return ok;
+}
+
+// Whether `function` is a script function that does nothing when called: no
+// parameters, no initialiser list, a plain block without statements.
+bool IsEmptyFunction(const kelFunctionDeclarationNode& function)
+{
+    if (&typeid(function) != &typeid(kelInterpreterFunctionDeclarationNode))
+        return false;
+    const kelInterpreterFunctionDeclarationNode& script =
+        static_cast<const kelInterpreterFunctionDeclarationNode&>(function);
+    const kelInterpreterNode* body = script.GetBody();
+    return script.GetArgumentsList().empty() && script.GetInitList().empty() && body &&
+           &typeid(*body) == &typeid(kelBlockNode) && static_cast<const kelBlockNode*>(body)->GetNodeList().empty();
+}
+
+// Whether the destructor call of `className` in an object can bind nothing but the
+// class's own destructor, and that one is empty. A call of "~" + name binds to some
+// registered function whose name ends in it; only the class's own may exist, once.
+bool HasEmptyOwnDestructor(const std::string& className, const kelInterpreterEnvironment& env)
+{
+    const std::string name = "~" + className;
+    const std::string own = className + GetMethodSeparatorStrg() + name;
+    const kelFunctionTable& table = env.GetFunctionTable();
+    std::size_t found = 0;
+    for (const kelHandle<kelFunctionDeclarationNode>& function : table) {
+        const std::string& entry = function->GetName();
+        if (entry.size() < name.size() || entry.compare(entry.size() - name.size(), name.size(), name) != 0)
+            continue;
+        if (entry != own || !IsEmptyFunction(*function))
+            return false;
+        ++found;
+    }
+    return found == 1;
 }
 
 } // namespace
@@ -156,7 +193,10 @@ kelClassDeclarationNode::kelClassDeclarationNode(const std::string& name, kelCla
       m_BaseNames(baseNames),
       m_pEnvironment(nullptr),
       m_pTemplateNode(templateNode),
-      m_pDestructorCall(nullptr)
+      m_pDestructorCall(nullptr),
+      m_nEmptyDestructorsFunctionVersion(0),
+      m_nEmptyDestructorsClassVersion(0),
+      m_bOnlyEmptyDestructors(false)
 {
     for (const std::string& base : m_BaseNames)
         m_BaseItemNames.push_back(g_strBaseItemPrefix + GetMethodSeparatorStrg() + base);
@@ -276,8 +316,58 @@ void kelClassDeclarationNode::RunBaseDestructors(kelInterpreterEnvironment& env,
     }
 }
 
+bool kelClassDeclarationNode::HasOnlyEmptyDestructors(const kelInterpreterEnvironment& env)
+{
+    const std::uint64_t functionVersion = env.GetFunctionTable().GetVersion();
+    const std::uint64_t classVersion = env.GetClassTableVersion();
+    if (functionVersion != m_nEmptyDestructorsFunctionVersion || classVersion != m_nEmptyDestructorsClassVersion) {
+        m_bOnlyEmptyDestructors = FindOnlyEmptyDestructors(env);
+        m_nEmptyDestructorsFunctionVersion = functionVersion;
+        m_nEmptyDestructorsClassVersion = classVersion;
+    }
+    return m_bOnlyEmptyDestructors;
+}
+
+// Walks the classes as CallDestructors and RunBaseDestructors do.
+bool kelClassDeclarationNode::FindOnlyEmptyDestructors(const kelInterpreterEnvironment& env) const
+{
+    const ClassChain link = {this, nullptr, 0};
+    return HasEmptyOwnDestructor(m_strName, env) && BasesHaveOnlyEmptyDestructors(env, link);
+}
+
+bool kelClassDeclarationNode::BasesHaveOnlyEmptyDestructors(const kelInterpreterEnvironment& env,
+                                                            const ClassChain& chain) const
+{
+    if (chain.nDepth >= g_nMaxNestingDepth)
+        return true;
+    for (const std::string& base : m_BaseNames) {
+        const kelHandle<kelClassDeclarationNode> baseClass = env.GetClass(base);
+        if (!baseClass.GetPtr() || chain.Contains(baseClass.GetPtr()))
+            continue;
+        const ClassChain link = {baseClass.GetPtr(), &chain, chain.nDepth + 1};
+        if (!HasEmptyOwnDestructor(baseClass->GetName(), env) || !baseClass->BasesHaveOnlyEmptyDestructors(env, link))
+            return false;
+    }
+    return true;
+}
+
 bool kelClassDeclarationNode::ConstructObject(kelInterpreterValue& object, kelInterpreterNode* constructorCall,
                                               kelInterpreterEnvironment& env)
+{
+    return BuildObject(object, constructorCall, nullptr, env);
+}
+
+bool kelClassDeclarationNode::ConstructObjectWithArguments(kelInterpreterValue& object,
+                                                           kelFunctionCallNode& constructorCall,
+                                                           std::list<kelInterpreterValue>& arguments,
+                                                           kelInterpreterEnvironment& env)
+{
+    return BuildObject(object, &constructorCall, &arguments, env);
+}
+
+// With `arguments`, the constructor call is a call node that runs on them.
+bool kelClassDeclarationNode::BuildObject(kelInterpreterValue& object, kelInterpreterNode* constructorCall,
+                                          std::list<kelInterpreterValue>* arguments, kelInterpreterEnvironment& env)
 {
     kelHandle<kelCallStackItem>* item = object.GetObjectCallStackItem();
     if (!item || !item->GetPtr())
@@ -292,7 +382,9 @@ bool kelClassDeclarationNode::ConstructObject(kelInterpreterValue& object, kelIn
         FillScope constructorBody(nullptr);
         kelInterpreterValue value;
         const kelDiscardedCallResult discarded(value);
-        ok = constructorCall->Execute(EXECUTE_VALUE, value, env);
+        ok = arguments ? static_cast<kelFunctionCallNode*>(constructorCall)
+                             ->ExecuteWithArguments(EXECUTE_VALUE, *arguments, value, env)
+                       : constructorCall->Execute(EXECUTE_VALUE, value, env);
     }
     env.PopCallStackItem();
     return ok;
@@ -371,7 +463,35 @@ bool ConstructObject(const std::string& className, kelInterpreterValue& object, 
     return cls->ConstructObject(object, constructorCall, env);
 }
 
-bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpreterEnvironment& env)
+namespace {
+
+// The registered class named `name`, as GetClass finds it. The answer for the last
+// name asked is kept with the environment and the class table version it holds for:
+// objects ended one after another are mostly of one class.
+kelClassDeclarationNode* FindObjectClass(const std::string& name, const kelInterpreterEnvironment& env)
+{
+    struct Found
+    {
+        const kelInterpreterEnvironment* pEnvironment = nullptr;
+        std::uint64_t nClassVersion = 0;
+        std::string strName;
+        kelClassDeclarationNode* pClass = nullptr;
+    };
+    // Made once and never destroyed, like the other registries.
+    static Found* found = new Found();
+    const std::uint64_t version = env.GetClassTableVersion();
+    if (found->pEnvironment != &env || found->nClassVersion != version || found->strName != name) {
+        found->pClass = env.GetClass(name).GetPtr();
+        found->pEnvironment = &env;
+        found->nClassVersion = version;
+        found->strName = name;
+    }
+    return found->pClass;
+}
+
+// CallItemDestructors, anchoring `anchorFirst` (may be null) before code runs.
+bool RunItemDestructors(const kelHandle<kelCallStackItem>& item, kelInterpreterValue* anchorFirst,
+                        kelInterpreterEnvironment& env)
 {
     kelCallStackItem* object = item.GetPtr();
     if (!object || object->AreDestructorsDone())
@@ -380,9 +500,15 @@ bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpreterEnviron
     object->SetDestructorsDone();
     if (kelDestructionQueue* queue = object->GetDestructionQueue())
         queue->Settle(object);
-    const kelHandle<kelClassDeclarationNode> classDecl = env.GetClass(object->GetUserName());
-    if (!classDecl.GetPtr())
+    kelClassDeclarationNode* classDecl = FindObjectClass(object->GetUserName(), env);
+    if (!classDecl)
         return false;
+    // Empty destructors would only be called and answer true; where a call may not
+    // start, or nearly so, they are called and raise the error in the ordinary way.
+    if (classDecl->HasOnlyEmptyDestructors(env) && kelFunctionCallNode::MayStartCallNearby())
+        return true;
+    if (anchorFirst)
+        anchorFirst->AnchorReference();
     env.PushCallStackItem(item);
     bool ok;
     try {
@@ -395,8 +521,21 @@ bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpreterEnviron
     return ok;
 }
 
+} // namespace
+
+bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpreterEnvironment& env)
+{
+    return RunItemDestructors(item, nullptr, env);
+}
+
 void DestroyObjectUnlessShared(kelInterpreterValue& object, const kelInterpreterValue* notCounted,
                                kelInterpreterEnvironment& env)
+{
+    DestroyObjectUnlessShared(object, notCounted, env, nullptr);
+}
+
+void DestroyObjectUnlessShared(kelInterpreterValue& object, const kelInterpreterValue* notCounted,
+                               kelInterpreterEnvironment& env, kelInterpreterValue* anchorFirst)
 {
     kelHandle<kelCallStackItem>* item = object.GetObjectCallStackItem();
     if (!item || !item->GetPtr())
@@ -409,5 +548,7 @@ void DestroyObjectUnlessShared(kelInterpreterValue& object, const kelInterpreter
     }
     if (shares > 1 && env.GetDestructionQueue().Defer(*item))
         return;
-    CallItemDestructors(*item, env);
+    // A share of its own, as the destructors may end the object's value.
+    const kelHandle<kelCallStackItem> held(*item);
+    RunItemDestructors(held, anchorFirst, env);
 }

@@ -3,6 +3,7 @@
 #ifndef TARVO_KELCLASSDECLARATIONNODE_H
 #define TARVO_KELCLASSDECLARATIONNODE_H
 
+#include <cstdint>
 #include <list>
 #include <ostream>
 #include <string>
@@ -123,17 +124,30 @@ public:
     /// own first, then those of every base class in reverse declaration order, each
     /// followed by its own bases. The answer is that of this class's own destructor.
     bool CallDestructors(kelInterpreterEnvironment& env);
+    /// Whether `CallDestructors` would run nothing but calls of empty destructors,
+    /// each answering true: every destructor it calls has no parameters, no
+    /// initialiser list and an empty body, and no other function could be bound in
+    /// its place. The answer is kept while the function and class tables stay as they are.
+    bool HasOnlyEmptyDestructors(const kelInterpreterEnvironment& env);
     /// Builds `object` as an object of this class: names its item, fills it and runs
     /// `constructorCall` with the item pushed. Raises 5016 without a constructor call.
     bool ConstructObject(kelInterpreterValue& object, kelInterpreterNode* constructorCall,
                          kelInterpreterEnvironment& env);
+    /// As `ConstructObject` with a constructor call whose argument values were
+    /// evaluated before: `constructorCall` runs on `arguments`.
+    bool ConstructObjectWithArguments(kelInterpreterValue& object, kelFunctionCallNode& constructorCall,
+                                      std::list<kelInterpreterValue>& arguments, kelInterpreterEnvironment& env);
 
 private:
     struct ClassChain;
     class FillScope;
 
+    bool BuildObject(kelInterpreterValue& object, kelInterpreterNode* constructorCall,
+                     std::list<kelInterpreterValue>* arguments, kelInterpreterEnvironment& env);
     bool RunOwnDestructor(kelInterpreterEnvironment& env);
     void RunBaseDestructors(kelInterpreterEnvironment& env, const ClassChain& chain);
+    bool FindOnlyEmptyDestructors(const kelInterpreterEnvironment& env) const;
+    bool BasesHaveOnlyEmptyDestructors(const kelInterpreterEnvironment& env, const ClassChain& chain) const;
 
     // The fills of object and base items in progress, innermost first.
     static const ClassChain* m_pFillChain;
@@ -147,6 +161,11 @@ private:
     kelTemplateNode* m_pTemplateNode;
     // The call of "~" + name, made on first destruction and kept for later ones.
     kelFunctionCallNode* m_pDestructorCall;
+    // The answer of HasOnlyEmptyDestructors and the table versions it holds for
+    // (0: none yet; versions start at 1).
+    std::uint64_t m_nEmptyDestructorsFunctionVersion;
+    std::uint64_t m_nEmptyDestructorsClassVersion;
+    bool m_bOnlyEmptyDestructors;
 };
 
 /// A template class: the parameter names and the class declaration it owns. The
@@ -209,5 +228,9 @@ TARVO_API bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpre
 /// be null) does not count.
 TARVO_API void DestroyObjectUnlessShared(kelInterpreterValue& object, const kelInterpreterValue* notCounted,
                                          kelInterpreterEnvironment& env);
+/// As above; `anchorFirst` (may be null), a reference, is anchored before any
+/// destructor code runs, so that it notices when that code frees its target.
+TARVO_API void DestroyObjectUnlessShared(kelInterpreterValue& object, const kelInterpreterValue* notCounted,
+                                         kelInterpreterEnvironment& env, kelInterpreterValue* anchorFirst);
 
 #endif

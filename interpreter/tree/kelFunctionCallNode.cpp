@@ -736,6 +736,17 @@ int kelFunctionCallNode::GetMaxCallDepth()
     return g_nMaxCallDepth;
 }
 
+bool kelFunctionCallNode::MayStartCallNearby()
+{
+    // The margin covers the native frames between the asker and the call.
+    const std::uintptr_t margin = 64u * 1024u;
+    if (g_nCallDepth == 0)
+        return true;
+    const std::uintptr_t position = StackPosition();
+    const std::uintptr_t used = g_nStackBase > position ? g_nStackBase - position : position - g_nStackBase;
+    return g_nCallDepth < g_nMaxCallDepth && used + margin <= g_nStackBudget;
+}
+
 bool kelFunctionCallNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     if (!RejectLValueMode(mode, env))

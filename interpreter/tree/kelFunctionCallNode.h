@@ -78,6 +78,9 @@ public:
     /// The most calls that may run nested in one another; one more raises 5027, as
     /// does a call when the calls it is nested in have used up their native stack budget.
     static int GetMaxCallDepth();
+    /// Whether a call started a little deeper on the native stack than the asker
+    /// (by at most 64 KB) would stay within both limits and not raise 5027.
+    static bool MayStartCallNearby();
 
 private:
     struct Target;

@@ -369,7 +369,13 @@ TEST(kelAccessOperatorNodeMemberTest, PointerMemberAccessErrors)
     for (const Row& row : rows) {
         kelPointerDereferenceOperatorNode access(C(row.pointer), Var("x"));
         EXPECT_EQ(script.ErrorOf(access), row.code) << row.name;
+        // The same pointer read from a variable where it is stored.
+        script.Add("q" + row.name, row.pointer);
+        kelPointerDereferenceOperatorNode stored(Var("q" + row.name), Var("x"));
+        EXPECT_EQ(script.ErrorOf(stored), row.code) << row.name;
     }
+    kelPointerDereferenceOperatorNode unknown(Var("nothing"), Var("x"));
+    EXPECT_EQ(script.ErrorOf(unknown), RTE_VARIABLE_NOT_FOUND);
 }
 
 // --- element access ----------------------------------------------------------
@@ -1281,6 +1287,35 @@ TEST(kelAccessOperatorNodeClassTest, MethodArgumentsAreEvaluatedInTheCallersScop
     kelPointerDereferenceOperatorNode viaPointer(Var("p"), Call("set", {Statement(Var("x"))}));
     ASSERT_TRUE(viaPointer.Execute(EXECUTE_VALUE, value, script.env));
     EXPECT_EQ(ClassScript::Member(*a, "x")->GetInt(), 9);
+    EXPECT_EQ(script.env.GetCallStackSize(), 1);
+}
+
+// One access whose member is replaced runs each member as what it is: a name, a
+// call without arguments, a call with them.
+TEST(kelAccessOperatorNodeClassTest, PointerAccessRunsEachMemberItIsGiven)
+{
+    ClassScript script;
+    V* a = script.Add("a", script.MakeC({Statement(C(V(3)))}));
+    script.Add("p", V(kPointerC, a));
+    kelPointerDereferenceOperatorNode access(Var("p"), Var("x"));
+    // The access does not delete a child it gives up.
+    const auto replaceMember = [&access](kelInterpreterNode* member) {
+        std::unique_ptr<kelInterpreterNode> old(access.GetRightNode());
+        access.SetRightNode(member);
+    };
+    V value;
+    ASSERT_TRUE(access.Execute(EXECUTE_VALUE, value, script.env));
+    EXPECT_EQ(value.GetInt(), 3);
+    replaceMember(Call("bump"));
+    ASSERT_TRUE(access.Execute(EXECUTE_VALUE, value, script.env));
+    EXPECT_EQ(value.GetInt(), 3);
+    EXPECT_EQ(script.calls->GetInt(), 1);
+    replaceMember(Call("set", {Statement(C(V(8)))}));
+    ASSERT_TRUE(access.Execute(EXECUTE_VALUE, value, script.env));
+    EXPECT_EQ(ClassScript::Member(*a, "x")->GetInt(), 8);
+    replaceMember(Var("x"));
+    ASSERT_TRUE(access.Execute(EXECUTE_LVALUE, value, script.env));
+    EXPECT_EQ(value.GetAddress(), ClassScript::Member(*a, "x"));
     EXPECT_EQ(script.env.GetCallStackSize(), 1);
 }
 

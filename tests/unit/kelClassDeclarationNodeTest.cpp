@@ -17,6 +17,7 @@
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
+#include "tree/kelBlockNode.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
@@ -71,6 +72,14 @@ kelHandle<kelInterpreterNode> LoggingFunction(const std::string& qualifiedName, 
     return kelHandle<kelInterpreterNode>(new kelInterpreterFunctionDeclarationNode(
         qualifiedName, false, false, Void(), std::vector<kelHandle<kelVariableDeclarationNode>>(), body,
         std::list<kelHandle<kelInterpreterNode>>()));
+}
+
+// A declaration with no parameters and a body without statements.
+kelHandle<kelInterpreterNode> EmptyFunction(const std::string& qualifiedName)
+{
+    return kelHandle<kelInterpreterNode>(new kelInterpreterFunctionDeclarationNode(
+        qualifiedName, false, false, Void(), std::vector<kelHandle<kelVariableDeclarationNode>>(),
+        new kelBlockNode(kelBlockNode::NodeList()), std::list<kelHandle<kelInterpreterNode>>()));
 }
 
 kelHandle<kelInterpreterNode> IntMember(const std::string& name)
@@ -272,6 +281,32 @@ TEST_F(kelClassDeclarationNodeTest, ConstructorCallAnswerIsTheAnswer)
     EXPECT_EQ(env.GetCallStackSize(), depth);
 }
 
+// Argument values evaluated before reach the constructor's parameters, after the
+// members were made, with the object on top.
+TEST_F(kelClassDeclarationNodeTest, ConstructionWithEvaluatedArgumentsBindsThem)
+{
+    ScriptedNode* body = new ScriptedNode([this](kelInterpreterEnvironment& e) {
+        const kelHandle<kelCallStackItem> object = e.GetLatestVisibleObjectOnStack(0);
+        log += std::to_string(e.GetActCallStackItem()->FindValue("v")->GetInt()) + " in " +
+               object->GetUserName() + " with x";
+        log += object->FindValue("x") ? "" : " missing";
+        return true;
+    });
+    std::vector<kelHandle<kelVariableDeclarationNode>> params = {kelHandle<kelVariableDeclarationNode>(
+        new kelVariableDeclarationNode("v", kelInterpreterType(TYPE_INT), -1, nullptr, nullptr, nullptr, {}))};
+    const NodeList constructors = {kelHandle<kelInterpreterNode>(new kelInterpreterFunctionDeclarationNode(
+        "A#A", false, false, Void(), params, body, std::list<kelHandle<kelInterpreterNode>>()))};
+    kelClassDeclarationNode* a = Declare(new kelClassDeclarationNode(
+        "A", new kelClassBlockNode(NodeList(), {IntMember("x")}, constructors, EmptyFunction("A#~A")), {}));
+    V object(ObjectType("A"));
+    kelFunctionCallNode call("A", std::list<kelHandle<kelInterpreterNode>>(), nullptr);
+    std::list<V> arguments = {V(6)};
+    const int depth = env.GetCallStackSize();
+    EXPECT_TRUE(a->ConstructObjectWithArguments(object, call, arguments, env));
+    EXPECT_EQ(log, "6 in A with x");
+    EXPECT_EQ(env.GetCallStackSize(), depth);
+}
+
 TEST_F(kelClassDeclarationNodeTest, ConstructionErrors)
 {
     Declare(MakeClass("A", {}));
@@ -372,6 +407,106 @@ TEST_F(kelClassDeclarationNodeTest, DestructorsRunAsMethodsOfTheObject)
     V object = Construct("D");
     EXPECT_TRUE(Destroy(object, d));
     EXPECT_EQ(seen, "D;");
+}
+
+// Destroying an object whose destructors are all empty runs nothing and answers as
+// the calls would; any destructor with a body, or a function that the destructor
+// call of a class could bind instead, makes the destruction run them all.
+TEST_F(kelClassDeclarationNodeTest, DestructionTellsEmptyDestructorsFromOthers)
+{
+    struct Class
+    {
+        std::string name;
+        std::list<std::string> bases;
+        bool emptyDestructor;
+        std::vector<std::string> methods;
+    };
+    struct Case
+    {
+        const char* title;
+        std::vector<Class> classes;
+        bool onlyEmpty;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty destructor", {{"E", {}, true, {}}}, true, ""},
+        {"destructor with a body", {{"E", {}, false, {}}}, false, "~E"},
+        {"empty over empty", {{"A", {}, true, {}}, {"E", {"A"}, true, {}}}, true, ""},
+        {"empty over a body", {{"A", {}, false, {}}, {"E", {"A"}, true, {}}}, false, "~A"},
+        {"a base's destructor bound to a method", {{"A", {}, true, {}}, {"E", {"A"}, true, {"E#~A"}}}, false,
+         "E#~A"},
+        {"a method named as the destructor elsewhere", {{"E", {}, true, {}}, {"O", {}, true, {"O#~E"}}}, false,
+         ""},
+    };
+    for (const Case& c : cases) {
+        m_Declarations.clear();
+        kelClassDeclarationNode* last = nullptr;
+        for (const Class& cls : c.classes) {
+            NodeList constructors;
+            constructors.push_back(LoggingFunction(cls.name + "#" + cls.name, log, ""));
+            NodeList methods;
+            for (const std::string& method : cls.methods)
+                methods.push_back(LoggingFunction(method, log, method));
+            kelHandle<kelInterpreterNode> destructor = cls.emptyDestructor
+                                                           ? EmptyFunction(cls.name + "#~" + cls.name)
+                                                           : LoggingFunction(cls.name + "#~" + cls.name, log,
+                                                                             "~" + cls.name);
+            kelClassDeclarationNode* declaration = Declare(new kelClassDeclarationNode(
+                cls.name, new kelClassBlockNode(methods, NodeList(), constructors, destructor), cls.bases));
+            if (cls.name == "E")
+                last = declaration;
+        }
+        EXPECT_EQ(last->HasOnlyEmptyDestructors(env), c.onlyEmpty) << c.title;
+        V object = Construct("E");
+        log.clear();
+        const int depth = env.GetCallStackSize();
+        EXPECT_TRUE(CallItemDestructors(*object.GetObjectCallStackItem(), env)) << c.title;
+        EXPECT_EQ(log, c.expected) << c.title;
+        EXPECT_EQ(env.GetCallStackSize(), depth) << c.title;
+        // They run once.
+        EXPECT_FALSE(CallItemDestructors(*object.GetObjectCallStackItem(), env)) << c.title;
+    }
+}
+
+TEST_F(kelClassDeclarationNodeTest, EmptyDestructorsAreAskedForAgainWhenTheTablesChange)
+{
+    kelClassDeclarationNode* e = Declare(new kelClassDeclarationNode(
+        "E", new kelClassBlockNode(NodeList(), NodeList(), {LoggingFunction("E#E", log, "")}, EmptyFunction("E#~E")),
+        {}));
+    EXPECT_TRUE(e->HasOnlyEmptyDestructors(env));
+    kelInterpreterFunctionDeclarationNode other("O#~E", false, false, Void(),
+                                                std::vector<kelHandle<kelVariableDeclarationNode>>(),
+                                                new kelBlockNode(kelBlockNode::NodeList()),
+                                                std::list<kelHandle<kelInterpreterNode>>());
+    V value;
+    other.Execute(EXECUTE_VALUE, value, env);
+    EXPECT_FALSE(e->HasOnlyEmptyDestructors(env));
+}
+
+// Classes of one name in two environments each destroy their own objects.
+TEST_F(kelClassDeclarationNodeTest, EachEnvironmentDestroysObjectsWithItsOwnClass)
+{
+    Declare(MakeClass("E", {}));
+    kelInterpreterEnvironment other;
+    other.SetSilentMode(true);
+    other.PushCallStackItem("__main()", false);
+    // Leaves the other environment's class table before that environment ends.
+    std::unique_ptr<kelClassDeclarationNode> otherClass(new kelClassDeclarationNode(
+        "E", new kelClassBlockNode(NodeList(), NodeList(), {LoggingFunction("E#E", log, "")},
+                                   LoggingFunction("E#~E", log, "~other")),
+        {}));
+    V ignored;
+    otherClass->Execute(EXECUTE_VALUE, ignored, other);
+    kelFunctionCallNode call("E", std::list<kelHandle<kelInterpreterNode>>(), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        V mine = Construct("E");
+        V theirs(ObjectType("E"));
+        ASSERT_TRUE(ConstructObject("E", theirs, &call, other));
+        log.clear();
+        EXPECT_TRUE(CallItemDestructors(*mine.GetObjectCallStackItem(), env));
+        EXPECT_TRUE(CallItemDestructors(*theirs.GetObjectCallStackItem(), other));
+        EXPECT_EQ(log, "~E~other");
+    }
 }
 
 // --- templates ----------------------------------------------------------------

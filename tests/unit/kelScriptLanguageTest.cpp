@@ -300,4 +300,20 @@ TEST(kelScriptLanguageDepthTest, RecursionThroughDeeplyNestedBlocksEndsInCallDep
         << outcome.out.substr(0, 300);
 }
 
+// An object deleted in the deepest call that the nesting count allows still calls
+// its (empty) destructor, which is one call too many. Where the native stack budget
+// ends the recursion before (sanitizer builds), the recursion's own call fails.
+TEST(kelScriptLanguageDepthTest, DeletingAnObjectInTheDeepestCallEndsInCallDepthError)
+{
+    const Outcome outcome = RunBody("class N { public: int v; }; N* g = new N; "
+                                    "void f(int d) { if (d == 1000) delete g; f(d + 1); } f(1);");
+    EXPECT_FALSE(outcome.ok);
+    const bool endedByBudget = outcome.out.find("?f(): d{int}=1000\n") == std::string::npos;
+    if (!endedByBudget) {
+        EXPECT_NE(outcome.out.find("  ErrorNo  = 5027\n  ErrorMsg = call depth exceeded in function N#~N\n"),
+                  std::string::npos)
+            << outcome.out.substr(0, 300);
+    }
+}
+
 } // namespace
