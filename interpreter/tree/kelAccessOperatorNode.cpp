@@ -115,6 +115,18 @@ ValueSet& NewValueRegistry()
     return *registry;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // The storage of values that `delete` ended, kept for the next values made by
 // `new`, so that a loop that makes and deletes values allocates nothing. Like the
 // registry, it is made once and never destroyed.
@@ -131,7 +143,9 @@ public:
     }
     void Give(void* block)
     {
-        if (m_Blocks.size() < kMaxBlocks)
+        // Under AddressSanitizer every block goes back at once, so that a read of an
+        // ended value is still reported.
+        if (!kAddressSanitizer && m_Blocks.size() < kMaxBlocks)
             m_Blocks.push_back(block);
         else
             ::operator delete(block);
