@@ -377,7 +377,7 @@ kelCallStackItem& kelCallStackItem::operator=(const kelCallStackItem& other)
         kelCallStackItem copy(other);
         Release();
         Assign(copy);
-        ++s_nLookupGeneration;
+        NoteCountedChange();
     }
     return *this;
 }
@@ -485,6 +485,9 @@ void kelCallStackItem::Release()
         ElementStore::Release(m_pElements);
         m_pElements = nullptr;
     }
+    if (!m_Kept.empty())
+        m_Kept.clear();
+    m_nReattached = 0;
 }
 
 void kelCallStackItem::ReleaseForReuse(VariableList& spare, std::size_t maxSpare)
@@ -500,7 +503,16 @@ void kelCallStackItem::ReleaseForReuse(VariableList& spare, std::size_t maxSpare
         delete m_pIndex;
         m_pIndex = nullptr;
     }
-    ReleaseVariables(spare, maxSpare);
+    // A frame that came back for the same names keeps its variables for the next
+    // push: those it did not take back follow the ones it took back, in the order
+    // they had. A frame that took other names keeps only its own.
+    if (!m_Kept.empty() && m_Variables.size() != m_nReattached)
+        DropKept(spare, maxSpare);
+    m_nReattached = 0;
+    if (m_Variables.size() <= s_nMaxKept)
+        KeepVariables();
+    else
+        ReleaseVariables(spare, maxSpare);
     if (m_pElements) {
         ElementStore::Release(m_pElements);
         m_pElements = nullptr;
@@ -616,6 +628,86 @@ kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, 
     return *stored;
 }
 
+void kelCallStackItem::KeepVariables()
+{
+    // Front to back, as ReleaseVariables releases them.
+    VariableList::iterator it = m_Variables.begin();
+    while (it != m_Variables.end()) {
+        const kelHandle<kelInterpreterValue>& value = it->m_Value;
+        kelInterpreterValue* stored = value.GetPtr();
+        if (stored && value.GetShareCount() == 1 && value.IsOwner()) {
+            stored->~kelInterpreterValue();
+            new (stored) kelInterpreterValue();
+            ++it;
+        } else {
+            it = m_Variables.erase(it);
+        }
+    }
+    m_Kept.splice(m_Kept.begin(), m_Variables);
+}
+
+void kelCallStackItem::DropKept(VariableList& spare, std::size_t maxSpare)
+{
+    if (spare.size() < maxSpare)
+        spare.splice(spare.begin(), m_Kept);
+    else
+        m_Kept.clear();
+}
+
+template <class Initial>
+kelInterpreterValue* kelCallStackItem::ReattachKept(const std::string& name, const std::string& aliasName,
+                                                   bool noteChange, Initial&& initial)
+{
+    // Every variable of the frame came back in order and each had a name that none
+    // before it had as name or alias, so the next kept one's name is new here.
+    if (m_Kept.empty() || m_Variables.size() != m_nReattached || m_pElements || m_pBaseObjects || m_pIndex ||
+        !HasNames(m_Kept.front(), name, aliasName))
+        return nullptr;
+    kelInterpreterVariable& variable = m_Kept.front();
+    kelInterpreterValue* stored = variable.m_Value.GetPtr();
+    stored->~kelInterpreterValue();
+    try {
+        new (stored) kelInterpreterValue(std::forward<Initial>(initial));
+    } catch (...) {
+        new (stored) kelInterpreterValue();
+        throw;
+    }
+    m_Variables.splice(m_Variables.end(), m_Kept, m_Kept.begin());
+    ++m_nReattached;
+    if (noteChange)
+        NoteCountedChange();
+    // The frame has no index, elements or base objects and the variable a value:
+    // what NoteAppendedVariable does comes down to the shape.
+    if (!IsNameShape(m_nShape)) {
+        TakeOwnShape();
+    } else {
+        if (variable.m_nShapeAfter == 0 || variable.m_nShapeBefore != m_nShape) {
+            variable.m_nShapeBefore = m_nShape;
+            variable.m_nShapeAfter = NameShapes::Get().Extend(m_nShape, variable.GetName(), variable.GetAliasName());
+        }
+        m_nShape = variable.m_nShapeAfter;
+    }
+    return stored;
+}
+
+kelInterpreterValue* kelCallStackItem::Reattach(const std::string& name, kelInterpreterValue&& value,
+                                                const std::string& aliasName, bool noteChange)
+{
+    return ReattachKept(name, aliasName, noteChange, std::move(value));
+}
+
+kelInterpreterValue* kelCallStackItem::Reattach(const std::string& name, const kelInterpreterType& type,
+                                                const std::string& aliasName, bool noteChange)
+{
+    return ReattachKept(name, aliasName, noteChange, type);
+}
+
+kelInterpreterValue* kelCallStackItem::Reattach(const std::string& name, const kelInterpreterValue& copied,
+                                                const std::string& aliasName, bool noteChange)
+{
+    return ReattachKept(name, aliasName, noteChange, copied);
+}
+
 kelInterpreterValue& kelCallStackItem::AppendNewValue(const std::string& name, kelInterpreterValue&& value,
                                                       const std::string& aliasName, VariableList& spare,
                                                       bool noteChange)
@@ -643,7 +735,7 @@ void kelCallStackItem::AddBaseObject(kelHandle<kelCallStackItem> baseObject)
         m_pBaseObjects = new BaseObjectList;
     m_pBaseObjects->push_back(baseObject);
     TakeOwnShape();
-    ++s_nLookupGeneration;
+    NoteCountedChange();
 }
 
 void kelCallStackItem::IndexVariable(const kelInterpreterVariable& variable) const
@@ -741,7 +833,7 @@ void kelCallStackItem::ListArrayElements() const
     if (m_Variables.size() > m_nIndexThreshold)
         BuildIndex();
     TakeOwnShape();
-    ++s_nLookupGeneration;
+    NoteCountedChange();
 }
 
 bool kelCallStackItem::CreateArrayElements(std::size_t count, const kelInterpreterType& type)
@@ -751,7 +843,7 @@ bool kelCallStackItem::CreateArrayElements(std::size_t count, const kelInterpret
     if (count > 0) {
         m_pElements = new ElementStore(count, type);
         TakeOwnShape();
-        ++s_nLookupGeneration;
+        NoteCountedChange();
     }
     return true;
 }
@@ -800,7 +892,7 @@ void kelCallStackItem::AppendVariable(const std::string& name, const kelHandle<k
 void kelCallStackItem::NoteAppendedVariable(bool noteChange)
 {
     if (noteChange)
-        ++s_nLookupGeneration;
+        NoteCountedChange();
     kelInterpreterVariable& added = m_Variables.back();
     if (m_pIndex)
         IndexVariable(added);
