@@ -204,7 +204,11 @@ private:
     // Gives a released item the name and flag of a new frame.
     void Rename(const std::string& itemName, bool hidesObject);
     // The same with a name that outlives the item, which the item refers to.
-    void RenameLasting(const std::string& lastingName, bool hidesObject);
+    void RenameLasting(const std::string& lastingName, bool hidesObject)
+    {
+        m_pItemName = &lastingName;
+        m_bHidesObject = hidesObject;
+    }
     // Appends a variable named `name` (which the caller made sure is new here) whose
     // value is made from `value`, is a new value of `type` or a copy of `copied`, in
     // the storage of the first variable of `spare` when there is one; answers the new value.

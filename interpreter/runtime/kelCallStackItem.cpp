@@ -532,12 +532,6 @@ void kelCallStackItem::Rename(const std::string& itemName, bool hidesObject)
     m_bHidesObject = hidesObject;
 }
 
-void kelCallStackItem::RenameLasting(const std::string& lastingName, bool hidesObject)
-{
-    m_pItemName = &lastingName;
-    m_bHidesObject = hidesObject;
-}
-
 namespace {
 
 // Whether two names are equal; names are short, so they are compared in place.
@@ -628,7 +622,7 @@ kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, 
     return *stored;
 }
 
-void kelCallStackItem::KeepVariables()
+__attribute__((always_inline)) inline void kelCallStackItem::KeepVariables()
 {
     // Front to back, as ReleaseVariables releases them.
     VariableList::iterator it = m_Variables.begin();
@@ -655,7 +649,7 @@ void kelCallStackItem::DropKept(VariableList& spare, std::size_t maxSpare)
 }
 
 template <class Initial>
-kelInterpreterValue* kelCallStackItem::ReattachKept(const std::string& name, const std::string& aliasName,
+__attribute__((always_inline)) inline kelInterpreterValue* kelCallStackItem::ReattachKept(const std::string& name, const std::string& aliasName,
                                                    bool noteChange, Initial&& initial)
 {
     // Every variable of the frame came back in order and each had a name that none

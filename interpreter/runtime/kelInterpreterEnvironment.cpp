@@ -82,7 +82,7 @@ std::uint64_t kelInterpreterEnvironment::StateAfterAdding(kelCallStackItem& top)
     return added.m_nStateAfter;
 }
 
-void kelInterpreterEnvironment::PushNode(CallStack& from, bool ownFrame)
+__attribute__((always_inline)) inline void kelInterpreterEnvironment::PushNode(CallStack& from, bool ownFrame)
 {
     m_CallStack.splice(m_CallStack.end(), from, std::prev(from.end()));
     m_SavedStackStates.push_back(SavedState{m_nStackState, ownFrame});
@@ -291,7 +291,7 @@ bool kelInterpreterEnvironment::AddNewVariable(const std::string& name, kelHandl
 }
 
 template <class Initial>
-kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameValue(const std::string& name, Initial&& initial,
+__attribute__((always_inline)) inline kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameValue(const std::string& name, Initial&& initial,
                                                                 const std::string& aliasName)
 {
     if (m_CallStack.empty())
