@@ -659,7 +659,10 @@ __attribute__((always_inline)) inline kelInterpreterValue* kelCallStackItem::Rea
         return nullptr;
     kelInterpreterVariable& variable = m_Kept.front();
     kelInterpreterValue* stored = variable.m_Value.GetPtr();
-    stored->~kelInterpreterValue();
+    // The value was left void at the release; only a write through a pointer that
+    // outlived it could have changed that.
+    if (stored->m_nMarks != 0 || stored->m_Type.GetType() != TYPE_VOID)
+        stored->~kelInterpreterValue();
     try {
         new (stored) kelInterpreterValue(std::forward<Initial>(initial));
     } catch (...) {
