@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <list>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "dllexport.h"
 #include "kelHandle.h"
@@ -256,6 +258,14 @@ private:
     template <class Initial>
     kelInterpreterValue* ReattachKept(const std::string& name, const std::string& aliasName, bool noteChange,
                                       Initial&& initial);
+    // Makes in `stored` the value that the constructor taking `initial` makes; for a
+    // type, the value that owns nothing is made in place without a call.
+    template <class Initial>
+    static void MakeValue(kelInterpreterValue* stored, Initial&& initial)
+    {
+        new (stored) kelInterpreterValue(std::forward<Initial>(initial));
+    }
+    static void MakeValue(kelInterpreterValue* stored, const kelInterpreterType& type);
     // Keeps the variables whose values only they held, each with a new void value,
     // in m_Kept after those still kept; releases the others as clearing the list would.
     void KeepVariables();

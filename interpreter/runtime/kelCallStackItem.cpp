@@ -612,7 +612,7 @@ kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, 
     kelInterpreterValue* stored = variable.m_Value.GetPtr();
     stored->~kelInterpreterValue();
     try {
-        new (stored) kelInterpreterValue(std::forward<Initial>(initial));
+        MakeValue(stored, std::forward<Initial>(initial));
     } catch (...) {
         new (stored) kelInterpreterValue();
         throw;
@@ -640,6 +640,19 @@ __attribute__((always_inline)) inline void kelCallStackItem::KeepVariables()
     m_Kept.splice(m_Kept.begin(), m_Variables);
 }
 
+void kelCallStackItem::MakeValue(kelInterpreterValue* stored, const kelInterpreterType& type)
+{
+    // Only an object or an array starts with storage of its own: every other value of
+    // the type starts as the type with a zero payload.
+    const InterpreterValueType kind = type.GetType();
+    if ((kind == TYPE_OBJECT || kind == TYPE_ARRAY) && !type.IsReference() && type.GetPointerLevel() <= 0) {
+        new (stored) kelInterpreterValue(type);
+        return;
+    }
+    new (stored) kelInterpreterValue();
+    stored->m_Type = type;
+}
+
 void kelCallStackItem::DropKept(VariableList& spare, std::size_t maxSpare)
 {
     if (spare.size() < maxSpare)
@@ -664,7 +677,7 @@ __attribute__((always_inline)) inline kelInterpreterValue* kelCallStackItem::Rea
     if (stored->m_nMarks != 0 || stored->m_Type.GetType() != TYPE_VOID)
         stored->~kelInterpreterValue();
     try {
-        new (stored) kelInterpreterValue(std::forward<Initial>(initial));
+        MakeValue(stored, std::forward<Initial>(initial));
     } catch (...) {
         new (stored) kelInterpreterValue();
         throw;

@@ -310,6 +310,46 @@ TEST(kelInterpreterEnvironmentTest, FramesPushedAgainShowOnlyWhatTheyAreGiven)
     env.PopCallStackItem();
 }
 
+// A frame variable of a type, new or in storage that a frame kept, starts as a new
+// value of that type.
+TEST(kelInterpreterEnvironmentTest, FrameVariablesOfATypeStartAsNewValuesOfIt)
+{
+    const kelInterpreterType types[] = {
+        kelInterpreterType(TYPE_INT),
+        kelInterpreterType(TYPE_DOUBLE, 0, false, "", true),
+        kelInterpreterType(TYPE_STRING),
+        kelInterpreterType(TYPE_CHAR, 1),
+        kelInterpreterType(TYPE_OBJECT, 0, false, "A"),
+        kelInterpreterType(TYPE_OBJECT, 1, false, "A"),
+        kelInterpreterType(TYPE_OBJECT, -1, false, "A"),
+        kelInterpreterType(TYPE_ARRAY),
+        kelInterpreterType(TYPE_INT, 0, true),
+        kelInterpreterType(TYPE_FUNCTION),
+    };
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    for (int round = 0; round < 3; ++round) {
+        env.PushCallStackItem("?f()", true);
+        int index = 0;
+        for (const kelInterpreterType& type : types) {
+            SCOPED_TRACE(type.GetTypeString());
+            const kelInterpreterValue expected(type);
+            // The first round's names, then others twice.
+            const std::string name = "v" + std::to_string(++index) + "_" + std::to_string((round + 1) / 2);
+            kelInterpreterValue* made = env.AddNewFrameVariable(name, type, "");
+            ASSERT_NE(made, nullptr);
+            EXPECT_TRUE(made->GetInterpreterTypeRef() == expected.GetInterpreterTypeRef());
+            EXPECT_EQ(made->IsConst(), expected.IsConst());
+            EXPECT_EQ(made->GetSizeofValue(), expected.GetSizeofValue());
+            EXPECT_EQ(made->GetObjectCallStackItem() != nullptr, expected.GetObjectCallStackItem() != nullptr);
+            if (!type.IsReference() && type.GetType() != TYPE_OBJECT && type.GetType() != TYPE_ARRAY) {
+                EXPECT_EQ(made->GetString(), expected.GetString());
+            }
+        }
+        env.PopCallStackItem();
+    }
+}
+
 TEST(kelInterpreterEnvironmentTest, CopiesKeepFramesOfTheirOwn)
 {
     kelInterpreterEnvironment env;
