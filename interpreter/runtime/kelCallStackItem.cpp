@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <functional>
@@ -534,7 +535,26 @@ void kelCallStackItem::Rename(const std::string& itemName, bool hidesObject)
 
 namespace {
 
-// Whether two names are equal; names are short, so they are compared in place.
+// The `Word` at `text`, which may be unaligned.
+template <class Word>
+inline Word LoadWord(const char* text)
+{
+    Word word;
+    std::memcpy(&word, text, sizeof word);
+    return word;
+}
+
+// Whether the `size` characters at `x` and `y` are equal, for a size from
+// sizeof(Word) to twice that: the first and the last words cover them.
+template <class Word>
+inline bool SameWords(const char* x, const char* y, std::size_t size)
+{
+    return LoadWord<Word>(x) == LoadWord<Word>(y) &&
+           LoadWord<Word>(x + size - sizeof(Word)) == LoadWord<Word>(y + size - sizeof(Word));
+}
+
+// Whether two names are equal. Names are short: they are compared a word or two
+// at a time, reading no character beyond either name.
 inline bool SameName(const std::string& a, const std::string& b)
 {
     const std::size_t size = a.size();
@@ -542,10 +562,13 @@ inline bool SameName(const std::string& a, const std::string& b)
         return false;
     const char* x = a.data();
     const char* y = b.data();
-    for (std::size_t i = 0; i < size; ++i)
-        if (x[i] != y[i])
-            return false;
-    return true;
+    if (size <= 1)
+        return size == 0 || *x == *y;
+    if (size < 4)
+        return SameWords<std::uint16_t>(x, y, size);
+    if (size < 8)
+        return SameWords<std::uint32_t>(x, y, size);
+    return size <= 16 ? SameWords<std::uint64_t>(x, y, size) : std::memcmp(x, y, size) == 0;
 }
 
 inline bool HasNames(const kelInterpreterVariable& variable, const std::string& name, const std::string& aliasName)

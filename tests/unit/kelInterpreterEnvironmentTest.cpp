@@ -310,6 +310,28 @@ TEST(kelInterpreterEnvironmentTest, FramesPushedAgainShowOnlyWhatTheyAreGiven)
     env.PopCallStackItem();
 }
 
+// A frame pushed again for a name that differs from its last one in any character
+// binds the new name.
+TEST(kelInterpreterEnvironmentTest, FramesPushedAgainTellNamesApartByEveryCharacter)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    const std::string letters = "abcdefghijklmnopqrstu";
+    for (std::size_t size = 1; size <= letters.size(); ++size) {
+        const std::string name = letters.substr(0, size);
+        for (std::size_t changed = 0; changed < size; ++changed) {
+            std::string other = name;
+            other[changed] = 'Z';
+            for (const std::string* bound : {&name, static_cast<const std::string*>(&other)}) {
+                env.PushCallStackItem("?f()", true);
+                ASSERT_NE(env.AddNewFrameVariable(*bound, kelInterpreterValue(1), "1"), nullptr);
+                EXPECT_EQ(env.GetActCallStackItem()->GetInfoString(), "?f(): " + *bound + "{int}=1");
+                env.PopCallStackItem();
+            }
+        }
+    }
+}
+
 // A frame variable of a type, new or in storage that a frame kept, starts as a new
 // value of that type.
 TEST(kelInterpreterEnvironmentTest, FrameVariablesOfATypeStartAsNewValuesOfIt)
