@@ -197,6 +197,12 @@ private:
     // storage for reuse: they go to the front of `spare` with a new void value, while
     // `spare` holds fewer than `maxSpare`. For frames that nothing else holds.
     void ReleaseForReuse(VariableList& spare, std::size_t maxSpare);
+    // The parts of ReleaseForReuse for what a plain frame does not hold: array
+    // elements it reserved, base objects, "this" and the index; more variables than
+    // a frame keeps; an element store.
+    __attribute__((noinline)) void ReleaseFrameExtras();
+    __attribute__((noinline)) void ReleaseFrameVariables(VariableList& spare, std::size_t maxSpare);
+    __attribute__((noinline)) void ReleaseFrameElements();
     // Releases the variables in order, moving those whose values only they held to
     // the front of `spare` with a new void value while it holds fewer than `maxSpare`.
     void ReleaseVariables(VariableList& spare, std::size_t maxSpare);

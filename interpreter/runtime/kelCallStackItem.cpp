@@ -493,17 +493,9 @@ void kelCallStackItem::Release()
 
 void kelCallStackItem::ReleaseForReuse(VariableList& spare, std::size_t maxSpare)
 {
-    g_nReservedArrayElements -= m_nReservedElements;
-    m_nReservedElements = 0;
     // A plain frame has none of these.
-    if (m_pBaseObjects || m_pThisObject || m_pIndex) {
-        delete m_pBaseObjects;
-        m_pBaseObjects = nullptr;
-        delete m_pThisObject;
-        m_pThisObject = nullptr;
-        delete m_pIndex;
-        m_pIndex = nullptr;
-    }
+    if (m_nReservedElements != 0 || m_pBaseObjects || m_pThisObject || m_pIndex)
+        ReleaseFrameExtras();
     // A frame that came back for the same names keeps its variables for the next
     // push: those it did not take back follow the ones it took back, in the order
     // they had. A frame that took other names keeps only its own.
@@ -513,15 +505,37 @@ void kelCallStackItem::ReleaseForReuse(VariableList& spare, std::size_t maxSpare
     if (m_Variables.size() <= s_nMaxKept)
         KeepVariables();
     else
-        ReleaseVariables(spare, maxSpare);
-    if (m_pElements) {
-        ElementStore::Release(m_pElements);
-        m_pElements = nullptr;
-    }
+        ReleaseFrameVariables(spare, maxSpare);
+    if (m_pElements)
+        ReleaseFrameElements();
     m_strUserName.clear();
     m_pCreator = nullptr;
     m_bDestructorsDone = false;
     m_nShape = 0;
+}
+
+// What few frames hold, released apart so that the release of a plain frame stays small.
+void kelCallStackItem::ReleaseFrameExtras()
+{
+    g_nReservedArrayElements -= m_nReservedElements;
+    m_nReservedElements = 0;
+    delete m_pBaseObjects;
+    m_pBaseObjects = nullptr;
+    delete m_pThisObject;
+    m_pThisObject = nullptr;
+    delete m_pIndex;
+    m_pIndex = nullptr;
+}
+
+void kelCallStackItem::ReleaseFrameVariables(VariableList& spare, std::size_t maxSpare)
+{
+    ReleaseVariables(spare, maxSpare);
+}
+
+void kelCallStackItem::ReleaseFrameElements()
+{
+    ElementStore::Release(m_pElements);
+    m_pElements = nullptr;
 }
 
 void kelCallStackItem::Rename(const std::string& itemName, bool hidesObject)
