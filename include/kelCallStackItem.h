@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <list>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "dllexport.h"
 #include "kelHandle.h"
@@ -195,6 +197,12 @@ private:
     // storage for reuse: they go to the front of `spare` with a new void value, while
     // `spare` holds fewer than `maxSpare`. For frames that nothing else holds.
     void ReleaseForReuse(VariableList& spare, std::size_t maxSpare);
+    // The parts of ReleaseForReuse for what a plain frame does not hold: array
+    // elements it reserved, base objects, "this" and the index; more variables than
+    // a frame keeps; an element store.
+    __attribute__((noinline)) void ReleaseFrameExtras();
+    __attribute__((noinline)) void ReleaseFrameVariables(VariableList& spare, std::size_t maxSpare);
+    __attribute__((noinline)) void ReleaseFrameElements();
     // Releases the variables in order, moving those whose values only they held to
     // the front of `spare` with a new void value while it holds fewer than `maxSpare`.
     void ReleaseVariables(VariableList& spare, std::size_t maxSpare);
@@ -204,7 +212,11 @@ private:
     // Gives a released item the name and flag of a new frame.
     void Rename(const std::string& itemName, bool hidesObject);
     // The same with a name that outlives the item, which the item refers to.
-    void RenameLasting(const std::string& lastingName, bool hidesObject);
+    void RenameLasting(const std::string& lastingName, bool hidesObject)
+    {
+        m_pItemName = &lastingName;
+        m_bHidesObject = hidesObject;
+    }
     // Appends a variable named `name` (which the caller made sure is new here) whose
     // value is made from `value`, is a new value of `type` or a copy of `copied`, in
     // the storage of the first variable of `spare` when there is one; answers the new value.
@@ -230,6 +242,43 @@ private:
     void NoteAppendedVariable(bool noteChange);
     // Gives the item a shape of its own, for a change that names alone do not tell.
     void TakeOwnShape() const;
+    // Counts a change in the lookup generation. The stack state remembered for the
+    // item's next push as an empty frame no longer holds: lookups made while it had
+    // this content may have been remembered in that state.
+    void NoteCountedChange() const
+    {
+        ++s_nLookupGeneration;
+        m_nStateBelow = 0;
+    }
+    // Adds back the first variable the frame kept when it is named `name` and
+    // `aliasName` and every variable added since the push came back from the kept
+    // ones in order, so that the name is new here without a search; its value is
+    // made from `value`, is a new value of `type` or a copy of `copied`. Answers the
+    // value, or null, changing nothing, when that variable cannot come back.
+    kelInterpreterValue* Reattach(const std::string& name, kelInterpreterValue&& value, const std::string& aliasName,
+                                  bool noteChange);
+    kelInterpreterValue* Reattach(const std::string& name, const kelInterpreterType& type,
+                                  const std::string& aliasName, bool noteChange);
+    kelInterpreterValue* Reattach(const std::string& name, const kelInterpreterValue& copied,
+                                  const std::string& aliasName, bool noteChange);
+    template <class Initial>
+    kelInterpreterValue* ReattachKept(const std::string& name, const std::string& aliasName, bool noteChange,
+                                      Initial&& initial);
+    // Makes in `stored` the value that the constructor taking `initial` makes; for a
+    // type, the value that owns nothing is made in place without a call.
+    template <class Initial>
+    static void MakeValue(kelInterpreterValue* stored, Initial&& initial)
+    {
+        new (stored) kelInterpreterValue(std::forward<Initial>(initial));
+    }
+    static void MakeValue(kelInterpreterValue* stored, const kelInterpreterType& type);
+    // Keeps the variables whose values only they held, each with a new void value,
+    // in m_Kept after those still kept; releases the others as clearing the list would.
+    void KeepVariables();
+    // Hands the kept variables to the front of `spare` while it holds fewer than `maxSpare`.
+    void DropKept(VariableList& spare, std::size_t maxSpare);
+    // The most variables a released frame keeps for the next push.
+    static const std::size_t s_nMaxKept = m_nIndexThreshold;
 
     bool m_bHidesObject;
     std::string m_strItemName;
@@ -252,8 +301,14 @@ private:
     // The stack state on which the environment pushed this item last as a new frame,
     // and the state that led to (0: none): pushing the same empty frame on the same
     // state gives the same content.
-    std::uint64_t m_nStateBelow = 0;
+    mutable std::uint64_t m_nStateBelow = 0;
     std::uint64_t m_nStateAsTop = 0;
+    // The variables of a released frame whose values only they held, in their order,
+    // each with a void value, kept with their names, shapes and states for the frame's
+    // next push: no lookup, listing or count sees them until they are added back.
+    VariableList m_Kept;
+    // How many variables came back from m_Kept, in order, since the push.
+    std::size_t m_nReattached = 0;
 };
 
 /// A remembered result of a variable lookup, kept by the node that looks the name

@@ -82,7 +82,7 @@ std::uint64_t kelInterpreterEnvironment::StateAfterAdding(kelCallStackItem& top)
     return added.m_nStateAfter;
 }
 
-void kelInterpreterEnvironment::PushNode(CallStack& from, bool ownFrame)
+__attribute__((always_inline)) inline void kelInterpreterEnvironment::PushNode(CallStack& from, bool ownFrame)
 {
     m_CallStack.splice(m_CallStack.end(), from, std::prev(from.end()));
     m_SavedStackStates.push_back(SavedState{m_nStackState, ownFrame});
@@ -291,13 +291,25 @@ bool kelInterpreterEnvironment::AddNewVariable(const std::string& name, kelHandl
 }
 
 template <class Initial>
-kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameValue(const std::string& name, Initial&& initial,
+__attribute__((always_inline)) inline kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameValue(const std::string& name, Initial&& initial,
                                                                 const std::string& aliasName)
 {
-    kelCallStackItem* top = TopItemForNewVariable(name);
+    if (m_CallStack.empty())
+        return nullptr;
+    kelCallStackItem* top = m_CallStack.back().GetPtr();
     if (!top)
         return nullptr;
     const bool privateFrame = IsTopPrivateFrame();
+    // A frame pushed again for the same names takes its own variables back.
+    if (kelInterpreterValue* reattached = top->Reattach(name, std::forward<Initial>(initial), aliasName, !privateFrame)) {
+        if (privateFrame)
+            m_nStackState = StateAfterAdding(*top);
+        return reattached;
+    }
+    if (top->ExistsVariable(name))
+        return nullptr;
+    if (!top->m_Kept.empty())
+        top->DropKept(m_Pool.variables, g_nMaxKeptVariables);
     // Frames give their variables back, ended objects leave theirs to the thread:
     // an object's members take those in when the kept ones run low.
     if (!privateFrame && m_Pool.variables.size() < g_nFewKeptVariables)

@@ -183,19 +183,40 @@ void kelBlockNode::DestroyLocalObjects(kelInterpreterEnvironment& env) const
     DestroyLocalObjects(env, nullptr);
 }
 
+namespace {
+
+// Whether the variable's value is a local object, which the block destroys.
+bool IsLocalObject(const kelInterpreterVariable& variable)
+{
+    const kelInterpreterValue* value = variable.GetValuePtr();
+    return value && value->IsObject() && !value->IsReference();
+}
+
+} // namespace
+
 void kelBlockNode::DestroyLocalObjects(kelInterpreterEnvironment& env, const kelInterpreterValue* blockValue) const
 {
+    // Most blocks hold no object: those are passed over without a share of the item.
+    const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
+    const kelCallStackItem* top = stack.empty() ? nullptr : stack.back().GetPtr();
+    if (!top)
+        return;
+    kelCallStackItem::VariableList::const_iterator local = top->GetVariables().begin();
+    while (local != top->GetVariables().end() && !IsLocalObject(*local))
+        ++local;
+    if (local == top->GetVariables().end())
+        return;
+    // Destructors run script code: the share keeps the item while they run.
     const kelHandle<kelCallStackItem> item = env.GetActCallStackItem();
     if (!item.GetPtr())
         return;
     const kelCallStackItem::VariableList& variables = item->GetVariables();
     for (kelCallStackItem::VariableList::const_reverse_iterator it = variables.rbegin(); it != variables.rend();
          ++it) {
-        kelInterpreterValue* value = it->GetValuePtr();
         // The block's result shares the object of a last statement such as `A a;`,
         // but it is no variable that outlives the block.
-        if (value && value->IsObject() && !value->IsReference())
-            DestroyObjectUnlessShared(*value, blockValue, env);
+        if (IsLocalObject(*it))
+            DestroyObjectUnlessShared(*it->GetValuePtr(), blockValue, env);
     }
 }
 

@@ -232,6 +232,146 @@ TEST(kelInterpreterEnvironmentTest, FramesAndValuesStillHeldAreNotReused)
     EXPECT_EQ(value.GetShareCount(), 1);
 }
 
+// A frame that comes back for a call gets the names of its last call, some of them,
+// others or the same in another order: it shows exactly what it was given since the
+// push, with the values given now, and what it held before stays unseen.
+TEST(kelInterpreterEnvironmentTest, FramesPushedAgainShowOnlyWhatTheyAreGiven)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    struct Round
+    {
+        std::vector<std::pair<std::string, int>> frame;
+        bool holdFirst;
+        const char* info;
+    } rounds[] = {
+        {{{"a", 1}, {"b", 2}, {"c", 3}}, false, "?f(): a{int}=1; b{int}=2; c{int}=3"},
+        {{{"a", 4}}, false, "?f(): a{int}=4"},
+        {{{"a", 5}, {"b", 6}}, true, "?f(): a{int}=5; b{int}=6"},
+        {{{"a", 7}, {"b", 8}, {"c", 9}}, false, "?f(): a{int}=7; b{int}=8; c{int}=9"},
+        {{{"b", 10}, {"a", 11}}, false, "?f(): b{int}=10; a{int}=11"},
+        {{}, false, "?f(): "},
+        {{{"x", 12}, {"a", 13}}, false, "?f(): x{int}=12; a{int}=13"},
+        {{{"x", 14}, {"a", 15}}, false, "?f(): x{int}=14; a{int}=15"},
+    };
+    const std::string names[] = {"a", "b", "c", "x"};
+    kelLookupCache caches[4];
+    ValueHandle held;
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.info);
+        env.PushCallStackItem("?f()", true);
+        // Held only while the round runs, so that the frame is kept when it is popped.
+        ItemHandle top = env.GetActCallStackItem();
+        int position = 0;
+        for (const auto& variable : round.frame) {
+            kelInterpreterValue* added =
+                env.AddNewFrameVariable(variable.first, kelInterpreterValue(variable.second), std::to_string(++position));
+            ASSERT_NE(added, nullptr);
+            EXPECT_NE(added, held.GetPtr());
+        }
+        EXPECT_EQ(top->GetInfoString(), round.info);
+        EXPECT_EQ(top->GetVariables().size(), round.frame.size());
+        for (std::size_t index = 0; index < 4; ++index) {
+            int expected = -1;
+            for (const auto& variable : round.frame)
+                if (variable.first == names[index])
+                    expected = variable.second;
+            kelInterpreterValue* found = env.FindValueForVariable(names[index], caches[index]);
+            if (expected < 0) {
+                EXPECT_EQ(found, nullptr) << names[index];
+                EXPECT_FALSE(top->ExistsVariable(names[index]));
+            } else {
+                ASSERT_NE(found, nullptr) << names[index];
+                EXPECT_EQ(found->GetInt(), expected);
+            }
+        }
+        if (!round.frame.empty()) {
+            // A name or a position alias already there is refused.
+            EXPECT_EQ(env.AddNewFrameVariable(round.frame.front().first, kelInterpreterValue(0), ""), nullptr);
+            EXPECT_EQ(env.AddNewFrameVariable("1", kelInterpreterValue(0), ""), nullptr);
+            EXPECT_EQ(top->GetVariables().size(), round.frame.size());
+        }
+        if (round.holdFirst)
+            held = env.GetValueForVariable(round.frame.front().first);
+        top = ItemHandle();
+        env.PopCallStackItem();
+    }
+    // A value still held when its frame ended is not taken back.
+    ASSERT_NE(held.GetPtr(), nullptr);
+    EXPECT_EQ(held->GetInt(), 5);
+    EXPECT_EQ(held.GetShareCount(), 1);
+
+    // A name that the frame got otherwise first is refused, as are the ones after it.
+    env.PushCallStackItem("?f()", true);
+    ASSERT_TRUE(env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(16))));
+    EXPECT_EQ(env.AddNewFrameVariable("x", kelInterpreterValue(17), "1"), nullptr);
+    ASSERT_NE(env.AddNewFrameVariable("a", kelInterpreterValue(18), "2"), nullptr);
+    EXPECT_EQ(env.GetActCallStackItem()->GetInfoString(), "?f(): x{int}=16; a{int}=18");
+    env.PopCallStackItem();
+}
+
+// A frame pushed again for a name that differs from its last one in any character
+// binds the new name.
+TEST(kelInterpreterEnvironmentTest, FramesPushedAgainTellNamesApartByEveryCharacter)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    const std::string letters = "abcdefghijklmnopqrstu";
+    for (std::size_t size = 1; size <= letters.size(); ++size) {
+        const std::string name = letters.substr(0, size);
+        for (std::size_t changed = 0; changed < size; ++changed) {
+            std::string other = name;
+            other[changed] = 'Z';
+            for (const std::string* bound : {&name, static_cast<const std::string*>(&other)}) {
+                env.PushCallStackItem("?f()", true);
+                ASSERT_NE(env.AddNewFrameVariable(*bound, kelInterpreterValue(1), "1"), nullptr);
+                EXPECT_EQ(env.GetActCallStackItem()->GetInfoString(), "?f(): " + *bound + "{int}=1");
+                env.PopCallStackItem();
+            }
+        }
+    }
+}
+
+// A frame variable of a type, new or in storage that a frame kept, starts as a new
+// value of that type.
+TEST(kelInterpreterEnvironmentTest, FrameVariablesOfATypeStartAsNewValuesOfIt)
+{
+    const kelInterpreterType types[] = {
+        kelInterpreterType(TYPE_INT),
+        kelInterpreterType(TYPE_DOUBLE, 0, false, "", true),
+        kelInterpreterType(TYPE_STRING),
+        kelInterpreterType(TYPE_CHAR, 1),
+        kelInterpreterType(TYPE_OBJECT, 0, false, "A"),
+        kelInterpreterType(TYPE_OBJECT, 1, false, "A"),
+        kelInterpreterType(TYPE_OBJECT, -1, false, "A"),
+        kelInterpreterType(TYPE_ARRAY),
+        kelInterpreterType(TYPE_INT, 0, true),
+        kelInterpreterType(TYPE_FUNCTION),
+    };
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    for (int round = 0; round < 3; ++round) {
+        env.PushCallStackItem("?f()", true);
+        int index = 0;
+        for (const kelInterpreterType& type : types) {
+            SCOPED_TRACE(type.GetTypeString());
+            const kelInterpreterValue expected(type);
+            // The first round's names, then others twice.
+            const std::string name = "v" + std::to_string(++index) + "_" + std::to_string((round + 1) / 2);
+            kelInterpreterValue* made = env.AddNewFrameVariable(name, type, "");
+            ASSERT_NE(made, nullptr);
+            EXPECT_TRUE(made->GetInterpreterTypeRef() == expected.GetInterpreterTypeRef());
+            EXPECT_EQ(made->IsConst(), expected.IsConst());
+            EXPECT_EQ(made->GetSizeofValue(), expected.GetSizeofValue());
+            EXPECT_EQ(made->GetObjectCallStackItem() != nullptr, expected.GetObjectCallStackItem() != nullptr);
+            if (!type.IsReference() && type.GetType() != TYPE_OBJECT && type.GetType() != TYPE_ARRAY) {
+                EXPECT_EQ(made->GetString(), expected.GetString());
+            }
+        }
+        env.PopCallStackItem();
+    }
+}
+
 TEST(kelInterpreterEnvironmentTest, CopiesKeepFramesOfTheirOwn)
 {
     kelInterpreterEnvironment env;
