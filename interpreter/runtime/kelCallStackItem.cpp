@@ -212,6 +212,20 @@ public:
         result = copy;
     }
 
+    bool ReadPlainInt(std::size_t index, std::int32_t& bits) const
+    {
+        const std::uint8_t kind = m_pKinds[index];
+        if (kind == kOwnValue || !m_Types[kind].bPlain)
+            return false;
+        const kelInterpreterType& type = m_Types[kind].type;
+        if (type.GetType() != TYPE_INT || type.GetPointerLevel() != 0 || type.IsReference())
+            return false;
+        kelInterpreterValue::Payload payload;
+        payload.nRaw = m_pPayloads[index];
+        bits = payload.words.nLow;
+        return true;
+    }
+
     bool Assign(std::size_t index, const kelInterpreterValue& source)
     {
         const std::uint8_t kind = m_pKinds[index];
@@ -774,6 +788,11 @@ void kelCallStackItem::CopyArrayElement(std::size_t index, kelInterpreterValue& 
 bool kelCallStackItem::AssignArrayElement(std::size_t index, const kelInterpreterValue& source)
 {
     return m_pElements->Assign(index, source);
+}
+
+bool kelCallStackItem::ReadPlainIntElement(std::size_t index, std::int32_t& bits) const
+{
+    return m_pElements && index < m_pElements->Size() && m_pElements->ReadPlainInt(index, bits);
 }
 
 bool kelCallStackItem::UpdateArrayElement(std::size_t index, ElementUpdate update, void* context)

@@ -634,6 +634,27 @@ bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInte
                        });
 }
 
+bool kelArrayElementNode::ReadPlainIntElement(int position, kelInterpreterEnvironment& env, int& bits)
+{
+    kelInterpreterNode* left = GetLeftNode();
+    if (!left || !GetRightNode() || position < 0)
+        return false;
+    Value* variable = FindContainerVariable(left, env);
+    if (!variable)
+        return false;
+    const Value* stored = StoredValue(*variable);
+    if (!stored || !stored->IsArray())
+        return false;
+    const kelHandle<kelCallStackItem>* item = stored->GetObjectCallStackItem();
+    if (!item || !item->GetPtr())
+        return false;
+    std::int32_t element;
+    if (!(*item)->ReadPlainIntElement(static_cast<std::size_t>(position), element))
+        return false;
+    bits = element;
+    return true;
+}
+
 bool kelArrayElementNode::AssignElement(const kelInterpreterValue& value, bool& assigned,
                                         kelInterpreterEnvironment& env)
 {

@@ -51,7 +51,21 @@ enum kelChildKind
     /// A `kelAddOperatorNode`.
     CHILD_ADD,
     /// A `kelSubOperatorNode`.
-    CHILD_SUB
+    CHILD_SUB,
+    /// A `kelMultOperatorNode`.
+    CHILD_MULT,
+    /// A `kelDivOperatorNode`.
+    CHILD_DIV,
+    /// A `kelModOperatorNode`.
+    CHILD_MOD,
+    /// A `kelShiftOperatorNode`.
+    CHILD_SHIFT,
+    /// A `kelBinAndOperatorNode`.
+    CHILD_BIN_AND,
+    /// A `kelBinOrOperatorNode`.
+    CHILD_BIN_OR,
+    /// A `kelParenthisNode`.
+    CHILD_PARENTHESIS
 };
 
 /// A node with two owned children, left and right, either of which may be absent.
