@@ -116,8 +116,9 @@ public:
     bool AssignArrayElement(std::size_t index, const kelInterpreterValue& source);
     /// The bits of element `index` of a declared array when it is a plain int (kind
     /// int, no pointer, no reference), read in place; false for any other element
-    /// and for an index beyond the elements.
-    bool ReadPlainIntElement(std::size_t index, std::int32_t& bits) const;
+    /// and for an index beyond the elements. `bare` tells whether the element's type
+    /// is int itself, without a name or const.
+    bool ReadPlainIntElement(std::size_t index, std::int32_t& bits, bool& bare) const;
     /// A change made to an element, with the context its caller gives.
     typedef bool (*ElementUpdate)(kelInterpreterValue& element, void* context);
     /// Runs `update` on store element `index` and keeps what it leaves there; it may

@@ -212,7 +212,7 @@ public:
         result = copy;
     }
 
-    bool ReadPlainInt(std::size_t index, std::int32_t& bits) const
+    bool ReadPlainInt(std::size_t index, std::int32_t& bits, bool& bare) const
     {
         const std::uint8_t kind = m_pKinds[index];
         if (kind == kOwnValue || !m_Types[kind].bPlain)
@@ -223,6 +223,7 @@ public:
         kelInterpreterValue::Payload payload;
         payload.nRaw = m_pPayloads[index];
         bits = payload.words.nLow;
+        bare = !type.IsConst() && type.HasSameName(kelInterpreterType(TYPE_INT));
         return true;
     }
 
@@ -790,9 +791,9 @@ bool kelCallStackItem::AssignArrayElement(std::size_t index, const kelInterprete
     return m_pElements->Assign(index, source);
 }
 
-bool kelCallStackItem::ReadPlainIntElement(std::size_t index, std::int32_t& bits) const
+bool kelCallStackItem::ReadPlainIntElement(std::size_t index, std::int32_t& bits, bool& bare) const
 {
-    return m_pElements && index < m_pElements->Size() && m_pElements->ReadPlainInt(index, bits);
+    return m_pElements && index < m_pElements->Size() && m_pElements->ReadPlainInt(index, bits, bare);
 }
 
 bool kelCallStackItem::UpdateArrayElement(std::size_t index, ElementUpdate update, void* context)

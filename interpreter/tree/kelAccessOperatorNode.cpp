@@ -634,7 +634,7 @@ bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInte
                        });
 }
 
-bool kelArrayElementNode::ReadPlainIntElement(int position, kelInterpreterEnvironment& env, int& bits)
+bool kelArrayElementNode::ReadPlainIntElement(int position, kelInterpreterEnvironment& env, int& bits, bool& bare)
 {
     kelInterpreterNode* left = GetLeftNode();
     if (!left || !GetRightNode() || position < 0)
@@ -642,14 +642,14 @@ bool kelArrayElementNode::ReadPlainIntElement(int position, kelInterpreterEnviro
     Value* variable = FindContainerVariable(left, env);
     if (!variable)
         return false;
-    const Value* stored = StoredValue(*variable);
+    const Value* stored = variable->IsReference() ? StoredValue(*variable) : variable;
     if (!stored || !stored->IsArray())
         return false;
     const kelHandle<kelCallStackItem>* item = stored->GetObjectCallStackItem();
     if (!item || !item->GetPtr())
         return false;
     std::int32_t element;
-    if (!(*item)->ReadPlainIntElement(static_cast<std::size_t>(position), element))
+    if (!(*item)->ReadPlainIntElement(static_cast<std::size_t>(position), element, bare))
         return false;
     bits = element;
     return true;

@@ -72,8 +72,9 @@ public:
     /// The element `position` of the array that a plain variable on the left holds,
     /// when it is a plain int, read in place as executing the node in value mode
     /// would copy it; false where the node has to run to tell (any other array side,
-    /// a position beyond the declared elements, any other element).
-    bool ReadPlainIntElement(int position, kelInterpreterEnvironment& env, int& bits);
+    /// a position beyond the declared elements, any other element). `bare` tells
+    /// whether the element's type is int itself, without a name or const.
+    bool ReadPlainIntElement(int position, kelInterpreterEnvironment& env, int& bits, bool& bare);
 
     /// The node as an element access when it is one of this very class; null otherwise.
     static kelArrayElementNode* FromNode(kelInterpreterNode* node)

@@ -533,8 +533,9 @@ TARVO_NOINLINE bool ReadIntTree(kelInterpreterNode* node, int kind, kelInterpret
         kelArrayElementNode& access = *static_cast<kelArrayElementNode*>(node);
         kelInterpreterNode* index = access.GetRightNode();
         int position;
+        bool bare;
         return index && ReadIntTreeInline(index, access.GetRightKind(), env, depth + 1, position) &&
-               access.ReadPlainIntElement(position, env, bits);
+               access.ReadPlainIntElement(position, env, bits, bare);
     }
     const kelForkNode& fork = *static_cast<kelForkNode*>(node);
     kelInterpreterNode* left = fork.GetLeftNode();
@@ -543,6 +544,18 @@ TARVO_NOINLINE bool ReadIntTree(kelInterpreterNode* node, int kind, kelInterpret
     int b;
     return left && right && ReadIntTreeInline(left, fork.GetLeftKind(), env, depth + 1, a) &&
            ReadIntTreeInline(right, fork.GetRightKind(), env, depth + 1, b) && CombineIntTree(node, kind, a, b, bits);
+}
+
+// The value that executing the element access `access` in value mode would copy,
+// read in place, when it is an int whose type is int itself: a new int then makes
+// the same value. False where the access has to run.
+TARVO_NOINLINE bool ReadBareIntElement(kelArrayElementNode& access, kelInterpreterEnvironment& env, int& bits)
+{
+    kelInterpreterNode* index = access.GetRightNode();
+    int position;
+    bool bare = false;
+    return index && ReadIntTreeInline(index, access.GetRightKind(), env, 0, position) &&
+           access.ReadPlainIntElement(position, env, bits, bare) && bare;
 }
 
 // Executes an infix operator: two operands that read as plain ints without
@@ -632,13 +645,13 @@ inline void StepValue(Value& target, int step, bool prefix, Value& result)
 {
     // A stored plain int, the usual loop counter, steps in place.
     Value* stored = target.GetAddress();
-    if (stored && IsPlainInt(*stored)) {
+    if (stored && stored->IsPlainInt()) {
         const std::uint32_t old = Bits(*stored);
         if (!prefix)
-            result = Value(ToInt(old));
-        stored->CastAndAssign(Value(ToInt(old + static_cast<std::uint32_t>(step))));
+            result.AssignInt(ToInt(old));
+        stored->SetPlainInt(ToInt(old + static_cast<std::uint32_t>(step)));
         if (prefix)
-            result = Value(ReadInt(*stored));
+            result.AssignInt(ReadInt(*stored));
         return;
     }
     const std::uint32_t old = Bits(target);
@@ -1343,12 +1356,25 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
     const Value* source = &copy;
     const int rightKind = GetRightKind();
     int bits;
-    if (rightKind == CHILD_CONSTANT && !static_cast<kelConstantNode*>(right)->GetValue().IsReference())
+    if (rightKind == CHILD_CONSTANT && !static_cast<kelConstantNode*>(right)->GetValue().IsReference()) {
         source = &static_cast<kelConstantNode*>(right)->GetValue();
-    else if (IsIntOperatorKind(rightKind) && ReadIntTree(right, rightKind, env, 0, bits))
+    } else if (IsIntOperatorKind(rightKind) && ReadIntTree(right, rightKind, env, 0, bits)) {
+        // A new plain int for a variable that holds a plain int is written in place,
+        // as converting it would write it.
+        if (GetLeftKind() == CHILD_VARIABLE) {
+            Value* stored = static_cast<kelVariableNode*>(left)->FindStoredValue(env);
+            if (stored && stored->IsPlainInt()) {
+                stored->SetPlainInt(bits);
+                result.AssignInt(bits);
+                return true;
+            }
+        }
         copy = Value(bits);
-    else if (!EvaluateOperand(right, copy, env))
+    } else if (rightKind == CHILD_ARRAY_ELEMENT && ReadBareIntElement(*static_cast<kelArrayElementNode*>(right), env, bits)) {
+        copy = Value(bits);
+    } else if (!EvaluateOperand(right, copy, env)) {
         return false;
+    }
     const Value& value = *source;
     // An array element takes the value in its array's store, without a reference.
     if (GetLeftKind() == CHILD_ARRAY_ELEMENT) {
