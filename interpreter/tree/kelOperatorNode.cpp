@@ -546,6 +546,36 @@ TARVO_NOINLINE bool ReadIntTree(kelInterpreterNode* node, int kind, kelInterpret
            ReadIntTreeInline(right, fork.GetRightKind(), env, depth + 1, b) && CombineIntTree(node, kind, a, b, bits);
 }
 
+// Whether `node`, of the child kind `kind`, and everything below it are of the
+// kinds ReadIntTree reads, within the depth it reads to.
+bool HasIntTreeShape(const kelInterpreterNode* node, int kind, int depth)
+{
+    switch (kind) {
+    case CHILD_CONSTANT:
+    case CHILD_VARIABLE:
+        return true;
+    case CHILD_OTHER:
+        return false;
+    case CHILD_PARENTHESIS: {
+        const kelParenthisNode& parenthesis = *static_cast<const kelParenthisNode*>(node);
+        return parenthesis.GetInnerNode() &&
+               HasIntTreeShape(parenthesis.GetInnerNode(), parenthesis.GetInnerKind(), depth);
+    }
+    default:
+        break;
+    }
+    if (depth >= g_nMaxIntTreeDepth)
+        return false;
+    const kelForkNode& fork = *static_cast<const kelForkNode*>(node);
+    const kelInterpreterNode* left = fork.GetLeftNode();
+    const kelInterpreterNode* right = fork.GetRightNode();
+    if (!left || !right)
+        return false;
+    if (kind == CHILD_ARRAY_ELEMENT)
+        return fork.GetLeftKind() == CHILD_VARIABLE && HasIntTreeShape(right, fork.GetRightKind(), depth + 1);
+    return HasIntTreeShape(left, fork.GetLeftKind(), depth + 1) && HasIntTreeShape(right, fork.GetRightKind(), depth + 1);
+}
+
 // The value that executing the element access `access` in value mode would copy,
 // read in place, when it is an int whose type is int itself: a new int then makes
 // the same value. False where the access has to run.
@@ -566,7 +596,8 @@ TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value&
 {
     int left;
     int right;
-    if (mode == EXECUTE_VALUE && ReadIntTreeInline(node.GetLeftNode(), node.GetLeftKind(), env, 0, left) &&
+    if (mode == EXECUTE_VALUE && node.HasIntTreeOperands() &&
+        ReadIntTreeInline(node.GetLeftNode(), node.GetLeftKind(), env, 0, left) &&
         ReadIntTreeInline(node.GetRightNode(), node.GetRightKind(), env, 0, right)) {
         result = ints(left, right, env);
         return true;
@@ -864,6 +895,16 @@ int kelForkNode::KindOfChild(const kelInterpreterNode* node)
     if (type == &typeid(kelBinOrOperatorNode))
         return CHILD_BIN_OR;
     return CHILD_OTHER;
+}
+
+bool kelForkNode::NoteIntTreeOperands() const
+{
+    if (m_nIntTree == INT_TREE_NO)
+        return false;
+    const bool yes = m_pLeft && m_pRight && HasIntTreeShape(m_pLeft, m_nLeftKind, 0) &&
+                     HasIntTreeShape(m_pRight, m_nRightKind, 0);
+    m_nIntTree = yes ? INT_TREE_YES : INT_TREE_NO;
+    return yes;
 }
 
 kelForkNode::~kelForkNode()
@@ -1358,7 +1399,8 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
     int bits;
     if (rightKind == CHILD_CONSTANT && !static_cast<kelConstantNode*>(right)->GetValue().IsReference()) {
         source = &static_cast<kelConstantNode*>(right)->GetValue();
-    } else if (IsIntOperatorKind(rightKind) && ReadIntTree(right, rightKind, env, 0, bits)) {
+    } else if (IsIntOperatorKind(rightKind) && static_cast<kelForkNode*>(right)->HasIntTreeOperands() &&
+               ReadIntTree(right, rightKind, env, 0, bits)) {
         // A new plain int for a variable that holds a plain int is written in place,
         // as converting it would write it.
         if (GetLeftKind() == CHILD_VARIABLE) {

@@ -88,12 +88,14 @@ public:
     {
         m_pLeft = left;
         m_nLeftKind = static_cast<unsigned char>(KindOfChild(left));
+        m_nIntTree = INT_TREE_UNKNOWN;
     }
     /// Takes ownership of `right`; the previous right child is not deleted.
     void SetRightNode(kelInterpreterNode* right)
     {
         m_pRight = right;
         m_nRightKind = static_cast<unsigned char>(KindOfChild(right));
+        m_nIntTree = INT_TREE_UNKNOWN;
     }
     /// The `kelChildKind` of the left child.
     int GetLeftKind() const { return m_nLeftKind; }
@@ -101,15 +103,30 @@ public:
     int GetRightKind() const { return m_nRightKind; }
     /// The `kelChildKind` of any node (`CHILD_OTHER` for null).
     static int KindOfChild(const kelInterpreterNode* node);
+    /// Whether both children and all nodes below them are of the classes whose int
+    /// values operators read without executing them (literals, variables,
+    /// parentheses, int operators, element accesses of a variable), so that
+    /// reading them may give the operands' ints. Worked out on the first call and
+    /// kept; a child attached anew is looked at again.
+    bool HasIntTreeOperands() const
+    {
+        return m_nIntTree == INT_TREE_YES || NoteIntTreeOperands();
+    }
 
 private:
     kelForkNode(const kelForkNode&) = delete;
     kelForkNode& operator=(const kelForkNode&) = delete;
 
-    // The kinds of the children, known when they are attached. Declared first, they
-    // fill the room the base class leaves at its end.
+    enum IntTree { INT_TREE_UNKNOWN, INT_TREE_YES, INT_TREE_NO };
+    // HasIntTreeOperands beyond a known yes: a known no, or the first look.
+    bool NoteIntTreeOperands() const;
+
+    // The kinds of the children, known when they are attached, and what
+    // HasIntTreeOperands found. Declared first, they fill the room the base class
+    // leaves at its end.
     unsigned char m_nLeftKind;
     unsigned char m_nRightKind;
+    mutable unsigned char m_nIntTree = INT_TREE_UNKNOWN;
     kelInterpreterNode* m_pLeft;
     kelInterpreterNode* m_pRight;
 };
