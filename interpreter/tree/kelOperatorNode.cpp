@@ -588,6 +588,20 @@ TARVO_NOINLINE bool ReadBareIntElement(kelArrayElementNode& access, kelInterpret
            access.ReadPlainIntElement(position, env, bits, bare) && bare;
 }
 
+// ReadIntTree for an operator that can also execute itself, which reads its
+// operands the same way: a tree whose operands held other values than plain ints
+// the last time is left to it, instead of being read twice.
+TARVO_INLINE bool ReadIntTreeFirst(const kelForkNode& node, int kind, kelInterpreterEnvironment& env, int& bits)
+{
+    if (!node.IsIntTreeLikely())
+        return false;
+    kelInterpreterNode* tree = const_cast<kelForkNode*>(&node);
+    if (ReadIntTree(tree, kind, env, 0, bits))
+        return true;
+    node.NoteIntTreeMissed();
+    return false;
+}
+
 // Executes an infix operator: two operands that read as plain ints without
 // executing anything are combined here; everything else takes the general path.
 template <class IntOperation, class Combination>
@@ -599,6 +613,7 @@ TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value&
     if (mode == EXECUTE_VALUE && node.HasIntTreeOperands() &&
         ReadIntTreeInline(node.GetLeftNode(), node.GetLeftKind(), env, 0, left) &&
         ReadIntTreeInline(node.GetRightNode(), node.GetRightKind(), env, 0, right)) {
+        node.NoteIntTreeFound();
         result = ints(left, right, env);
         return true;
     }
@@ -899,8 +914,8 @@ int kelForkNode::KindOfChild(const kelInterpreterNode* node)
 
 bool kelForkNode::NoteIntTreeOperands() const
 {
-    if (m_nIntTree == INT_TREE_NO)
-        return false;
+    if (m_nIntTree != INT_TREE_UNKNOWN)
+        return m_nIntTree == INT_TREE_MISSED;
     const bool yes = m_pLeft && m_pRight && HasIntTreeShape(m_pLeft, m_nLeftKind, 0) &&
                      HasIntTreeShape(m_pRight, m_nRightKind, 0);
     m_nIntTree = yes ? INT_TREE_YES : INT_TREE_NO;
@@ -1399,8 +1414,7 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
     int bits;
     if (rightKind == CHILD_CONSTANT && !static_cast<kelConstantNode*>(right)->GetValue().IsReference()) {
         source = &static_cast<kelConstantNode*>(right)->GetValue();
-    } else if (IsIntOperatorKind(rightKind) && static_cast<kelForkNode*>(right)->HasIntTreeOperands() &&
-               ReadIntTree(right, rightKind, env, 0, bits)) {
+    } else if (IsIntOperatorKind(rightKind) && ReadIntTreeFirst(*static_cast<kelForkNode*>(right), rightKind, env, bits)) {
         // A new plain int for a variable that holds a plain int is written in place,
         // as converting it would write it.
         if (GetLeftKind() == CHILD_VARIABLE) {

@@ -112,13 +112,32 @@ public:
     {
         return m_nIntTree == INT_TREE_YES || NoteIntTreeOperands();
     }
+    /// HasIntTreeOperands, unless the operands held other values than plain ints
+    /// when a reading was last noted as missed and no reading has found ints since:
+    /// whether a caller that can also let the node execute is to read them first.
+    bool IsIntTreeLikely() const
+    {
+        return m_nIntTree == INT_TREE_YES || (m_nIntTree == INT_TREE_UNKNOWN && NoteIntTreeOperands());
+    }
+    /// Notes that reading the operands found other values than plain ints.
+    void NoteIntTreeMissed() const
+    {
+        if (m_nIntTree == INT_TREE_YES)
+            m_nIntTree = INT_TREE_MISSED;
+    }
+    /// Notes that reading the operands found plain ints.
+    void NoteIntTreeFound() const
+    {
+        if (m_nIntTree == INT_TREE_MISSED)
+            m_nIntTree = INT_TREE_YES;
+    }
 
 private:
     kelForkNode(const kelForkNode&) = delete;
     kelForkNode& operator=(const kelForkNode&) = delete;
 
-    enum IntTree { INT_TREE_UNKNOWN, INT_TREE_YES, INT_TREE_NO };
-    // HasIntTreeOperands beyond a known yes: a known no, or the first look.
+    enum IntTree { INT_TREE_UNKNOWN, INT_TREE_YES, INT_TREE_NO, INT_TREE_MISSED };
+    // HasIntTreeOperands beyond a known yes: a known no or a miss, or the first look.
     bool NoteIntTreeOperands() const;
 
     // The kinds of the children, known when they are attached, and what
