@@ -215,15 +215,12 @@ public:
     bool ReadPlainInt(std::size_t index, std::int32_t& bits, bool& bare) const
     {
         const std::uint8_t kind = m_pKinds[index];
-        if (kind == kOwnValue || !m_Types[kind].bPlain)
-            return false;
-        const kelInterpreterType& type = m_Types[kind].type;
-        if (type.GetType() != TYPE_INT || type.GetPointerLevel() != 0 || type.IsReference())
+        if (kind == kOwnValue || !m_Types[kind].bPlainInt)
             return false;
         kelInterpreterValue::Payload payload;
         payload.nRaw = m_pPayloads[index];
         bits = payload.words.nLow;
-        bare = !type.IsConst() && type.HasSameName(kelInterpreterType(TYPE_INT));
+        bare = m_Types[kind].bBareInt;
         return true;
     }
 
@@ -305,12 +302,20 @@ private:
         // The size of a value of the type in the state it starts in; for a plain
         // type the size of every value of it.
         int nSize;
+        // Whether the type is a plain int (kind int, no pointer, no reference), and
+        // int itself, without a name or const.
+        bool bPlainInt;
+        bool bBareInt;
     };
 
     std::size_t AddType(const kelInterpreterType& type)
     {
         const kelInterpreterValue sample(type);
-        m_Types.push_back(TypeEntry{type, IsPlainType(type), sample.GetSizeofValue()});
+        const bool plain = IsPlainType(type);
+        const bool plainInt =
+            plain && type.GetType() == TYPE_INT && type.GetPointerLevel() == 0 && !type.IsReference();
+        const bool bareInt = plainInt && !type.IsConst() && type.HasSameName(kelInterpreterType(TYPE_INT));
+        m_Types.push_back(TypeEntry{type, plain, sample.GetSizeofValue(), plainInt, bareInt});
         return m_Types.size() - 1;
     }
 

@@ -637,10 +637,11 @@ bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInte
 bool kelArrayElementNode::ReadPlainIntElement(int position, kelInterpreterEnvironment& env, int& bits, bool& bare)
 {
     kelInterpreterNode* left = GetLeftNode();
-    if (!left || !GetRightNode() || position < 0)
+    if (!left || !GetRightNode() || position < 0 || GetLeftKind() != CHILD_VARIABLE)
         return false;
-    Value* variable = FindContainerVariable(left, env);
-    if (!variable)
+    // The array side as FindContainerVariable finds it, its node's class known.
+    Value* variable = LookUpVariable(*static_cast<kelVariableNode*>(left), env);
+    if (!variable || variable->IsConst())
         return false;
     const Value* stored = variable->IsReference() ? StoredValue(*variable) : variable;
     if (!stored || !stored->IsArray())
