@@ -1537,6 +1537,12 @@ bool kelNotOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
 {
     if (!RejectLValueMode(mode, env))
         return false;
+    // An operand that reads as a plain int is tested without a value of its own.
+    int bits;
+    if (GetRightNode() && ReadIntTreeInline(GetRightNode(), GetRightKind(), env, 0, bits)) {
+        result = Value(bits == 0);
+        return true;
+    }
     Value operand;
     if (!ExecuteOperand(*this, operand, env))
         return false;
