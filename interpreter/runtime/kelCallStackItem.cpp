@@ -224,6 +224,18 @@ public:
         return true;
     }
 
+    // What Assign does with a new int for an element of the type int itself: the
+    // element keeps its type and takes the int's payload.
+    bool WriteBareInt(std::size_t index, std::int32_t bits)
+    {
+        const std::uint8_t kind = m_pKinds[index];
+        if (kind == kOwnValue || !m_Types[kind].bBareInt)
+            return false;
+        const kelInterpreterValue value(static_cast<int>(bits));
+        m_pPayloads[index] = value.m_Payload.nRaw;
+        return true;
+    }
+
     bool Assign(std::size_t index, const kelInterpreterValue& source)
     {
         const std::uint8_t kind = m_pKinds[index];
@@ -799,6 +811,11 @@ bool kelCallStackItem::AssignArrayElement(std::size_t index, const kelInterprete
 bool kelCallStackItem::ReadPlainIntElement(std::size_t index, std::int32_t& bits, bool& bare) const
 {
     return m_pElements && index < m_pElements->Size() && m_pElements->ReadPlainInt(index, bits, bare);
+}
+
+bool kelCallStackItem::WriteBareIntElement(std::size_t index, std::int32_t bits)
+{
+    return m_pElements && index < m_pElements->Size() && m_pElements->WriteBareInt(index, bits);
 }
 
 bool kelCallStackItem::UpdateArrayElement(std::size_t index, ElementUpdate update, void* context)

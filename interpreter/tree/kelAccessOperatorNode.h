@@ -75,6 +75,17 @@ public:
     /// a position beyond the declared elements, any other element). `bare` tells
     /// whether the element's type is int itself, without a name or const.
     bool ReadPlainIntElement(int position, kelInterpreterEnvironment& env, int& bits, bool& bare);
+    /// Assigns the new int `bits` to the element `position` of that array, as
+    /// `AssignElement` does, when the element is a plain int whose type is int
+    /// itself; false, changing nothing, where `AssignElement` has to run.
+    bool AssignBareIntElement(int position, kelInterpreterEnvironment& env, int bits);
+
+private:
+    // The item of the array that a plain variable that is not const holds on the
+    // left, found in place; null where the node has to run to find it.
+    kelCallStackItem* FindPlainArrayItem(kelInterpreterEnvironment& env);
+
+public:
 
     /// The node as an element access when it is one of this very class; null otherwise.
     static kelArrayElementNode* FromNode(kelInterpreterNode* node)

@@ -602,6 +602,24 @@ TARVO_INLINE bool ReadIntTreeFirst(const kelForkNode& node, int kind, kelInterpr
     return false;
 }
 
+// Whether a value is a plain int of the type int itself, without a name or const,
+// as a new int is.
+TARVO_INLINE bool IsBareInt(const Value& value)
+{
+    return value.IsPlainInt() && !value.IsConst() && value.GetInterpreterTypeRef().HasSameName(kelInterpreterType(TYPE_INT));
+}
+
+// Assigns a new int to the element that `access` names, in place, when the index
+// reads as a plain int and the element is a plain int of the type int itself;
+// false, changing nothing, where the access has to run.
+TARVO_NOINLINE bool AssignBareIntElement(kelArrayElementNode& access, kelInterpreterEnvironment& env, int bits)
+{
+    kelInterpreterNode* index = access.GetRightNode();
+    int position;
+    return index && ReadIntTreeInline(index, access.GetRightKind(), env, 0, position) &&
+           access.AssignBareIntElement(position, env, bits);
+}
+
 // Executes an infix operator: two operands that read as plain ints without
 // executing anything are combined here; everything else takes the general path.
 template <class IntOperation, class Combination>
@@ -1434,6 +1452,10 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
     const Value& value = *source;
     // An array element takes the value in its array's store, without a reference.
     if (GetLeftKind() == CHILD_ARRAY_ELEMENT) {
+        if (IsBareInt(value) && AssignBareIntElement(*static_cast<kelArrayElementNode*>(left), env, ReadInt(value))) {
+            result.AssignInt(ReadInt(value));
+            return true;
+        }
         bool assigned = false;
         if (!static_cast<kelArrayElementNode*>(left)->AssignElement(value, assigned, env))
             RaiseNoLValue(env);
