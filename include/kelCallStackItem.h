@@ -120,8 +120,8 @@ public:
     /// is int itself, without a name or const.
     bool ReadPlainIntElement(std::size_t index, std::int32_t& bits, bool& bare) const;
     /// Gives element `index` of a declared array the int `bits`, as assigning a new
-    /// int does, when the element is a plain int whose type is int itself; false,
-    /// changing nothing, for any other element and for an index beyond the elements.
+    /// int does, when the element is a plain int; false, changing nothing, for any
+    /// other element and for an index beyond the elements.
     bool WriteBareIntElement(std::size_t index, std::int32_t bits);
     /// A change made to an element, with the context its caller gives.
     typedef bool (*ElementUpdate)(kelInterpreterValue& element, void* context);

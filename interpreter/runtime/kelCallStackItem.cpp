@@ -224,15 +224,19 @@ public:
         return true;
     }
 
-    // What Assign does with a new int for an element of the type int itself: the
-    // element keeps its type and takes the int's payload.
+    // What Assign does with a new int for a plain int element: the element takes
+    // the int's type and payload.
     bool WriteBareInt(std::size_t index, std::int32_t bits)
     {
         const std::uint8_t kind = m_pKinds[index];
-        if (kind == kOwnValue || !m_Types[kind].bBareInt)
+        if (kind == kOwnValue || !m_Types[kind].bPlainInt)
             return false;
         const kelInterpreterValue value(static_cast<int>(bits));
+        const std::size_t intKind = m_Types[kind].bBareInt ? kind : FindType(value.m_Type);
+        if (intKind >= kOwnValue)
+            return false;
         m_pPayloads[index] = value.m_Payload.nRaw;
+        m_pKinds[index] = static_cast<std::uint8_t>(intKind);
         return true;
     }
 

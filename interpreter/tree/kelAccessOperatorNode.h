@@ -76,8 +76,8 @@ public:
     /// whether the element's type is int itself, without a name or const.
     bool ReadPlainIntElement(int position, kelInterpreterEnvironment& env, int& bits, bool& bare);
     /// Assigns the new int `bits` to the element `position` of that array, as
-    /// `AssignElement` does, when the element is a plain int whose type is int
-    /// itself; false, changing nothing, where `AssignElement` has to run.
+    /// `AssignElement` does, when the element is a plain int; false, changing
+    /// nothing, where `AssignElement` has to run.
     bool AssignBareIntElement(int position, kelInterpreterEnvironment& env, int bits);
 
 private:

@@ -610,8 +610,8 @@ TARVO_INLINE bool IsBareInt(const Value& value)
 }
 
 // Assigns a new int to the element that `access` names, in place, when the index
-// reads as a plain int and the element is a plain int of the type int itself;
-// false, changing nothing, where the access has to run.
+// reads as a plain int and the element is a plain int; false, changing nothing,
+// where the access has to run.
 TARVO_NOINLINE bool AssignBareIntElement(kelArrayElementNode& access, kelInterpreterEnvironment& env, int bits)
 {
     kelInterpreterNode* index = access.GetRightNode();
