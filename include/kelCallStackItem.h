@@ -116,6 +116,15 @@ public:
     void CopyArrayElement(std::size_t index, kelInterpreterValue& result) const;
     /// `CastAndAssign(source)` on store element `index`, with its answer.
     bool AssignArrayElement(std::size_t index, const kelInterpreterValue& source);
+    /// The bits of element `index` of a declared array when it is a plain int (kind
+    /// int, no pointer, no reference), read in place; false for any other element
+    /// and for an index beyond the elements. `bare` tells whether the element's type
+    /// is int itself, without a name or const.
+    bool ReadPlainIntElement(std::size_t index, std::int32_t& bits, bool& bare) const;
+    /// Gives element `index` of a declared array the int `bits`, as assigning a new
+    /// int does, when the element is a plain int; false, changing nothing, for any
+    /// other element and for an index beyond the elements.
+    bool WriteBareIntElement(std::size_t index, std::int32_t bits);
     /// A change made to an element, with the context its caller gives.
     typedef bool (*ElementUpdate)(kelInterpreterValue& element, void* context);
     /// Runs `update` on store element `index` and keeps what it leaves there; it may

@@ -260,6 +260,28 @@ public:
     {
         return m_nAnchorEpoch != 0 && m_Type.IsReference() && m_Payload.pTarget && !AnchoredTarget();
     }
+    /// Whether the value is a plain int: kind int, neither a pointer nor a reference.
+    TARVO_VALUE_INLINE bool IsPlainInt() const
+    {
+        return m_Type.GetType() == TYPE_INT && m_Type.GetPointerLevel() == 0 && !m_Type.IsReference();
+    }
+    /// Assigns `kelInterpreterValue(value)`, without making that value first.
+    TARVO_VALUE_INLINE void AssignInt(int value)
+    {
+        if (!m_Type.IsReference() && GetOwnedData() == OWNS_NOTHING) {
+            m_Type = kelInterpreterType(TYPE_INT);
+            SetWord(value);
+            m_nAnchorEpoch = 0;
+            return;
+        }
+        *this = kelInterpreterValue(value);
+    }
+    /// For a plain int: what `CastAndAssign(kelInterpreterValue(value))` does to it.
+    TARVO_VALUE_INLINE void SetPlainInt(int value)
+    {
+        m_Type = kelInterpreterType(TYPE_INT);
+        SetWord(value);
+    }
     /// A copy of a reference's target, or of the value itself.
     TARVO_VALUE_INLINE kelInterpreterValue CopyValue() const
     {

@@ -213,6 +213,34 @@ public:
         result = copy;
     }
 
+    bool ReadPlainInt(std::size_t index, std::int32_t& bits, bool& bare) const
+    {
+        const std::uint8_t kind = m_pKinds[index];
+        if (kind == kOwnValue || !m_Types[kind].bPlainInt)
+            return false;
+        kelInterpreterValue::Payload payload;
+        payload.nRaw = m_pPayloads[index];
+        bits = payload.words.nLow;
+        bare = m_Types[kind].bBareInt;
+        return true;
+    }
+
+    // What Assign does with a new int for a plain int element: the element takes
+    // the int's type and payload.
+    bool WriteBareInt(std::size_t index, std::int32_t bits)
+    {
+        const std::uint8_t kind = m_pKinds[index];
+        if (kind == kOwnValue || !m_Types[kind].bPlainInt)
+            return false;
+        const kelInterpreterValue value(static_cast<int>(bits));
+        const std::size_t intKind = m_Types[kind].bBareInt ? kind : FindType(value.m_Type);
+        if (intKind >= kOwnValue)
+            return false;
+        m_pPayloads[index] = value.m_Payload.nRaw;
+        m_pKinds[index] = static_cast<std::uint8_t>(intKind);
+        return true;
+    }
+
     bool Assign(std::size_t index, const kelInterpreterValue& source)
     {
         const std::uint8_t kind = m_pKinds[index];
@@ -291,12 +319,20 @@ private:
         // The size of a value of the type in the state it starts in; for a plain
         // type the size of every value of it.
         int nSize;
+        // Whether the type is a plain int (kind int, no pointer, no reference), and
+        // int itself, without a name or const.
+        bool bPlainInt;
+        bool bBareInt;
     };
 
     std::size_t AddType(const kelInterpreterType& type)
     {
         const kelInterpreterValue sample(type);
-        m_Types.push_back(TypeEntry{type, IsPlainType(type), sample.GetSizeofValue()});
+        const bool plain = IsPlainType(type);
+        const bool plainInt =
+            plain && type.GetType() == TYPE_INT && type.GetPointerLevel() == 0 && !type.IsReference();
+        const bool bareInt = plainInt && !type.IsConst() && type.HasSameName(kelInterpreterType(TYPE_INT));
+        m_Types.push_back(TypeEntry{type, plain, sample.GetSizeofValue(), plainInt, bareInt});
         return m_Types.size() - 1;
     }
 
@@ -913,6 +949,16 @@ void kelCallStackItem::CopyArrayElement(std::size_t index, kelInterpreterValue& 
 bool kelCallStackItem::AssignArrayElement(std::size_t index, const kelInterpreterValue& source)
 {
     return m_pElements->Assign(index, source);
+}
+
+bool kelCallStackItem::ReadPlainIntElement(std::size_t index, std::int32_t& bits, bool& bare) const
+{
+    return m_pElements && index < m_pElements->Size() && m_pElements->ReadPlainInt(index, bits, bare);
+}
+
+bool kelCallStackItem::WriteBareIntElement(std::size_t index, std::int32_t bits)
+{
+    return m_pElements && index < m_pElements->Size() && m_pElements->WriteBareInt(index, bits);
 }
 
 bool kelCallStackItem::UpdateArrayElement(std::size_t index, ElementUpdate update, void* context)

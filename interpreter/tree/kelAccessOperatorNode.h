@@ -77,6 +77,23 @@ public:
                        kelInterpreterEnvironment& env);
     /// Appends array + "[" + index + "]"; false when a side has no text.
     bool GenerateCppCode(std::string& out) override;
+    /// The element `position` of the array that a plain variable on the left holds,
+    /// when it is a plain int, read in place as executing the node in value mode
+    /// would copy it; false where the node has to run to tell (any other array side,
+    /// a position beyond the declared elements, any other element). `bare` tells
+    /// whether the element's type is int itself, without a name or const.
+    bool ReadPlainIntElement(int position, kelInterpreterEnvironment& env, int& bits, bool& bare);
+    /// Assigns the new int `bits` to the element `position` of that array, as
+    /// `AssignElement` does, when the element is a plain int; false, changing
+    /// nothing, where `AssignElement` has to run.
+    bool AssignBareIntElement(int position, kelInterpreterEnvironment& env, int bits);
+
+private:
+    // The item of the array that a plain variable that is not const holds on the
+    // left, found in place; null where the node has to run to find it.
+    kelCallStackItem* FindPlainArrayItem(kelInterpreterEnvironment& env);
+
+public:
 
     /// The node as an element access when it is one of this very class; null otherwise.
     static kelArrayElementNode* FromNode(kelInterpreterNode* node)

@@ -11,8 +11,12 @@
 
 namespace {
 
-// A condition holds when its value converts to a non-zero integer.
-bool IsTrue(const kelInterpreterValue& value)
+// A condition holds when its value converts to a non-zero integer. Inlined into
+// every loop and `if`: the bool of a comparison is read at once.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool IsTrue(const kelInterpreterValue& value)
 {
     return value.GetInt() != 0;
 }

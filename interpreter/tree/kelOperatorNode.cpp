@@ -427,35 +427,211 @@ TARVO_NOINLINE bool ExecuteInfixInGeneral(const kelForkNode& node, int mode, Val
     return CombineOperandsInOrder(operands, result, env, rightFirst, ints, combine);
 }
 
-// The plain int a leaf holds, read where it is without any search: a literal, or a
-// variable whose remembered lookup holds. False where the reading needs more; the
-// general path then reads the leaf again, which has no effects.
-TARVO_INLINE bool PeekPlainInt(kelInterpreterNode* node, int kind, const kelInterpreterEnvironment& env, int& bits)
+// The bits of an int as the unsigned word that int arithmetic runs on.
+TARVO_INLINE std::uint32_t Word(int value)
+{
+    return static_cast<std::uint32_t>(value);
+}
+
+// Whether a child kind is an int operator, whose value over two plain ints is a
+// new plain int.
+TARVO_INLINE bool IsIntOperatorKind(int kind)
+{
+    return kind >= CHILD_ADD && kind <= CHILD_BIN_OR;
+}
+
+// How deep the reading of int trees below goes; deeper trees are left to the
+// operators' own execution, which reads each part as deep again.
+constexpr int g_nMaxIntTreeDepth = 12;
+
+bool ReadIntTree(kelInterpreterNode* node, int kind, kelInterpreterEnvironment& env, int depth, int& bits);
+
+// The int of the int operator `node` of the kind `kind` over two plain ints, as its
+// Execute gives it; false where it would raise (a zero divisor), which is left to
+// Execute.
+TARVO_INLINE bool CombineIntTree(kelInterpreterNode* node, int kind, int a, int b, int& bits)
+{
+    switch (kind) {
+    case CHILD_ADD:
+        bits = ToInt(Word(a) + Word(b));
+        return true;
+    case CHILD_SUB:
+        bits = ToInt(Word(a) - Word(b));
+        return true;
+    case CHILD_MULT:
+        bits = ToInt(Word(a) * Word(b));
+        return true;
+    case CHILD_DIV:
+        if (b == 0)
+            return false;
+        // The most negative int divided by -1 wraps to itself instead of trapping.
+        bits = b == -1 ? ToInt(0u - Word(a)) : a / b;
+        return true;
+    case CHILD_MOD:
+        if (b == 0)
+            return false;
+        bits = b == -1 ? 0 : a % b;
+        return true;
+    case CHILD_SHIFT: {
+        const unsigned places = Word(b) & 31u;
+        bits = static_cast<kelShiftOperatorNode*>(node)->IsLeftShift() ? ToInt(Word(a) << places) : a >> places;
+        return true;
+    }
+    case CHILD_BIN_AND:
+        bits = ToInt(Word(a) & Word(b));
+        return true;
+    case CHILD_BIN_OR:
+        bits = ToInt(Word(a) | Word(b));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The plain int that executing `node` (of the child kind `kind`) in value mode
+// would give, read without executing anything: a literal, a variable, an expression
+// in parentheses, or an int operator over such operands, all holding plain ints.
+// Reading them has no effects, so the order does not matter. False where anything
+// else is met (the general path then executes the node as usual).
+TARVO_INLINE bool ReadIntTreeInline(kelInterpreterNode* node, int kind, kelInterpreterEnvironment& env, int depth,
+                                    int& bits)
 {
     const Value* leaf;
-    if (kind == CHILD_CONSTANT)
+    switch (kind) {
+    case CHILD_CONSTANT:
         leaf = &static_cast<kelConstantNode*>(node)->GetValue();
-    else if (kind == CHILD_VARIABLE)
-        leaf = static_cast<kelVariableNode*>(node)->FindRememberedVariable(env);
-    else
+        break;
+    case CHILD_VARIABLE:
+        leaf = static_cast<kelVariableNode*>(node)->FindVariable(env);
+        if (!leaf)
+            return false;
+        break;
+    case CHILD_OTHER:
         return false;
+    default:
+        return ReadIntTree(node, kind, env, depth, bits);
+    }
     // A plain int is no reference: it is the value the leaf's copy would be.
-    if (!leaf || !IsPlainInt(*leaf))
+    if (!IsPlainInt(*leaf))
         return false;
     bits = ReadInt(*leaf);
     return true;
 }
 
-// Executes an infix operator: two leaves holding plain ints, both read without a
-// search, are combined here; everything else takes the general path.
+// ReadIntTreeInline for the kinds that have operands.
+TARVO_NOINLINE bool ReadIntTree(kelInterpreterNode* node, int kind, kelInterpreterEnvironment& env, int depth,
+                                int& bits)
+{
+    if (kind == CHILD_PARENTHESIS) {
+        kelInterpreterNode* inner = static_cast<kelParenthisNode*>(node)->GetInnerNode();
+        return inner && ReadIntTreeInline(inner, static_cast<kelParenthisNode*>(node)->GetInnerKind(), env, depth, bits);
+    }
+    if (depth >= g_nMaxIntTreeDepth)
+        return false;
+    if (kind == CHILD_ARRAY_ELEMENT) {
+        // The index first: the element it names is read in place.
+        kelArrayElementNode& access = *static_cast<kelArrayElementNode*>(node);
+        kelInterpreterNode* index = access.GetRightNode();
+        int position;
+        bool bare;
+        return index && ReadIntTreeInline(index, access.GetRightKind(), env, depth + 1, position) &&
+               access.ReadPlainIntElement(position, env, bits, bare);
+    }
+    const kelForkNode& fork = *static_cast<kelForkNode*>(node);
+    kelInterpreterNode* left = fork.GetLeftNode();
+    kelInterpreterNode* right = fork.GetRightNode();
+    int a;
+    int b;
+    return left && right && ReadIntTreeInline(left, fork.GetLeftKind(), env, depth + 1, a) &&
+           ReadIntTreeInline(right, fork.GetRightKind(), env, depth + 1, b) && CombineIntTree(node, kind, a, b, bits);
+}
+
+// Whether `node`, of the child kind `kind`, and everything below it are of the
+// kinds ReadIntTree reads, within the depth it reads to.
+bool HasIntTreeShape(const kelInterpreterNode* node, int kind, int depth)
+{
+    switch (kind) {
+    case CHILD_CONSTANT:
+    case CHILD_VARIABLE:
+        return true;
+    case CHILD_OTHER:
+        return false;
+    case CHILD_PARENTHESIS: {
+        const kelParenthisNode& parenthesis = *static_cast<const kelParenthisNode*>(node);
+        return parenthesis.GetInnerNode() &&
+               HasIntTreeShape(parenthesis.GetInnerNode(), parenthesis.GetInnerKind(), depth);
+    }
+    default:
+        break;
+    }
+    if (depth >= g_nMaxIntTreeDepth)
+        return false;
+    const kelForkNode& fork = *static_cast<const kelForkNode*>(node);
+    const kelInterpreterNode* left = fork.GetLeftNode();
+    const kelInterpreterNode* right = fork.GetRightNode();
+    if (!left || !right)
+        return false;
+    if (kind == CHILD_ARRAY_ELEMENT)
+        return fork.GetLeftKind() == CHILD_VARIABLE && HasIntTreeShape(right, fork.GetRightKind(), depth + 1);
+    return HasIntTreeShape(left, fork.GetLeftKind(), depth + 1) && HasIntTreeShape(right, fork.GetRightKind(), depth + 1);
+}
+
+// The value that executing the element access `access` in value mode would copy,
+// read in place, when it is an int whose type is int itself: a new int then makes
+// the same value. False where the access has to run.
+TARVO_NOINLINE bool ReadBareIntElement(kelArrayElementNode& access, kelInterpreterEnvironment& env, int& bits)
+{
+    kelInterpreterNode* index = access.GetRightNode();
+    int position;
+    bool bare = false;
+    return index && ReadIntTreeInline(index, access.GetRightKind(), env, 0, position) &&
+           access.ReadPlainIntElement(position, env, bits, bare) && bare;
+}
+
+// ReadIntTree for an operator that can also execute itself, which reads its
+// operands the same way: a tree whose operands held other values than plain ints
+// the last time is left to it, instead of being read twice.
+TARVO_INLINE bool ReadIntTreeFirst(const kelForkNode& node, int kind, kelInterpreterEnvironment& env, int& bits)
+{
+    if (!node.IsIntTreeLikely())
+        return false;
+    kelInterpreterNode* tree = const_cast<kelForkNode*>(&node);
+    if (ReadIntTree(tree, kind, env, 0, bits))
+        return true;
+    node.NoteIntTreeMissed();
+    return false;
+}
+
+// Whether a value is a plain int of the type int itself, without a name or const,
+// as a new int is.
+TARVO_INLINE bool IsBareInt(const Value& value)
+{
+    return value.IsPlainInt() && !value.IsConst() && value.GetInterpreterTypeRef().HasSameName(kelInterpreterType(TYPE_INT));
+}
+
+// Assigns a new int to the element that `access` names, in place, when the index
+// reads as a plain int and the element is a plain int; false, changing nothing,
+// where the access has to run.
+TARVO_NOINLINE bool AssignBareIntElement(kelArrayElementNode& access, kelInterpreterEnvironment& env, int bits)
+{
+    kelInterpreterNode* index = access.GetRightNode();
+    int position;
+    return index && ReadIntTreeInline(index, access.GetRightKind(), env, 0, position) &&
+           access.AssignBareIntElement(position, env, bits);
+}
+
+// Executes an infix operator: two operands that read as plain ints without
+// executing anything are combined here; everything else takes the general path.
 template <class IntOperation, class Combination>
 TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value& result, kelInterpreterEnvironment& env,
                                        bool rightFirst, IntOperation ints, Combination combine)
 {
     int left;
     int right;
-    if (mode == EXECUTE_VALUE && PeekPlainInt(node.GetLeftNode(), node.GetLeftKind(), env, left) &&
-        PeekPlainInt(node.GetRightNode(), node.GetRightKind(), env, right)) {
+    if (mode == EXECUTE_VALUE && node.HasIntTreeOperands() &&
+        ReadIntTreeInline(node.GetLeftNode(), node.GetLeftKind(), env, 0, left) &&
+        ReadIntTreeInline(node.GetRightNode(), node.GetRightKind(), env, 0, right)) {
+        node.NoteIntTreeFound();
         result = ints(left, right, env);
         return true;
     }
@@ -463,10 +639,6 @@ TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value&
 }
 
 // The int results of two plain ints, as the general rules give them.
-TARVO_INLINE std::uint32_t Word(int value)
-{
-    return static_cast<std::uint32_t>(value);
-}
 
 inline Value AddInts(int a, int b, kelInterpreterEnvironment&)
 {
@@ -537,13 +709,13 @@ inline void StepValue(Value& target, int step, bool prefix, Value& result)
 {
     // A stored plain int, the usual loop counter, steps in place.
     Value* stored = target.GetAddress();
-    if (stored && IsPlainInt(*stored)) {
+    if (stored && stored->IsPlainInt()) {
         const std::uint32_t old = Bits(*stored);
         if (!prefix)
-            result = Value(ToInt(old));
-        stored->CastAndAssign(Value(ToInt(old + static_cast<std::uint32_t>(step))));
+            result.AssignInt(ToInt(old));
+        stored->SetPlainInt(ToInt(old + static_cast<std::uint32_t>(step)));
         if (prefix)
-            result = Value(ReadInt(*stored));
+            result.AssignInt(ReadInt(*stored));
         return;
     }
     const std::uint32_t old = Bits(target);
@@ -741,7 +913,31 @@ int kelForkNode::KindOfChild(const kelInterpreterNode* node)
         return CHILD_ADD;
     if (type == &typeid(kelSubOperatorNode))
         return CHILD_SUB;
+    if (type == &typeid(kelMultOperatorNode))
+        return CHILD_MULT;
+    if (type == &typeid(kelParenthisNode))
+        return CHILD_PARENTHESIS;
+    if (type == &typeid(kelModOperatorNode))
+        return CHILD_MOD;
+    if (type == &typeid(kelDivOperatorNode))
+        return CHILD_DIV;
+    if (type == &typeid(kelShiftOperatorNode))
+        return CHILD_SHIFT;
+    if (type == &typeid(kelBinAndOperatorNode))
+        return CHILD_BIN_AND;
+    if (type == &typeid(kelBinOrOperatorNode))
+        return CHILD_BIN_OR;
     return CHILD_OTHER;
+}
+
+bool kelForkNode::NoteIntTreeOperands() const
+{
+    if (m_nIntTree != INT_TREE_UNKNOWN)
+        return m_nIntTree == INT_TREE_MISSED;
+    const bool yes = m_pLeft && m_pRight && HasIntTreeShape(m_pLeft, m_nLeftKind, 0) &&
+                     HasIntTreeShape(m_pRight, m_nRightKind, 0);
+    m_nIntTree = yes ? INT_TREE_YES : INT_TREE_NO;
+    return yes;
 }
 
 kelForkNode::~kelForkNode()
@@ -1232,13 +1428,34 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
     // A literal is assigned from where it is stored, as the copy it would give.
     Value copy;
     const Value* source = &copy;
-    if (GetRightKind() == CHILD_CONSTANT && !static_cast<kelConstantNode*>(right)->GetValue().IsReference())
+    const int rightKind = GetRightKind();
+    int bits;
+    if (rightKind == CHILD_CONSTANT && !static_cast<kelConstantNode*>(right)->GetValue().IsReference()) {
         source = &static_cast<kelConstantNode*>(right)->GetValue();
-    else if (!EvaluateOperand(right, copy, env))
+    } else if (IsIntOperatorKind(rightKind) && ReadIntTreeFirst(*static_cast<kelForkNode*>(right), rightKind, env, bits)) {
+        // A new plain int for a variable that holds a plain int is written in place,
+        // as converting it would write it.
+        if (GetLeftKind() == CHILD_VARIABLE) {
+            Value* stored = static_cast<kelVariableNode*>(left)->FindStoredValue(env);
+            if (stored && stored->IsPlainInt()) {
+                stored->SetPlainInt(bits);
+                result.AssignInt(bits);
+                return true;
+            }
+        }
+        copy = Value(bits);
+    } else if (rightKind == CHILD_ARRAY_ELEMENT && ReadBareIntElement(*static_cast<kelArrayElementNode*>(right), env, bits)) {
+        copy = Value(bits);
+    } else if (!EvaluateOperand(right, copy, env)) {
         return false;
+    }
     const Value& value = *source;
     // An array element takes the value in its array's store, without a reference.
     if (GetLeftKind() == CHILD_ARRAY_ELEMENT) {
+        if (IsBareInt(value) && AssignBareIntElement(*static_cast<kelArrayElementNode*>(left), env, ReadInt(value))) {
+            result.AssignInt(ReadInt(value));
+            return true;
+        }
         bool assigned = false;
         if (!static_cast<kelArrayElementNode*>(left)->AssignElement(value, assigned, env))
             RaiseNoLValue(env);
@@ -1342,6 +1559,12 @@ bool kelNotOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
 {
     if (!RejectLValueMode(mode, env))
         return false;
+    // An operand that reads as a plain int is tested without a value of its own.
+    int bits;
+    if (GetRightNode() && ReadIntTreeInline(GetRightNode(), GetRightKind(), env, 0, bits)) {
+        result = Value(bits == 0);
+        return true;
+    }
     Value operand;
     if (!ExecuteOperand(*this, operand, env))
         return false;

@@ -51,7 +51,21 @@ enum kelChildKind
     /// A `kelAddOperatorNode`.
     CHILD_ADD,
     /// A `kelSubOperatorNode`.
-    CHILD_SUB
+    CHILD_SUB,
+    /// A `kelMultOperatorNode`.
+    CHILD_MULT,
+    /// A `kelDivOperatorNode`.
+    CHILD_DIV,
+    /// A `kelModOperatorNode`.
+    CHILD_MOD,
+    /// A `kelShiftOperatorNode`.
+    CHILD_SHIFT,
+    /// A `kelBinAndOperatorNode`.
+    CHILD_BIN_AND,
+    /// A `kelBinOrOperatorNode`.
+    CHILD_BIN_OR,
+    /// A `kelParenthisNode`.
+    CHILD_PARENTHESIS
 };
 
 /// A node with two owned children, left and right, either of which may be absent.
@@ -74,12 +88,14 @@ public:
     {
         m_pLeft = left;
         m_nLeftKind = static_cast<unsigned char>(KindOfChild(left));
+        m_nIntTree = INT_TREE_UNKNOWN;
     }
     /// Takes ownership of `right`; the previous right child is not deleted.
     void SetRightNode(kelInterpreterNode* right)
     {
         m_pRight = right;
         m_nRightKind = static_cast<unsigned char>(KindOfChild(right));
+        m_nIntTree = INT_TREE_UNKNOWN;
     }
     /// The `kelChildKind` of the left child.
     int GetLeftKind() const { return m_nLeftKind; }
@@ -87,15 +103,49 @@ public:
     int GetRightKind() const { return m_nRightKind; }
     /// The `kelChildKind` of any node (`CHILD_OTHER` for null).
     static int KindOfChild(const kelInterpreterNode* node);
+    /// Whether both children and all nodes below them are of the classes whose int
+    /// values operators read without executing them (literals, variables,
+    /// parentheses, int operators, element accesses of a variable), so that
+    /// reading them may give the operands' ints. Worked out on the first call and
+    /// kept; a child attached anew is looked at again.
+    bool HasIntTreeOperands() const
+    {
+        return m_nIntTree == INT_TREE_YES || NoteIntTreeOperands();
+    }
+    /// HasIntTreeOperands, unless the operands held other values than plain ints
+    /// when a reading was last noted as missed and no reading has found ints since:
+    /// whether a caller that can also let the node execute is to read them first.
+    bool IsIntTreeLikely() const
+    {
+        return m_nIntTree == INT_TREE_YES || (m_nIntTree == INT_TREE_UNKNOWN && NoteIntTreeOperands());
+    }
+    /// Notes that reading the operands found other values than plain ints.
+    void NoteIntTreeMissed() const
+    {
+        if (m_nIntTree == INT_TREE_YES)
+            m_nIntTree = INT_TREE_MISSED;
+    }
+    /// Notes that reading the operands found plain ints.
+    void NoteIntTreeFound() const
+    {
+        if (m_nIntTree == INT_TREE_MISSED)
+            m_nIntTree = INT_TREE_YES;
+    }
 
 private:
     kelForkNode(const kelForkNode&) = delete;
     kelForkNode& operator=(const kelForkNode&) = delete;
 
-    // The kinds of the children, known when they are attached. Declared first, they
-    // fill the room the base class leaves at its end.
+    enum IntTree { INT_TREE_UNKNOWN, INT_TREE_YES, INT_TREE_NO, INT_TREE_MISSED };
+    // HasIntTreeOperands beyond a known yes: a known no or a miss, or the first look.
+    bool NoteIntTreeOperands() const;
+
+    // The kinds of the children, known when they are attached, and what
+    // HasIntTreeOperands found. Declared first, they fill the room the base class
+    // leaves at its end.
     unsigned char m_nLeftKind;
     unsigned char m_nRightKind;
+    mutable unsigned char m_nIntTree = INT_TREE_UNKNOWN;
     kelInterpreterNode* m_pLeft;
     kelInterpreterNode* m_pRight;
 };

@@ -8,6 +8,7 @@
 #include "kelCallStackItem.h"
 #include "kelInterpreterEnvironment.h"
 #include "runtime/kelRuntimeError.h"
+#include "tree/kelOperatorNode.h"
 
 namespace {
 
@@ -214,7 +215,8 @@ bool kelThisNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterE
     return true;
 }
 
-kelParenthisNode::kelParenthisNode(kelInterpreterNode* inner) : kelInterpreterNode("ParenthisNode"), m_pInner(inner)
+kelParenthisNode::kelParenthisNode(kelInterpreterNode* inner)
+    : kelInterpreterNode("ParenthisNode"), m_pInner(inner), m_nInnerKind(kelForkNode::KindOfChild(inner))
 {
 }
 

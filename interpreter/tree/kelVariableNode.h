@@ -123,12 +123,16 @@ public:
 
     /// The parenthesised expression.
     kelInterpreterNode* GetInnerNode() const { return m_pInner; }
+    /// The node class of the inner expression as operators tell their children's
+    /// (a `kelChildKind`), known from the construction.
+    int GetInnerKind() const { return m_nInnerKind; }
 
 private:
     kelParenthisNode(const kelParenthisNode&) = delete;
     kelParenthisNode& operator=(const kelParenthisNode&) = delete;
 
     kelInterpreterNode* m_pInner;
+    int m_nInnerKind;
 };
 
 /// The script's `sizeof`: it really evaluates its operand, effects included, and

@@ -1079,3 +1079,37 @@ TEST(kelInterpreterValueTest, ValuesNeverCompareEqualAndHaveNoCppText)
 }
 
 } // namespace
+
+// AssignInt gives what assigning a new int value gives, whatever the value held;
+// SetPlainInt gives a plain int what converting a new int into it gives.
+TEST(kelInterpreterValueTest, AssignIntAndSetPlainIntMatchAssigningANewInt)
+{
+    kelInterpreterValue target(7);
+    const kelInterpreterType constInt(TYPE_INT, 0, false, "", true);
+    std::vector<kelInterpreterValue> starts;
+    starts.emplace_back();
+    starts.emplace_back(2.5);
+    starts.emplace_back("text");
+    starts.emplace_back(constInt);
+    kelInterpreterValue reference;
+    reference.SetRef(&target, target.GetInterpreterTypeRef());
+    starts.push_back(reference);
+    for (const kelInterpreterValue& start : starts) {
+        kelInterpreterValue assigned(start);
+        kelInterpreterValue expected(start);
+        assigned.AssignInt(-42);
+        expected = kelInterpreterValue(-42);
+        EXPECT_EQ(assigned.GetTypeString(), expected.GetTypeString()) << start.GetTypeString();
+        EXPECT_EQ(assigned.IsReference(), expected.IsReference()) << start.GetTypeString();
+        EXPECT_EQ(assigned.GetString(), expected.GetString()) << start.GetTypeString();
+    }
+
+    kelInterpreterValue stepped(constInt);
+    kelInterpreterValue converted(constInt);
+    stepped.SetPlainInt(9);
+    ASSERT_TRUE(converted.CastAndAssign(kelInterpreterValue(9)));
+    EXPECT_EQ(stepped.GetTypeString(), converted.GetTypeString());
+    EXPECT_EQ(stepped.GetInt(), 9);
+    EXPECT_TRUE(stepped.IsPlainInt());
+    EXPECT_FALSE(reference.IsPlainInt());
+}
