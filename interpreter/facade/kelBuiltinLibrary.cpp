@@ -173,19 +173,32 @@ typedef NativeFcnWrapper1<int, char*> TextToInt;
 
 namespace kelNative {
 
+// The string built-ins only read their texts, and nothing else runs while they do,
+// so a stored text is read in place without taking a share of it: the value it is
+// read from outlives the call unchanged. Any other value's string reading is copied,
+// up to its first NUL.
 template <class P>
 class Argument<P, TextParameter>
 {
 public:
-    explicit Argument(const kelInterpreterValue& value) : m_Text(value)
+    explicit Argument(const kelInterpreterValue& value)
     {
-        m_Value.text = std::string_view(m_Text.Data(), m_Text.Length());
+        std::size_t length = 0;
+        if (const char* stored = value.GetStoredText(length)) {
+            m_Value.text = std::string_view(stored, length);
+            return;
+        }
+        m_strCopy = value.GetString();
+        m_Value.text = std::string_view(m_strCopy);
+        m_Value.text = m_Value.text.substr(0, m_Value.text.find('\0'));
     }
+    Argument(const Argument&) = delete;
+    Argument& operator=(const Argument&) = delete;
     TextParameter& Get() { return m_Value; }
     kelInterpreterValue WrittenBack() const { return kelInterpreterValue(std::string(m_Value.text)); }
 
 private:
-    CText m_Text;
+    std::string m_strCopy;
     TextParameter m_Value;
 };
 
