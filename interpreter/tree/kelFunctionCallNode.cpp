@@ -524,7 +524,10 @@ public:
     Value* const* GetValues() const { return m_pValues; }
 
 private:
-    Value* Slot(int index) { return reinterpret_cast<Value*>(&m_Storage[static_cast<std::size_t>(index) * sizeof(Value)]); }
+    Value* Slot(int index)
+    {
+        return reinterpret_cast<Value*>(&m_Storage[static_cast<std::size_t>(index) * sizeof(Value)]);
+    }
 
     alignas(Value) unsigned char m_Storage[kelFramelessBody::MAX_FRAMELESS_ARGUMENTS * sizeof(Value)];
     Value* m_pValues[kelFramelessBody::MAX_FRAMELESS_ARGUMENTS];
@@ -550,6 +553,15 @@ void CastInto(FramelessArguments& bound, const kelInterpreterType& declared, con
 {
     const InterpreterValueType kind = declared.GetType();
     Value* value;
+    if (kind == TYPE_DOUBLE && declared.GetPointerLevel() == 0 && !declared.IsReference() && source &&
+        source->GetType() >= TYPE_BOOL && source->GetType() <= TYPE_INT && source->GetPointerLevel() == 0 &&
+        !source->IsReference()) {
+        // A bool, char or int cast into a double is its int reading as a double.
+        value = &bound.Add(source->GetDouble());
+        value->GetInterpreterTypeRef() = declared;
+        value->GetInterpreterTypeRef().SetConst(declared.IsConst());
+        return;
+    }
     if (kind >= TYPE_BOOL && kind <= TYPE_DOUBLE && declared.GetPointerLevel() == 0 && !declared.IsReference()) {
         value = &bound.Add(0);
         value->GetInterpreterTypeRef() = declared;

@@ -674,27 +674,45 @@ protected:
 
 TEST_F(FramelessCallTest, ArgumentsAreConvertedAsInAFrameWithoutOne)
 {
-    FramelessProbe& probe = DefineProbe({Param("d", kDouble), Param("n", kConstInt), Param("s", kString),
-                                         Param("c", kelInterpreterType(TYPE_CHAR))});
+    const kelInterpreterType kConstDouble(TYPE_DOUBLE, 0, false, "", true);
+    FramelessProbe& probe =
+        DefineProbe({Param("d", kDouble), Param("n", kConstInt), Param("s", kString), Param("e", kConstDouble)});
     AddVariable("x", V(7));
-    std::unique_ptr<kelFunctionCallNode> call(
-        CallOf("probe", {Const(V(3)), Var("x"), Const(V(2.5)), Const(V("A"))}));
+    AddVariable("t", V("text"));
+    const std::vector<std::vector<V>> rows = {
+        {V(3), V(7), V(2.5), V('A')},
+        {V(true), V(2.9), V(-4), V(false)},
+        {V('z'), V(true), V("s"), V(-1.25)},
+        {V("12.5"), V('c'), V(), V("3")},
+    };
     const int depth = env.GetCallStackSize();
-    for (int i = 0; i < 3; ++i) {
-        V result;
-        ASSERT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
-        EXPECT_EQ(TYPE_DOUBLE, result.GetType());
-        EXPECT_EQ(1.5, result.GetDouble());
-        EXPECT_EQ(depth, env.GetCallStackSize());
+    for (const std::vector<V>& row : rows) {
+        // Each row is given once as constants and once through variables.
+        std::unique_ptr<kelFunctionCallNode> call(
+            CallOf("probe", {Const(row[0]), Const(row[1]), Const(row[2]), Const(row[3])}));
+        std::unique_ptr<kelFunctionCallNode> byName(CallOf("probe", {Var("x"), Var("x"), Var("t"), Var("t")}));
+        probe.framed.clear();
+        probe.frameless.clear();
+        for (kelFunctionCallNode* site : {call.get(), byName.get()}) {
+            for (int i = 0; i < 3; ++i) {
+                V result;
+                ASSERT_TRUE(site->Execute(EXECUTE_VALUE, result, env));
+                EXPECT_EQ(TYPE_DOUBLE, result.GetType());
+                EXPECT_EQ(1.5, result.GetDouble());
+                EXPECT_EQ(depth, env.GetCallStackSize());
+            }
+        }
+        // The first call at a place finds the function in its frame; the later ones
+        // run without one and see the values the frame held.
+        ASSERT_EQ(2u, probe.framed.size());
+        ASSERT_EQ(4u, probe.frameless.size());
+        for (std::size_t site = 0; site < 2; ++site) {
+            const std::string framed = probe.framed[site];
+            EXPECT_EQ(std::to_string(depth + 1), framed.substr(0, framed.find(' ')));
+            for (std::size_t i = 0; i < 2; ++i)
+                EXPECT_EQ(std::to_string(depth) + framed.substr(framed.find(' ')), probe.frameless[site * 2 + i]);
+        }
     }
-    // The first call finds the function in its frame; the later ones run without
-    // one and see the values the frame held.
-    ASSERT_EQ(1u, probe.framed.size());
-    ASSERT_EQ(2u, probe.frameless.size());
-    const std::string framed = probe.framed[0];
-    EXPECT_EQ(std::to_string(depth + 1), framed.substr(0, framed.find(' ')));
-    for (const std::string& frameless : probe.frameless)
-        EXPECT_EQ(std::to_string(depth) + framed.substr(framed.find(' ')), frameless);
 }
 
 TEST_F(FramelessCallTest, DebugModeAndErrorsTakeTheFrame)
