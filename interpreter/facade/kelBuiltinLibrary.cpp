@@ -13,6 +13,7 @@
 
 #include "kelInterpreterOutputInterface.h"
 #include "facade/kelModuleLoader.h"
+#include "facade/kelNativeFunctionDeclarationNode.h"
 #include "facade/kelScriptFile.h"
 #include "kelScriptInterpreter.h"
 #include "kelInterpreterEnvironmentInterface.h"
@@ -146,6 +147,24 @@ void Register(kelInterpreterEnvironmentInterface& environment, Function function
     environment.AddNativeFunction(new Wrapper(function, prototype));
 }
 
+// The wrapper of a built-in that cannot see the call stack: its function reads
+// only its arguments, all taken by value, changes nothing outside its result (no
+// output, input, files, environment or modules) and raises no error, so its calls
+// run without a frame.
+template <class Wrapper>
+class StackFree : public Wrapper, public kelStackFreeWrapper
+{
+public:
+    using Wrapper::Wrapper;
+};
+
+// Registers a built-in that cannot see the call stack.
+template <class Wrapper, class Function>
+void RegisterStackFree(kelInterpreterEnvironmentInterface& environment, Function function, const char* prototype)
+{
+    environment.AddNativeFunction(new StackFree<Wrapper>(function, prototype));
+}
+
 typedef NativeFcnWrapper1<double, double> MathFunction1;
 typedef NativeFcnWrapper2<double, double, double> MathFunction2;
 typedef NativeFcnWrapper1<int, char*> TextToInt;
@@ -154,19 +173,32 @@ typedef NativeFcnWrapper1<int, char*> TextToInt;
 
 namespace kelNative {
 
+// The string built-ins only read their texts, and nothing else runs while they do,
+// so a stored text is read in place without taking a share of it: the value it is
+// read from outlives the call unchanged. Any other value's string reading is copied,
+// up to its first NUL.
 template <class P>
 class Argument<P, TextParameter>
 {
 public:
-    explicit Argument(const kelInterpreterValue& value) : m_Text(value)
+    explicit Argument(const kelInterpreterValue& value)
     {
-        m_Value.text = std::string_view(m_Text.Data(), m_Text.Length());
+        std::size_t length = 0;
+        if (const char* stored = value.GetStoredText(length)) {
+            m_Value.text = std::string_view(stored, length);
+            return;
+        }
+        m_strCopy = value.GetString();
+        m_Value.text = std::string_view(m_strCopy);
+        m_Value.text = m_Value.text.substr(0, m_Value.text.find('\0'));
     }
+    Argument(const Argument&) = delete;
+    Argument& operator=(const Argument&) = delete;
     TextParameter& Get() { return m_Value; }
     kelInterpreterValue WrittenBack() const { return kelInterpreterValue(std::string(m_Value.text)); }
 
 private:
-    CText m_Text;
+    std::string m_strCopy;
     TextParameter m_Value;
 };
 
@@ -352,44 +384,47 @@ int BuiltinUnloadDll(int module)
 }
 
 // The order is fixed: a script that defines a function of a built-in's name and
-// parameter types is refused because the built-in is already in the table.
+// parameter types is refused because the built-in is already in the table. The
+// built-ins registered by RegisterStackFree are those whose calls run without a
+// frame: the mathematical functions and the string functions but string_read.
 void RegisterBuiltinFunctions(kelInterpreterEnvironmentInterface& environment)
 {
-    Register<MathFunction1>(environment, +[](double d) { return std::fabs(d); }, "double fabs( double d );");
-    Register<MathFunction1>(environment, +[](double d) { return std::sin(d); }, "double sin( double d );");
-    Register<MathFunction1>(environment, +[](double d) { return std::asin(d); }, "double asin( double d );");
-    Register<MathFunction1>(environment, +[](double d) { return std::sinh(d); }, "double sinh( double d );");
-    Register<MathFunction1>(environment, +[](double d) { return std::cos(d); }, "double cos( double d );");
-    Register<MathFunction1>(environment, +[](double d) { return std::acos(d); }, "double acos( double d );");
-    Register<MathFunction1>(environment, +[](double d) { return std::cosh(d); }, "double cosh( double d );");
-    Register<MathFunction1>(environment, +[](double d) { return std::tan(d); }, "double tan( double d );");
-    Register<MathFunction1>(environment, +[](double d) { return std::atan(d); }, "double atan( double d );");
-    Register<MathFunction2>(environment, +[](double d1, double d2) { return std::atan2(d1, d2); },
-                            "double atan2( double d1, double d2 );");
-    Register<MathFunction1>(environment, +[](double d) { return std::tanh(d); }, "double tanh( double d );");
-    Register<MathFunction1>(environment, +[](double d) { return std::sqrt(d); }, "double sqrt( double d );");
-    Register<MathFunction1>(environment, +[](double d) { return std::exp(d); }, "double exp( double d );");
-    Register<MathFunction1>(environment, +[](double d) { return std::log(d); }, "double log( double d );");
-    Register<MathFunction1>(environment, +[](double d) { return std::log10(d); }, "double log10( double d );");
-    Register<MathFunction2>(environment, +[](double d1, double d2) { return std::pow(d1, d2); },
-                            "double pow( double d1, double d2 );");
+    RegisterStackFree<MathFunction1>(environment, +[](double d) { return std::fabs(d); }, "double fabs( double d );");
+    RegisterStackFree<MathFunction1>(environment, +[](double d) { return std::sin(d); }, "double sin( double d );");
+    RegisterStackFree<MathFunction1>(environment, +[](double d) { return std::asin(d); }, "double asin( double d );");
+    RegisterStackFree<MathFunction1>(environment, +[](double d) { return std::sinh(d); }, "double sinh( double d );");
+    RegisterStackFree<MathFunction1>(environment, +[](double d) { return std::cos(d); }, "double cos( double d );");
+    RegisterStackFree<MathFunction1>(environment, +[](double d) { return std::acos(d); }, "double acos( double d );");
+    RegisterStackFree<MathFunction1>(environment, +[](double d) { return std::cosh(d); }, "double cosh( double d );");
+    RegisterStackFree<MathFunction1>(environment, +[](double d) { return std::tan(d); }, "double tan( double d );");
+    RegisterStackFree<MathFunction1>(environment, +[](double d) { return std::atan(d); }, "double atan( double d );");
+    RegisterStackFree<MathFunction2>(environment, +[](double d1, double d2) { return std::atan2(d1, d2); },
+                                     "double atan2( double d1, double d2 );");
+    RegisterStackFree<MathFunction1>(environment, +[](double d) { return std::tanh(d); }, "double tanh( double d );");
+    RegisterStackFree<MathFunction1>(environment, +[](double d) { return std::sqrt(d); }, "double sqrt( double d );");
+    RegisterStackFree<MathFunction1>(environment, +[](double d) { return std::exp(d); }, "double exp( double d );");
+    RegisterStackFree<MathFunction1>(environment, +[](double d) { return std::log(d); }, "double log( double d );");
+    RegisterStackFree<MathFunction1>(environment, +[](double d) { return std::log10(d); }, "double log10( double d );");
+    RegisterStackFree<MathFunction2>(environment, +[](double d1, double d2) { return std::pow(d1, d2); },
+                                     "double pow( double d1, double d2 );");
 
     Register<NativeFcnWrapper0<std::string>>(environment, &BuiltinStringRead, "string string_read();");
-    Register<NativeFcnWrapper0<int>>(environment, &BuiltinStringNpos, "int string_npos();");
-    Register<NativeFcnWrapper1<int, TextParameter>>(environment, &StringLength, "int string_length( string s );");
-    Register<NativeFcnWrapper2<char, TextParameter, int>>(environment, &StringAt,
-                                                          "char string_at( string s, int iPos );");
-    Register<NativeFcnWrapper3<std::string, TextParameter, int, char>>(
+    RegisterStackFree<NativeFcnWrapper0<int>>(environment, &BuiltinStringNpos, "int string_npos();");
+    RegisterStackFree<NativeFcnWrapper1<int, TextParameter>>(environment, &StringLength,
+                                                             "int string_length( string s );");
+    RegisterStackFree<NativeFcnWrapper2<char, TextParameter, int>>(environment, &StringAt,
+                                                                   "char string_at( string s, int iPos );");
+    RegisterStackFree<NativeFcnWrapper3<std::string, TextParameter, int, char>>(
         environment, &StringSetChar, "string string_setchar( string s, int iPos, char ch );");
-    Register<NativeFcnWrapper2<int, TextParameter, TextParameter>>(environment, &StringFind,
-                                                                   "int string_find( string s, string sSearch );");
-    Register<NativeFcnWrapper3<std::string, TextParameter, int, int>>(
+    RegisterStackFree<NativeFcnWrapper2<int, TextParameter, TextParameter>>(
+        environment, &StringFind, "int string_find( string s, string sSearch );");
+    RegisterStackFree<NativeFcnWrapper3<std::string, TextParameter, int, int>>(
         environment, &StringSubstr, "string string_substr( string s, int iStartPos, int iLength );");
-    Register<NativeFcnWrapper3<std::string, TextParameter, int, TextParameter>>(
+    RegisterStackFree<NativeFcnWrapper3<std::string, TextParameter, int, TextParameter>>(
         environment, &StringInsert, "string string_insert( string s, int iPos, string sInsert );");
-    Register<NativeFcnWrapper3<std::string, TextParameter, int, int>>(
+    RegisterStackFree<NativeFcnWrapper3<std::string, TextParameter, int, int>>(
         environment, &StringErase, "string string_erase( string s, int iPos, int iLength );");
-    Register<NativeFcnWrapper4<std::string, TextParameter, int, int, TextParameter>>(
+    RegisterStackFree<NativeFcnWrapper4<std::string, TextParameter, int, int, TextParameter>>(
         environment, &StringReplace, "string string_replace( string s, int iPos, int iLength, string sReplace );");
 
     Register<NativeFcnWrapper2<int, char*, char*>>(environment, &BuiltinFOpen,

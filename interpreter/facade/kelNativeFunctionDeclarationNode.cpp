@@ -112,6 +112,32 @@ bool FindArguments(const kelCallStackItem& frame, int count, kelInterpreterValue
     return true;
 }
 
+// Whether calls of the function that `adapter` declares may run without a frame:
+// its wrapper is marked as one that cannot see the stack, and every parameter is
+// a number or a string taken by value, of a name no other one has.
+bool MayRunWithoutFrame(const kelNativeFcnWrapperBaseAdapter* adapter)
+{
+    if (!adapter || !dynamic_cast<const kelStackFreeWrapper*>(adapter->GetWrapper()))
+        return false;
+    const kelNativeFcnWrapperBaseAdapter::ArgumentList& parameters = adapter->GetArgumentList();
+    if (parameters.size() > static_cast<std::size_t>(kelFramelessBody::MAX_FRAMELESS_ARGUMENTS))
+        return false;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const kelVariableDeclarationNode* parameter = parameters[i].GetPtr();
+        if (!parameter)
+            return false;
+        const kelInterpreterType& type = parameter->GetType();
+        const InterpreterValueType kind = type.GetType();
+        if (type.IsReference() || type.GetPointerLevel() != 0 || kind < TYPE_BOOL || kind > TYPE_STRING)
+            return false;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (parameters[j]->GetName() == parameter->GetName())
+                return false;
+        }
+    }
+    return true;
+}
+
 kelNotImplementedException NoOperator(int count)
 {
     return kelNotImplementedException("no (" + std::to_string(count) + ") operator");
@@ -265,7 +291,8 @@ kelNativeFunctionDeclarationNode::kelNativeFunctionDeclarationNode(kelNativeFcnW
     : kelFunctionDeclarationNode(adapter ? adapter->GetFunctionName() : EmptyName(), false, false,
                                  adapter ? adapter->GetReturnType() : kelInterpreterType(),
                                  adapter ? adapter->GetArgumentList() : NoArguments()),
-      m_pAdapter(adapter)
+      m_pAdapter(adapter),
+      m_bRunsWithoutFrame(MayRunWithoutFrame(adapter))
 {
 }
 
@@ -289,7 +316,7 @@ namespace {
 
 // Calls `call` (a wrapper, or an adapter without one) with the first `count` values.
 template <class Callable>
-kelInterpreterValue CallWith(Callable& call, int count, kelInterpreterValue** v)
+kelInterpreterValue CallWith(Callable& call, int count, kelInterpreterValue* const* v)
 {
     switch (count) {
     case 0: return call();
@@ -333,5 +360,13 @@ bool kelNativeFunctionDeclarationNode::DoExecuteFcnBlock(kelInterpreterValue& re
         result = CallWith(*wrapper, count, v);
     else
         result = CallWith(call, count, v);
+    return true;
+}
+
+bool kelNativeFunctionDeclarationNode::RunWithoutFrame(kelInterpreterValue* const* arguments,
+                                                       kelInterpreterValue& result)
+{
+    // Only a marked wrapper gets here, and it implements its count.
+    result = CallWith(*m_pAdapter->GetWrapper(), m_pAdapter->GetFunctionTyp(), arguments);
     return true;
 }

@@ -11,11 +11,22 @@
 #include "kelHandle.h"
 #include "kelInterpreterType.h"
 #include "kelInterpreterValue.h"
+#include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 
 class NativeFcnWrapperBase;
 class kelInterpreterEnvironment;
 class kelVariableDeclarationNode;
+
+/// Marks a wrapper of the library's own built-ins whose function cannot see the
+/// call stack: it reads only its arguments, which it takes by value, and changes
+/// nothing else (no output, files, environment or modules) and raises no error.
+/// Calls of such a function run without a frame of their own.
+class kelStackFreeWrapper
+{
+public:
+    virtual ~kelStackFreeWrapper() = default;
+};
 
 /// Binds one wrapper to the declaration parsed from its prototype text. The
 /// prototype is parsed once, at construction, with a private tokenizer and
@@ -83,7 +94,7 @@ private:
 /// call node matches, checks and binds the arguments as for any function; this
 /// node reads them back from the call's frame by their positions and hands them
 /// to the wrapper. Free function: no class scope, not const, not virtual.
-class TARVO_API kelNativeFunctionDeclarationNode : public kelFunctionDeclarationNode
+class TARVO_API kelNativeFunctionDeclarationNode : public kelFunctionDeclarationNode, public kelFramelessBody
 {
 public:
     /// Takes ownership of `adapter` (null allowed) and declares its function.
@@ -110,8 +121,16 @@ public:
     /// True with a wrapper: a wrapper that succeeds assigns its whole result.
     bool AssignsWholeResult() const override { return m_pAdapter != nullptr; }
 
+    /// True for a wrapper marked `kelStackFreeWrapper` whose prototype declares at
+    /// most `MAX_FRAMELESS_ARGUMENTS` parameters, each a number or a string taken by
+    /// value, of distinct names.
+    bool RunsWithoutFrame() const override { return m_bRunsWithoutFrame; }
+    /// Calls the wrapper with the given values, one per parameter; always true.
+    bool RunWithoutFrame(kelInterpreterValue* const* arguments, kelInterpreterValue& result) override;
+
 private:
     kelNativeFcnWrapperBaseAdapter* m_pAdapter;
+    bool m_bRunsWithoutFrame;
 };
 
 #endif

@@ -494,6 +494,136 @@ bool IsSameKindOfNumber(const kelInterpreterType& declared, const Value& value)
            value.GetPointerLevel() == 0 && !value.IsReference();
 }
 
+// The parameter values of a call run without a frame: values made in place on the
+// native stack, ended front to back when the call is over, however it is left, or
+// values that are already what the parameter would hold.
+class FramelessArguments
+{
+public:
+    FramelessArguments() = default;
+    ~FramelessArguments()
+    {
+        for (int i = 0; i < m_nCount; ++i) {
+            if (m_pValues[i] == Slot(i))
+                m_pValues[i]->~kelInterpreterValue();
+        }
+    }
+    FramelessArguments(const FramelessArguments&) = delete;
+    FramelessArguments& operator=(const FramelessArguments&) = delete;
+
+    // The next value, made from `initial`, counted once it is made.
+    template <class Initial>
+    Value& Add(const Initial& initial)
+    {
+        Value* made = new (Slot(m_nCount)) Value(initial);
+        m_pValues[m_nCount++] = made;
+        return *made;
+    }
+    // The next value: `value` itself, which the call does not change.
+    void Use(const Value& value) { m_pValues[m_nCount++] = const_cast<Value*>(&value); }
+    Value* const* GetValues() const { return m_pValues; }
+
+private:
+    Value* Slot(int index)
+    {
+        return reinterpret_cast<Value*>(&m_Storage[static_cast<std::size_t>(index) * sizeof(Value)]);
+    }
+
+    alignas(Value) unsigned char m_Storage[kelFramelessBody::MAX_FRAMELESS_ARGUMENTS * sizeof(Value)];
+    Value* m_pValues[kelFramelessBody::MAX_FRAMELESS_ARGUMENTS];
+    int m_nCount = 0;
+};
+
+// Whether a parameter of type `declared` (a number or a string, by value) that is
+// given `source` would hold a copy of it: `source` is a plain number or string of
+// the same kind, which binding copies with its own type, and as const as the
+// parameter.
+bool HoldsCopyOf(const kelInterpreterType& declared, const Value& source)
+{
+    const kelInterpreterType& type = source.GetInterpreterTypeRef();
+    return type.GetType() == declared.GetType() && type.GetPointerLevel() == 0 && !type.IsReference() &&
+           type.IsConst() == declared.IsConst();
+}
+
+// Adds to `bound` a value of type `declared` (a number or a string) with `source`
+// (null for a reference to nothing) cast into it, const exactly when declared so.
+// A number type starts as a zero of that type, which is what making a value of the
+// type gives.
+void CastInto(FramelessArguments& bound, const kelInterpreterType& declared, const Value* source)
+{
+    const InterpreterValueType kind = declared.GetType();
+    Value* value;
+    if (kind == TYPE_DOUBLE && declared.GetPointerLevel() == 0 && !declared.IsReference() && source &&
+        source->GetType() >= TYPE_BOOL && source->GetType() <= TYPE_INT && source->GetPointerLevel() == 0 &&
+        !source->IsReference()) {
+        // A bool, char or int cast into a double is its int reading as a double.
+        value = &bound.Add(source->GetDouble());
+        value->GetInterpreterTypeRef() = declared;
+        value->GetInterpreterTypeRef().SetConst(declared.IsConst());
+        return;
+    }
+    if (kind >= TYPE_BOOL && kind <= TYPE_DOUBLE && declared.GetPointerLevel() == 0 && !declared.IsReference()) {
+        value = &bound.Add(0);
+        value->GetInterpreterTypeRef() = declared;
+    } else {
+        value = &bound.Add(declared);
+    }
+    if (source)
+        value->CastAndAssign(*source);
+    else
+        value->CastAndAssign(Value());
+    value->GetInterpreterTypeRef().SetConst(declared.IsConst());
+}
+
+// Runs a call of `function`, whose body `body` needs no frame, without pushing one:
+// each argument is converted to its parameter's type as binding it in a frame would
+// (a number of the declared kind copied, anything else cast into a value of the
+// declared type, const exactly when declared so) and the result is typed as in a
+// frame. An argument that the parameter would hold a copy of is handed over itself,
+// since the body changes none of them. False, with nothing done, when the call could
+// show a frame: a wrong number of arguments or a dangling one raises an error whose
+// report lists the frame, and debug mode runs every call in its frame.
+[[gnu::noinline]] bool CallWithoutFrame(const kelFunctionDeclarationNode& function, kelFramelessBody& body,
+                                        std::list<Value>& arguments, Value& result, kelInterpreterEnvironment& env)
+{
+    const std::vector<kelHandle<kelVariableDeclarationNode>>& parameters = function.GetArgumentsList();
+    if (env.IsDebugMode() || parameters.size() != arguments.size() ||
+        parameters.size() > static_cast<std::size_t>(kelFramelessBody::MAX_FRAMELESS_ARGUMENTS))
+        return false;
+    FramelessArguments bound;
+    std::list<Value>::iterator argument = arguments.begin();
+    for (const kelHandle<kelVariableDeclarationNode>& parameter : parameters) {
+        Value& given = *argument++;
+        if (given.IsDanglingReference())
+            return false;
+        const kelInterpreterType& declared = parameter->GetType();
+        const Value* source = StoredValue(given);
+        if (source && HoldsCopyOf(declared, *source))
+            bound.Use(*source);
+        else if (source && IsSameKindOfNumber(declared, *source))
+            bound.Add(*source).GetInterpreterTypeRef().SetConst(declared.IsConst());
+        else
+            CastInto(bound, declared, source);
+    }
+    bool deferredType = false;
+    if (!kelDiscardedCallResult::IsDiscarded(result)) {
+        deferredType = MayDeferResultType(function, true, result);
+        if (!deferredType)
+            SetResultType(result, function);
+    }
+    bool success;
+    try {
+        success = body.RunWithoutFrame(bound.GetValues(), result);
+    } catch (...) {
+        if (deferredType)
+            SetResultType(result, function);
+        throw;
+    }
+    if (!success && deferredType)
+        SetResultType(result, function);
+    return true;
+}
+
 // Executes one argument node once, in `mode`, into a new last element of `values`;
 // a node that yields nothing contributes int 0.
 void AppendArgument(kelInterpreterNode* node, int mode, std::list<Value>& values, kelInterpreterEnvironment& env)
@@ -687,6 +817,8 @@ struct kelFunctionCallNode::Target
     const kelHandle<kelFunctionDeclarationNode>* pFunction = nullptr;
     // Whether that entry's body assigns the whole result (a native function).
     bool bNative = false;
+    // That entry's body when its calls may run without a frame, otherwise null.
+    kelFramelessBody* pFrameless = nullptr;
 };
 
 // The most targets a call keeps: a few, for call sites that meet objects of several
@@ -940,6 +1072,7 @@ kelFunctionCallNode::Target& kelFunctionCallNode::SearchTarget(const kelCallStac
     target.bFunctionSearched = false;
     target.pFunction = nullptr;
     target.bNative = false;
+    target.pFrameless = nullptr;
     return target;
 }
 
@@ -969,6 +1102,11 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
     if (!MayNestAnotherCall())
         RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, *qualifiedName);
     const CallDepthGuard depthGuard;
+
+    // A body that cannot see the stack runs without a frame when nothing could show it.
+    if (target.pFrameless && !isMethodCall && !m_pFunctionExpression &&
+        CallWithoutFrame(*target.pFunction->GetPtr(), *target.pFrameless, arguments, result, env))
+        return true;
 
     env.PushCallStackItemWithLastingName(*target.pFrameName, !isMethodCall);
     // A function expression is script code that runs after the arguments.
@@ -1038,6 +1176,10 @@ kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::lis
             }
         }
         target.bNative = target.pFunction && target.pFunction->GetPtr()->AssignsWholeResult();
+        if (target.bNative) {
+            kelFramelessBody* body = dynamic_cast<kelFramelessBody*>(target.pFunction->GetPtr());
+            target.pFrameless = body && body->RunsWithoutFrame() ? body : nullptr;
+        }
         target.bFunctionSearched = true;
     }
     if (target.pFunction)

@@ -19,6 +19,31 @@ class kelFunctionDeclarationNode;
 class kelInterpreterEnvironment;
 class kelInterpreterValue;
 
+/// A function body that a call may run without a frame of its own: it neither
+/// reads nor changes the call stack, takes every parameter by value, runs no script
+/// code and raises no error. Such a call converts the arguments to the parameter
+/// types exactly as binding them would and hands the converted values to the body;
+/// whatever could show the frame (an error before the body runs, debug mode) still
+/// takes the path with the frame.
+class TARVO_API kelFramelessBody
+{
+public:
+    /// The most parameters a body run without a frame takes.
+    static const int MAX_FRAMELESS_ARGUMENTS = 4;
+
+    /// Whether calls of this body may run without a frame.
+    virtual bool RunsWithoutFrame() const = 0;
+    /// Runs the body with one converted value per parameter, in order, and gives the
+    /// call's result as running it in a frame would; false when it gives none.
+    virtual bool RunWithoutFrame(kelInterpreterValue* const* arguments, kelInterpreterValue& result) = 0;
+
+protected:
+    kelFramelessBody() = default;
+    ~kelFramelessBody() = default;
+    kelFramelessBody(const kelFramelessBody&) = default;
+    kelFramelessBody& operator=(const kelFramelessBody&) = default;
+};
+
 /// One call. It chooses the function (by name, by overload key or through a
 /// function value), pushes a frame "?" + qualified name + "()", binds the argument
 /// values as the frame's variables, runs the function, receives its `return` and

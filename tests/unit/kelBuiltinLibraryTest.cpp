@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
 #include "kelTestSupport.h"
 
 #include "facade/kelBuiltinLibrary.h"
+#include "facade/kelNativeFunctionDeclarationNode.h"
+#include "kelInterpreterEnvironment.h"
 #include "kelInterpreterOutputInterface.h"
 #include "kelScriptInterpreter.h"
 
@@ -299,6 +302,30 @@ TEST(kelBuiltinLibraryTest, BuiltinsAreRegisteredAtEveryRun)
     }
     EXPECT_EQ(interpreter.GetEnvironment().GetNoOfFunctions("PrintLn"), 1);
     EXPECT_EQ(interpreter.GetEnvironment().GetNoOfFunctions("__println"), 1);
+}
+
+// The built-ins whose calls run without a frame are exactly those that cannot see
+// the call stack: the mathematics and the string functions, but reading a line.
+TEST(kelBuiltinLibraryTest, OnlyMathematicsAndStringFunctionsRunWithoutFrame)
+{
+    kelInterpreterEnvironment env;
+    RegisterBuiltinFunctions(env);
+    std::set<std::string> frameless;
+    std::size_t natives = 0;
+    for (const kelHandle<kelFunctionDeclarationNode>& entry : env.GetFunctionTable()) {
+        const kelNativeFunctionDeclarationNode* native =
+            dynamic_cast<const kelNativeFunctionDeclarationNode*>(entry.GetPtr());
+        ASSERT_NE(nullptr, native);
+        ++natives;
+        if (native->RunsWithoutFrame())
+            frameless.insert(native->GetName());
+    }
+    EXPECT_EQ(44u, natives);
+    const std::set<std::string> expected = {
+        "acos", "asin", "atan", "atan2", "cos", "cosh", "exp", "fabs", "log", "log10", "pow", "sin", "sinh", "sqrt",
+        "tan", "tanh", "string_at", "string_erase", "string_find", "string_insert", "string_length", "string_npos",
+        "string_replace", "string_setchar", "string_substr"};
+    EXPECT_EQ(expected, frameless);
 }
 
 TEST(kelBuiltinLibraryTest, ScriptCannotRedefineABuiltin)

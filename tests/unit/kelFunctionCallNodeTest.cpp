@@ -612,6 +612,157 @@ TEST_F(FunctionCallTest, EndlessRecursionEndsWithAnOrderlyError)
     EXPECT_EQ(0, kelFunctionCallNode::GetCallDepth());
 }
 
+// --- bodies run without a frame -----------------------------------------------------
+
+// A body that may run without a frame and describes what it is given: the stack
+// size and each parameter value's type, constness and text, read from its frame
+// when it runs in one.
+class FramelessProbe : public kelFunctionDeclarationNode, public kelFramelessBody
+{
+public:
+    FramelessProbe(const Params& params, kelInterpreterEnvironment& env)
+        : kelFunctionDeclarationNode("probe", false, false, kDouble, params), m_Env(env)
+    {
+    }
+    bool AssignsWholeResult() const override { return true; }
+    bool RunsWithoutFrame() const override { return true; }
+    bool GenerateCppCode(std::string&) override { return false; }
+    bool DoExecuteFcnBlock(V& result, kelInterpreterEnvironment& env) override
+    {
+        V* values[MAX_FRAMELESS_ARGUMENTS] = {};
+        for (std::size_t i = 0; i < GetArgumentsList().size(); ++i)
+            values[i] = env.FindValueForVariable(std::to_string(i + 1));
+        framed.push_back(Describe(values));
+        result = V(1.5);
+        return true;
+    }
+    bool RunWithoutFrame(V* const* arguments, V& result) override
+    {
+        frameless.push_back(Describe(arguments));
+        result = V(1.5);
+        return true;
+    }
+
+    std::vector<std::string> framed;
+    std::vector<std::string> frameless;
+
+private:
+    std::string Describe(V* const* values) const
+    {
+        std::string text = std::to_string(m_Env.GetCallStackSize());
+        for (std::size_t i = 0; i < GetArgumentsList().size(); ++i) {
+            const V& value = *values[i];
+            text += " " + value.GetInterpreterTypeRef().GetManglingString() +
+                    (value.GetInterpreterTypeRef().IsConst() ? " const=" : "=") + value.GetString();
+        }
+        return text;
+    }
+
+    kelInterpreterEnvironment& m_Env;
+};
+
+class FramelessCallTest : public FunctionCallTest
+{
+protected:
+    FramelessProbe& DefineProbe(const Params& params)
+    {
+        FramelessProbe* probe = new FramelessProbe(params, env);
+        EXPECT_TRUE(env.AddFunction(kelHandle<kelFunctionDeclarationNode>(probe)));
+        return *probe;
+    }
+};
+
+TEST_F(FramelessCallTest, ArgumentsAreConvertedAsInAFrameWithoutOne)
+{
+    const kelInterpreterType kConstDouble(TYPE_DOUBLE, 0, false, "", true);
+    FramelessProbe& probe =
+        DefineProbe({Param("d", kDouble), Param("n", kConstInt), Param("s", kString), Param("e", kConstDouble)});
+    AddVariable("x", V(7));
+    AddVariable("t", V("text"));
+    const std::vector<std::vector<V>> rows = {
+        {V(3), V(7), V(2.5), V('A')},
+        {V(true), V(2.9), V(-4), V(false)},
+        {V('z'), V(true), V("s"), V(-1.25)},
+        {V("12.5"), V('c'), V(), V("3")},
+    };
+    const int depth = env.GetCallStackSize();
+    for (const std::vector<V>& row : rows) {
+        // Each row is given once as constants and once through variables.
+        std::unique_ptr<kelFunctionCallNode> call(
+            CallOf("probe", {Const(row[0]), Const(row[1]), Const(row[2]), Const(row[3])}));
+        std::unique_ptr<kelFunctionCallNode> byName(CallOf("probe", {Var("x"), Var("x"), Var("t"), Var("t")}));
+        probe.framed.clear();
+        probe.frameless.clear();
+        for (kelFunctionCallNode* site : {call.get(), byName.get()}) {
+            for (int i = 0; i < 3; ++i) {
+                V result;
+                ASSERT_TRUE(site->Execute(EXECUTE_VALUE, result, env));
+                EXPECT_EQ(TYPE_DOUBLE, result.GetType());
+                EXPECT_EQ(1.5, result.GetDouble());
+                EXPECT_EQ(depth, env.GetCallStackSize());
+            }
+        }
+        // The first call at a place finds the function in its frame; the later ones
+        // run without one and see the values the frame held.
+        ASSERT_EQ(2u, probe.framed.size());
+        ASSERT_EQ(4u, probe.frameless.size());
+        for (std::size_t site = 0; site < 2; ++site) {
+            const std::string framed = probe.framed[site];
+            EXPECT_EQ(std::to_string(depth + 1), framed.substr(0, framed.find(' ')));
+            for (std::size_t i = 0; i < 2; ++i)
+                EXPECT_EQ(std::to_string(depth) + framed.substr(framed.find(' ')), probe.frameless[site * 2 + i]);
+        }
+    }
+}
+
+TEST_F(FramelessCallTest, DebugModeAndErrorsTakeTheFrame)
+{
+    FramelessProbe& probe = DefineProbe({Param("d", kDouble)});
+    std::unique_ptr<kelFunctionCallNode> call(CallOf("probe", {Const(V(4))}));
+    V result;
+    ASSERT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+    env.SetDebugMode(true);
+    ASSERT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+    env.SetDebugMode(false);
+    EXPECT_EQ(2u, probe.framed.size());
+    EXPECT_TRUE(probe.frameless.empty());
+
+    // A wrong number of values fails as it does in a frame.
+    std::list<V> none;
+    EXPECT_THROW(call->ExecuteWithArguments(EXECUTE_VALUE, none, result, env), kelRuntimeException);
+    EXPECT_EQ(RTE_BAD_ARGUMENT_COUNT, env.GetLastErrorCode());
+    EXPECT_EQ("bad number of arguments in function probe", env.GetLastErrorMsg());
+    EXPECT_TRUE(probe.frameless.empty());
+    EXPECT_EQ(0, kelFunctionCallNode::GetCallDepth());
+}
+
+TEST_F(FramelessCallTest, DepthLimitHoldsForACallWithoutFrame)
+{
+    // int down(int n) { if (n < limit) down(n + 1); else probe(2); }
+    const int limit = kelFunctionCallNode::GetMaxCallDepth();
+    FramelessProbe& probe = DefineProbe({Param("d", kDouble)});
+    std::shared_ptr<kelFunctionCallNode> inner(CallOf("down", {new kelAddOperatorNode(Var("n"), Const(V(1)))}));
+    std::shared_ptr<kelFunctionCallNode> leaf(CallOf("probe", {Const(V(2))}));
+    Define("down", kVoid, {Param("n", kInt)},
+           new TestNode([inner, leaf, limit](int, V& result, kelInterpreterEnvironment& e) {
+               if (e.FindValueForVariable("n")->GetInt() < limit)
+                   return inner->Execute(EXECUTE_VALUE, result, e);
+               return leaf->Execute(EXECUTE_VALUE, result, e);
+           }));
+    Run(CallOf("down", {Const(V(3))}));
+    Run(CallOf("down", {Const(V(2))}));
+    EXPECT_EQ(1u, probe.framed.size());
+    EXPECT_EQ(1u, probe.frameless.size());
+    // One call deeper the built-in fails before anything is pushed, so the report
+    // shows the frames of every call of down and nothing above them.
+    const int depth = env.GetCallStackSize();
+    ExpectError(CallOf("down", {Const(V(1))}), RTE_CALL_DEPTH_EXCEEDED, "call depth exceeded in function probe");
+    EXPECT_EQ(1u, probe.frameless.size());
+    EXPECT_EQ(0, kelFunctionCallNode::GetCallDepth());
+    EXPECT_EQ(depth + limit, env.GetCallStackSize());
+    EXPECT_EQ("?down()", env.GetActCallStackItem()->GetItemName());
+}
+
 // --- text and dump -----------------------------------------------------------------
 
 TEST_F(FunctionCallTest, TextAndDump)

@@ -490,6 +490,60 @@ TEST(kelNativeFunctionDeclarationNodeTest, ArgumentsAreTheFirstVariablesOfTheirP
     }
 }
 
+// A wrapper marked as one whose function cannot see the call stack.
+template <class Wrapper>
+class StackFreeWrapper : public Wrapper, public kelStackFreeWrapper
+{
+public:
+    using Wrapper::Wrapper;
+};
+
+// Only a marked wrapper with a few distinct parameters, each a number or a string
+// by value, runs without a frame.
+TEST(kelNativeFunctionDeclarationNodeTest, RunsWithoutFrameForStackFreeWrappersOfValueParameters)
+{
+    struct Row
+    {
+        bool marked;
+        const char* prototype;
+        bool expected;
+    } rows[] = {
+        {true, "double half( double d );", true},
+        {false, "double half( double d );", false},
+        {true, "int none();", true},
+        {true, "int f( bool b, char c, int i, string s );", true},
+        {true, "int f( const int i );", true},
+        {true, "int f( int a, int b, int c, int d, int e );", false},
+        {true, "int f( string & s );", false},
+        {true, "int f( const string & s );", false},
+        {true, "int f( int * p );", false},
+        {true, "int f( int a, int a );", false},
+    };
+    for (const Row& row : rows) {
+        NativeFcnWrapperBase* wrapper = row.marked ? new StackFreeWrapper<CountedWrapper>(row.prototype)
+                                                   : new CountedWrapper(row.prototype);
+        kelNativeFunctionDeclarationNode node(new kelNativeFcnWrapperBaseAdapter(wrapper));
+        ASSERT_FALSE(node.GetName().empty()) << row.prototype;
+        EXPECT_EQ(row.expected, node.RunsWithoutFrame()) << row.marked << " " << row.prototype;
+    }
+    EXPECT_FALSE(kelNativeFunctionDeclarationNode(nullptr).RunsWithoutFrame());
+    EXPECT_FALSE(kelNativeFunctionDeclarationNode(new kelNativeFcnWrapperBaseAdapter(nullptr)).RunsWithoutFrame());
+}
+
+// Without a frame the wrapper gets the values themselves and gives the result.
+TEST(kelNativeFunctionDeclarationNodeTest, RunWithoutFrameCallsTheWrapperWithTheValues)
+{
+    kelNativeFunctionDeclarationNode node(new kelNativeFcnWrapperBaseAdapter(
+        new StackFreeWrapper<NativeFcnWrapper2<int, int, int>>(&Minus, "int minus( int a, int b );")));
+    V a(9);
+    V b(4);
+    V* values[] = {&a, &b};
+    V result("old");
+    EXPECT_TRUE(node.RunWithoutFrame(values, result));
+    EXPECT_EQ(TYPE_INT, result.GetType());
+    EXPECT_EQ(5, result.GetInt());
+}
+
 // --- registration ---------------------------------------------------------------------
 
 TEST(kelNativeRegistrationTest, EnvironmentOwnsEveryWrapperItIsGiven)
