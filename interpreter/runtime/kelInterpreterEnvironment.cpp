@@ -189,6 +189,19 @@ kelInterpreterValue* kelInterpreterEnvironment::FindAndRemember(const std::strin
                                                                kelLookupCache& cache) const
 {
     const std::uint64_t generation = kelCallStackItem::GetSearchedChangeGeneration();
+    // Mostly the name was found in the top item, of a name shape: it is at the same
+    // position of a top item of that shape.
+    if (cache.nShapes == 1 && cache.bNameShapes && !m_CallStack.empty()) {
+        const kelCallStackItem* top = m_CallStack.back().GetPtr();
+        if (top && top->GetShape() == cache.shapes[0]) {
+            top->m_bSearched = true;
+            kelInterpreterValue* value = top->GetOwnValueAt(cache.nPosition);
+            cache.pValue = value;
+            cache.nStackState = m_nStackState;
+            cache.nGeneration = generation;
+            return value;
+        }
+    }
     // The items from the top down to the one that had the name, compared by shape.
     if (cache.nShapes != 0 && (cache.bNameShapes || cache.nGeneration == generation)) {
         CallStack::const_reverse_iterator it = m_CallStack.rbegin();
