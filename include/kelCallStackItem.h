@@ -133,11 +133,27 @@ public:
     bool UpdateArrayElement(std::size_t index, ElementUpdate update, void* context);
 
     /// A process-wide count that changes whenever any item gains a variable or a
-    /// base object or is assigned: a remembered lookup result stays exact only as
-    /// long as it and the call stack's state are unchanged. (A frame on top of a
+    /// base object or is assigned: a remembered lookup result that does not note the
+    /// items it went through stays exact only as long as this count and the call
+    /// stack's state are unchanged. (A frame on top of a
     /// stack that nothing else holds is part of no other state, so a variable that
     /// the environment adds to it gives the stack a new state instead.)
     static std::uint64_t GetLookupGeneration() { return s_nLookupGeneration; }
+    /// A process-wide count that changes whenever an item changes as above that a
+    /// remembered lookup may depend on: one that a remembering search went through
+    /// since the item's previous counted change (`NoteSearched`). An item that no
+    /// such search went through since then is part of no remembered answer, so its
+    /// change leaves this count, and every remembered lookup, as they are.
+    static std::uint64_t GetSearchedChangeGeneration() { return s_nSearchedChangeGeneration; }
+    /// Notes that a search whose answer is remembered goes through the item and,
+    /// recursively, its base objects: their next counted change renews
+    /// `GetSearchedChangeGeneration()`.
+    void NoteSearched() const
+    {
+        m_bSearched = true;
+        if (m_pBaseObjects)
+            NoteBasesSearched();
+    }
     /// What lookups can know of the item without searching it. Items of few
     /// variables and nothing else have a shape that follows from the names and
     /// aliases of their variables in order, the same for every such item with the
@@ -174,6 +190,7 @@ private:
     friend class kelInterpreterEnvironment;
 
     static std::uint64_t s_nLookupGeneration;
+    static std::uint64_t s_nSearchedChangeGeneration;
     // Shapes from here on are owned by single items.
     static const std::uint64_t s_nFirstOwnShape = std::uint64_t(1) << 62;
 
@@ -253,12 +270,19 @@ private:
     void TakeOwnShape() const;
     // Counts a change in the lookup generation. The stack state remembered for the
     // item's next push as an empty frame no longer holds: lookups made while it had
-    // this content may have been remembered in that state.
+    // this content may have been remembered in that state. Only an item that a
+    // remembering search went through since its last counted change renews the
+    // generation that remembered lookups compare.
     void NoteCountedChange() const
     {
         ++s_nLookupGeneration;
+        if (m_bSearched) {
+            m_bSearched = false;
+            ++s_nSearchedChangeGeneration;
+        }
         m_nStateBelow = 0;
     }
+    __attribute__((noinline)) void NoteBasesSearched() const;
     // Adds back the first variable the frame kept when it is named `name` and
     // `aliasName` and every variable added since the push came back from the kept
     // ones in order, so that the name is new here without a search; its value is
@@ -312,6 +336,10 @@ private:
     // state gives the same content.
     mutable std::uint64_t m_nStateBelow = 0;
     std::uint64_t m_nStateAsTop = 0;
+    // Whether a remembering search went through the item since its last counted
+    // change. It stays set through releases and reuse: a kept frame pushed again
+    // comes back in the states it had, in which remembered lookups may have passed it.
+    mutable bool m_bSearched = false;
     // The variables of a released frame whose values only they held, in their order,
     // each with a void value, kept with their names, shapes and states for the frame's
     // next push: no lookup, listing or count sees them until they are added back.

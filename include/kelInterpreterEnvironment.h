@@ -134,7 +134,7 @@ public:
     kelInterpreterValue* FindValueForVariable(const std::string& name, kelLookupCache& cache) const
     {
         if (cache.pValue && cache.nStackState == m_nStackState &&
-            cache.nGeneration == kelCallStackItem::GetLookupGeneration())
+            cache.nGeneration == kelCallStackItem::GetSearchedChangeGeneration())
             return cache.pValue;
         return FindAndRemember(name, cache);
     }
@@ -142,7 +142,7 @@ public:
     /// were when it was filled; null otherwise, without searching.
     kelInterpreterValue* FindRememberedValue(const kelLookupCache& cache) const
     {
-        if (cache.nStackState == m_nStackState && cache.nGeneration == kelCallStackItem::GetLookupGeneration())
+        if (cache.nStackState == m_nStackState && cache.nGeneration == kelCallStackItem::GetSearchedChangeGeneration())
             return cache.pValue;
         return nullptr;
     }

@@ -18,6 +18,7 @@
 #include "kelDestructionQueue.h"
 
 std::uint64_t kelCallStackItem::s_nLookupGeneration = 0;
+std::uint64_t kelCallStackItem::s_nSearchedChangeGeneration = 0;
 
 namespace {
 
@@ -819,6 +820,14 @@ void kelCallStackItem::AddBaseObject(kelHandle<kelCallStackItem> baseObject)
     m_pBaseObjects->push_back(baseObject);
     TakeOwnShape();
     NoteCountedChange();
+}
+
+void kelCallStackItem::NoteBasesSearched() const
+{
+    for (const kelHandle<kelCallStackItem>& base : *m_pBaseObjects) {
+        if (const kelCallStackItem* item = base.GetPtr())
+            item->NoteSearched();
+    }
 }
 
 void kelCallStackItem::IndexVariable(const kelInterpreterVariable& variable) const

@@ -188,18 +188,42 @@ const std::uint64_t g_nNoItemShape = ~std::uint64_t(0);
 kelInterpreterValue* kelInterpreterEnvironment::FindAndRemember(const std::string& name,
                                                                kelLookupCache& cache) const
 {
-    const std::uint64_t generation = kelCallStackItem::GetLookupGeneration();
+    const std::uint64_t generation = kelCallStackItem::GetSearchedChangeGeneration();
+    // Mostly the name was found in the top item, of a name shape: it is at the same
+    // position of a top item of that shape.
+    if (cache.nShapes == 1 && cache.bNameShapes && !m_CallStack.empty()) {
+        const kelCallStackItem* top = m_CallStack.back().GetPtr();
+        if (top && top->GetShape() == cache.shapes[0]) {
+            top->m_bSearched = true;
+            kelInterpreterValue* value = top->GetOwnValueAt(cache.nPosition);
+            cache.pValue = value;
+            cache.nStackState = m_nStackState;
+            cache.nGeneration = generation;
+            return value;
+        }
+    }
     // The items from the top down to the one that had the name, compared by shape.
     if (cache.nShapes != 0 && (cache.bNameShapes || cache.nGeneration == generation)) {
         CallStack::const_reverse_iterator it = m_CallStack.rbegin();
         const kelCallStackItem* item = nullptr;
+        const unsigned shapes = cache.nShapes;
         unsigned depth = 0;
-        for (; depth < cache.nShapes && it != m_CallStack.rend(); ++depth, ++it) {
+        for (; depth < shapes && it != m_CallStack.rend(); ++depth, ++it) {
             item = it->GetPtr();
-            if ((item ? item->GetShape() : g_nNoItemShape) != cache.shapes[depth])
+            if (!item) {
+                if (cache.shapes[depth] != g_nNoItemShape)
+                    break;
+                continue;
+            }
+            if (item->GetShape() != cache.shapes[depth])
                 break;
+            // The answer given now depends on the item as a search's would. An item
+            // of a name shape has no base objects; an item of its own shape passes
+            // here only while the generation is the one of the search that noted it
+            // and its base objects, so they are still noted.
+            item->m_bSearched = true;
         }
-        if (depth == cache.nShapes) {
+        if (depth == shapes) {
             // The last item had the name, so it is an item, and the same one when its
             // shape is its own.
             kelInterpreterValue* value = cache.nPosition >= 0 ? item->GetOwnValueAt(cache.nPosition) : cache.pValue;
@@ -229,6 +253,7 @@ kelInterpreterValue* kelInterpreterEnvironment::SearchAndRemember(const std::str
         if (!item)
             continue;
         nameShapes = nameShapes && kelCallStackItem::IsNameShape(shape);
+        item->NoteSearched();
         value = item->FindValue(name);
         if (value) {
             found = item;

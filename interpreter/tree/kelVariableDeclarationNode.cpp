@@ -20,6 +20,20 @@ void ResetValue(kelInterpreterValue& value)
     kelInterpreterValue spent(std::move(value));
 }
 
+// Whether a new value of `type` starts with storage of its own (an object's or an
+// array's item); every other value starts as its type with a zero payload.
+bool StartsWithStorage(const kelInterpreterType& type)
+{
+    const InterpreterValueType kind = type.GetType();
+    return (kind == TYPE_OBJECT || kind == TYPE_ARRAY) && !type.IsReference() && type.GetPointerLevel() <= 0;
+}
+
+// Whether a void value keeps its own type when it is given `type`, which equals it.
+bool IsPlainVoid(const kelInterpreterType& type)
+{
+    return type.GetType() == TYPE_VOID && type.GetPointerLevel() == 0 && !type.IsReference();
+}
+
 // A declared variable has no alias.
 const std::string& NoAlias()
 {
@@ -179,11 +193,36 @@ void kelVariableDeclarationNode::Declare(kelInterpreterValue& result, kelInterpr
     bool ok;
     if (declared->IsReference()) {
         ok = DeclareReference(result, env);
+    } else if (!m_pInitializer && !IsArray() && !IsPlainVoid(*declared)) {
+        // The variable is made in place as a new value of its type, in storage that
+        // released frames left for reuse; the statement's value is a copy of it.
+        // Only a new object has this declaration as its creator.
+        const bool object = declared->IsObject();
+        if (kelInterpreterValue* made = env.AddNewFrameVariable(m_strName, *declared, NoAlias())) {
+            if (object)
+                made->SetCreator(this);
+            result = *made;
+            ok = true;
+        } else {
+            result.SetType(*declared);
+            result.SetCreator(this);
+            ok = false;
+        }
+        // The construction runs also when the name was taken.
+        if (object) {
+            const bool constructed = ConstructClassObject(*declared, fromTemplate, result, env);
+            ok = ok && constructed;
+        }
     } else {
         if (IsArray()) {
             // The array value itself is never a pointer, whatever its elements are,
             // so that it always has an item for its elements.
             result.SetType(kelInterpreterType(TYPE_ARRAY, 0, false, declared->GetName(), declared->IsConst()));
+        } else if (!StartsWithStorage(*declared) && !IsPlainVoid(*declared)) {
+            // What giving the void value the type makes of it: the type with a zero
+            // payload, as a plain assignment of a void value leaves it first.
+            result = kelInterpreterValue();
+            result.GetInterpreterTypeRef() = *declared;
         } else {
             result.SetType(*declared);
         }

@@ -563,21 +563,62 @@ TEST(kelInterpreterEnvironmentTest, EndedObjectsLeaveTheirMembersForTheNext)
     EXPECT_EQ(held->GetInt(), 2);
 }
 
+// A remembered lookup answered from the shapes of other items than those its
+// search went through depends on those items as well: a variable they gain later
+// is found in them.
+TEST(kelInterpreterEnvironmentTest, RememberedLookupsSeeWhatItemsOfTheSameShapeGain)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    env.AddNewVariable("x", ValueHandle(new kelInterpreterValue(1)));
+    for (int onStack = 0; onStack < 2; ++onStack) {
+        kelLookupCache cache;
+        ItemHandle searched = MakeObjectItem("A");
+        searched->AddNewVariable("y", ValueHandle(new kelInterpreterValue(0)));
+        env.PushCallStackItem(searched);
+        EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 1);
+        env.PopCallStackItem();
+
+        ItemHandle other = MakeObjectItem("A");
+        other->AddNewVariable("y", ValueHandle(new kelInterpreterValue(0)));
+        env.PushCallStackItem(other);
+        EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 1);
+        if (onStack)
+            env.AddNewFrameVariable("x", kelInterpreterValue(2), "");
+        else
+            other->AddNewVariable("x", ValueHandle(new kelInterpreterValue(2)));
+        EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 2) << onStack;
+        env.PopCallStackItem();
+    }
+}
+
 // Random pushes, pops and additions of frames, objects with bases and variables:
-// every remembered lookup answers what the search of every item answers.
-TEST(kelInterpreterEnvironmentTest, RememberedLookupsAnswerAsTheSearch)
+// every remembered lookup answers what the search of every item answers. With
+// `sparse`, each remembered lookup is asked only now and then, so that items also
+// change while no remembered lookup went through them since their last change,
+// frames are also held from outside, and several lookups remember the same name.
+void CheckRememberedLookupsAgainstTheSearch(bool sparse, unsigned seed)
 {
     const char* const names[] = {"a", "b", "x", "1", "2"};
     const std::size_t nameCount = sizeof names / sizeof names[0];
-    std::mt19937 random(20261230u);
+    const std::size_t cachesPerName = sparse ? 2 : 1;
+    std::mt19937 random(seed);
     for (int run = 0; run < 20; ++run) {
         kelInterpreterEnvironment env;
         env.PushCallStackItem("__main()", false);
-        std::vector<kelLookupCache> caches(nameCount);
+        std::vector<kelLookupCache> caches(nameCount * cachesPerName);
         std::vector<ItemHandle> objects;
+        std::vector<ItemHandle> heldFrames;
         for (int step = 0; step < 400; ++step) {
             const std::string name = names[random() % nameCount];
             const std::string alias = names[random() % nameCount];
+            if (sparse && random() % 6 == 0) {
+                // A share of the top item, kept for a while.
+                if (random() % 2 && env.GetCallStackSize() > 0)
+                    heldFrames.push_back(env.GetActCallStackItem());
+                else if (!heldFrames.empty())
+                    heldFrames.erase(heldFrames.begin() + random() % heldFrames.size());
+            }
             switch (random() % 9) {
             case 0:
             case 1:
@@ -615,11 +656,30 @@ TEST(kelInterpreterEnvironmentTest, RememberedLookupsAnswerAsTheSearch)
                     env.PushCallStackItem(objects[random() % objects.size()]);
                 break;
             }
-            for (std::size_t index = 0; index < nameCount; ++index)
-                ASSERT_EQ(env.FindValueForVariable(names[index], caches[index]),
-                          env.FindValueForVariable(names[index]))
-                    << "run " << run << " step " << step << " name " << names[index];
+            // Sparse: one of the remembered lookups, or none, after a step.
+            const std::size_t asked = sparse ? random() % (caches.size() + 1) : caches.size();
+            for (std::size_t index = 0; index < caches.size(); ++index) {
+                if (sparse && index != asked)
+                    continue;
+                const char* const lookedUp = names[index % nameCount];
+                ASSERT_EQ(env.FindValueForVariable(lookedUp, caches[index]), env.FindValueForVariable(lookedUp))
+                    << "run " << run << " step " << step << " name " << lookedUp;
+            }
         }
+    }
+}
+
+TEST(kelInterpreterEnvironmentTest, RememberedLookupsAnswerAsTheSearch)
+{
+    CheckRememberedLookupsAgainstTheSearch(false, 20261230u);
+}
+
+TEST(kelInterpreterEnvironmentTest, RememberedLookupsAskedNowAndThenAnswerAsTheSearch)
+{
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        CheckRememberedLookupsAgainstTheSearch(true, seed);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 

@@ -197,6 +197,44 @@ TEST_F(kelVariableDeclarationNodeTest, DeclarationWithoutInitializerHoldsTheInit
     EXPECT_EQ(nullptr, Find("p")->GetDereference());
 }
 
+// The variable and the statement's value are both a new value of the declared
+// type, whatever the statement's value held before, and the two are apart.
+TEST_F(kelVariableDeclarationNodeTest, DeclarationWithoutInitializerLeavesANewValueOfTheTypeInBoth)
+{
+    struct Case
+    {
+        T type;
+        std::string typeText;
+        std::string valueText;
+    };
+    const std::vector<Case> cases = {
+        {T(TYPE_INT), "int", "0"},
+        {T(TYPE_DOUBLE, 0, false, "", true), "const double", "0.000000"},
+        {T(TYPE_CHAR), "char", std::string(1, '\0')},
+        {T(TYPE_BOOL), "bool", "false"},
+        {T(TYPE_STRING, 0, false, "", true), "const string", ""},
+        {T(TYPE_INT, 2), "int**", "0"},
+    };
+    V* held = Add("held", V(1));
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string name = "v" + std::to_string(index++);
+        result = V(std::string("stale"));
+        if (index % 2)
+            result.SetRef(held, held->GetInterpreterType());
+        Run(Make(name, c.type));
+        V* value = Find(name);
+        ASSERT_NE(nullptr, value) << name;
+        for (const V* seen : {static_cast<const V*>(value), static_cast<const V*>(&result)}) {
+            EXPECT_EQ(c.typeText, seen->GetTypeString()) << name;
+            EXPECT_EQ(c.valueText, seen->GetString()) << name;
+            EXPECT_FALSE(seen->IsReference()) << name;
+        }
+        EXPECT_NE(value, &result);
+        EXPECT_EQ(1, held->GetInt()) << name;
+    }
+}
+
 TEST_F(kelVariableDeclarationNodeTest, AReferenceLeftInTheResultIsNotWrittenThrough)
 {
     V* x = Add("x", V(5));
@@ -603,6 +641,8 @@ TEST_F(kelVariableDeclarationNodeObjectTest, ObjectIsConstructedWithItsMembersAn
     const kelCallStackItem* item = Find("a")->GetObjectCallStackItem()->GetPtr();
     EXPECT_TRUE(item->IsObject());
     EXPECT_NE(nullptr, item->FindValue("x"));
+    ASSERT_NE(nullptr, result.GetObjectCallStackItem());
+    EXPECT_EQ(item, result.GetObjectCallStackItem()->GetPtr());
 }
 
 TEST_F(kelVariableDeclarationNodeObjectTest, ConstObjectIsConstructedAsAnObjectOfItsClass)
