@@ -1026,6 +1026,34 @@ TEST(kelInterpreterValueTest, ManyTargetsDyingInAnyOrderLeaveTheOthersAlive)
         delete target;
 }
 
+TEST(kelInterpreterValueTest, ManyPointerTargetsDyingInAnyOrderLeaveTheOthersReachable)
+{
+    const int count = 3000;
+    std::vector<kelInterpreterValue*> targets;
+    std::vector<kelInterpreterValue> pointers;
+    pointers.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        targets.push_back(new kelInterpreterValue(index));
+        pointers.emplace_back(T(TYPE_INT, 1), targets.back());
+    }
+    // About every third target dies, in an order unrelated to their addresses.
+    for (int index = 0; index < count; index += 3) {
+        const int dying = (index * 7919) % count / 3 * 3;
+        delete targets[dying];
+        targets[dying] = nullptr;
+    }
+    for (int index = 0; index < count; ++index) {
+        ASSERT_EQ(pointers[index].GetDereference(), targets[index]) << index;
+        if (targets[index]) {
+            EXPECT_EQ(pointers[index].GetDereference()->GetInt(), index);
+        }
+    }
+    for (kelInterpreterValue* target : targets)
+        delete target;
+    for (const kelInterpreterValue& pointer : pointers)
+        EXPECT_EQ(pointer.GetDereference(), nullptr);
+}
+
 TEST(kelInterpreterValueTest, OnlyAnchoredReferencesCanDangle)
 {
     kelInterpreterValue number(5);
