@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kelCallStackItem.h"
@@ -173,6 +175,76 @@ AddressSet& PointerTargets()
 {
     static AddressSet* targets = new AddressSet();
     return *targets;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+typedef kelHandle<kelCallStackItem> ItemHandle;
+
+// The storage of the item handles that object and array values hold, kept when a
+// value ends for the next value that needs one: every object made, copied or
+// ended would otherwise allocate or free one. Made once and never destroyed.
+class ItemHandleStorage
+{
+public:
+    void* Take()
+    {
+        if (m_Blocks.empty())
+            return ::operator new(sizeof(ItemHandle));
+        void* block = m_Blocks.back();
+        m_Blocks.pop_back();
+        return block;
+    }
+    void Give(void* block)
+    {
+        // Under AddressSanitizer every block goes back at once, so that a use of an
+        // ended handle is still reported.
+        if (!kAddressSanitizer && m_Blocks.size() < kMaxBlocks)
+            m_Blocks.push_back(block);
+        else
+            ::operator delete(block);
+    }
+
+private:
+    static constexpr std::size_t kMaxBlocks = 256;
+    std::vector<void*> m_Blocks;
+};
+
+ItemHandleStorage& ItemHandles()
+{
+    static ItemHandleStorage* storage = new ItemHandleStorage();
+    return *storage;
+}
+
+// A new item handle made from `source` (a handle to share, or an item to own).
+template <class Source>
+ItemHandle* NewItemHandle(Source&& source)
+{
+    void* block = ItemHandles().Take();
+    try {
+        return new (block) ItemHandle(std::forward<Source>(source));
+    } catch (...) {
+        ItemHandles().Give(block);
+        throw;
+    }
+}
+
+void DeleteItemHandle(ItemHandle* handle)
+{
+    if (!handle)
+        return;
+    handle->~ItemHandle();
+    ItemHandles().Give(handle);
 }
 
 // Every value that an anchored reference was bound to, while it is alive, with the
@@ -413,7 +485,7 @@ kelInterpreterValue::kelInterpreterValue(kelHandle<kelFunctionDeclarationNode> f
 kelInterpreterValue::kelInterpreterValue(kelHandle<kelCallStackItem>* item, kelInterpreterType type)
     : m_Type(type)
 {
-    m_Payload.pItem = new kelHandle<kelCallStackItem>(*item);
+    m_Payload.pItem = NewItemHandle(*item);
 }
 
 void kelInterpreterValue::ReleaseMarks()
@@ -530,8 +602,8 @@ void kelInterpreterValue::CopyOwnedData(const kelInterpreterValue& source)
             ++m_Payload.pText->nShares;
         break;
     case OWNS_ITEM:
-        m_Payload.pItem = source.m_Payload.pItem ? new kelHandle<kelCallStackItem>(*source.m_Payload.pItem)
-                                                 : new kelHandle<kelCallStackItem>();
+        m_Payload.pItem = source.m_Payload.pItem ? NewItemHandle(*source.m_Payload.pItem)
+                                                 : NewItemHandle(static_cast<kelCallStackItem*>(nullptr));
         break;
     case OWNS_NOTHING:
         break;
@@ -546,7 +618,7 @@ void kelInterpreterValue::ReleaseData(OwnedData owned, const Payload& payload)
             delete payload.pText;
         break;
     case OWNS_ITEM:
-        delete payload.pItem;
+        DeleteItemHandle(payload.pItem);
         break;
     case OWNS_FUNCTION:
         delete payload.pFunction;
@@ -572,10 +644,10 @@ void kelInterpreterValue::InitStorage()
         return;
     switch (m_Type.GetType()) {
     case TYPE_OBJECT:
-        m_Payload.pItem = new kelHandle<kelCallStackItem>(new kelCallStackItem("Object", false));
+        m_Payload.pItem = NewItemHandle(new kelCallStackItem("Object", false));
         break;
     case TYPE_ARRAY:
-        m_Payload.pItem = new kelHandle<kelCallStackItem>(new kelCallStackItem("Array", false));
+        m_Payload.pItem = NewItemHandle(new kelCallStackItem("Array", false));
         break;
     default:
         // A string starts empty, which needs no storage.
