@@ -1222,6 +1222,13 @@ bool kelInterpreterValue::Convert(const kelInterpreterValue& source)
             return false;
     } else if (GetPointerLevel() != source.GetPointerLevel() && !source.IsNull()) {
         return false;
+    } else if (!IsFunction() && m_Type == source.m_Type) {
+        // A pointer of the same type, the most frequent case: it and this value
+        // own nothing, so its type and payload are what the conversion gives.
+        m_Type = source.m_Type;
+        m_Payload = source.m_Payload;
+        m_nAnchorEpoch = source.m_nAnchorEpoch;
+        return true;
     }
 
     if (AssignNumber(source))
