@@ -191,12 +191,58 @@ constexpr bool kAddressSanitizer = false;
 
 typedef kelHandle<kelCallStackItem> ItemHandle;
 
-// The storage of the item handles that object and array values hold, kept when a
-// value ends for the next value that needs one: every object made, copied or
-// ended would otherwise allocate or free one. Made once and never destroyed.
+// The item handles that object and array values hold, kept when a value ends for
+// the next value that needs one: every object made, copied or ended would otherwise
+// allocate or free one. A handle that was the last of its cells is kept empty with
+// them, so that the next new item takes them over without an allocation either.
+// Made once and never destroyed.
 class ItemHandleStorage
 {
 public:
+    ItemHandleStorage()
+    {
+        m_Blocks.reserve(kMaxBlocks);
+        m_Empty.reserve(kMaxBlocks);
+    }
+
+    // A new handle owning `item` (null allowed).
+    ItemHandle* Own(kelCallStackItem* item)
+    {
+        if (!m_Empty.empty()) {
+            ItemHandle* handle = m_Empty.back();
+            m_Empty.pop_back();
+            *handle = item;
+            return handle;
+        }
+        void* block = Take();
+        try {
+            return new (block) ItemHandle(item);
+        } catch (...) {
+            Give(block);
+            throw;
+        }
+    }
+
+    // A new handle sharing the cells of `other`.
+    ItemHandle* Share(const ItemHandle& other) { return new (Take()) ItemHandle(other); }
+
+    void Delete(ItemHandle* handle)
+    {
+        // Under AddressSanitizer every handle goes back at once, so that a use of an
+        // ended handle is still reported.
+        if (!kAddressSanitizer && handle->GetShareCount() == 1) {
+            // Ends the item as the handle's end would.
+            *handle = static_cast<kelCallStackItem*>(nullptr);
+            if (m_Empty.size() < kMaxBlocks) {
+                m_Empty.push_back(handle);
+                return;
+            }
+        }
+        handle->~ItemHandle();
+        Give(handle);
+    }
+
+private:
     void* Take()
     {
         if (m_Blocks.empty())
@@ -207,17 +253,17 @@ public:
     }
     void Give(void* block)
     {
-        // Under AddressSanitizer every block goes back at once, so that a use of an
-        // ended handle is still reported.
         if (!kAddressSanitizer && m_Blocks.size() < kMaxBlocks)
             m_Blocks.push_back(block);
         else
             ::operator delete(block);
     }
 
-private:
     static constexpr std::size_t kMaxBlocks = 256;
+    // Storage without a handle.
     std::vector<void*> m_Blocks;
+    // Handles without an object, each the only one of its cells.
+    std::vector<ItemHandle*> m_Empty;
 };
 
 ItemHandleStorage& ItemHandles()
@@ -226,25 +272,20 @@ ItemHandleStorage& ItemHandles()
     return *storage;
 }
 
-// A new item handle made from `source` (a handle to share, or an item to own).
-template <class Source>
-ItemHandle* NewItemHandle(Source&& source)
+ItemHandle* NewItemHandle(kelCallStackItem* item)
 {
-    void* block = ItemHandles().Take();
-    try {
-        return new (block) ItemHandle(std::forward<Source>(source));
-    } catch (...) {
-        ItemHandles().Give(block);
-        throw;
-    }
+    return ItemHandles().Own(item);
+}
+
+ItemHandle* NewItemHandle(const ItemHandle& other)
+{
+    return ItemHandles().Share(other);
 }
 
 void DeleteItemHandle(ItemHandle* handle)
 {
-    if (!handle)
-        return;
-    handle->~ItemHandle();
-    ItemHandles().Give(handle);
+    if (handle)
+        ItemHandles().Delete(handle);
 }
 
 // Every value that an anchored reference was bound to, while it is alive, with the
