@@ -411,6 +411,14 @@ const kelInterpreterType& VoidType()
     return type;
 }
 
+// The names of the items of new objects and arrays, made once.
+const std::string& ItemName(InterpreterValueType kind)
+{
+    static const std::string* object = new std::string("Object");
+    static const std::string* array = new std::string("Array");
+    return kind == TYPE_OBJECT ? *object : *array;
+}
+
 // The length a string value records for a text it sees whole but cannot count.
 constexpr std::uint32_t g_nWholeText = UINT32_MAX;
 
@@ -685,10 +693,10 @@ void kelInterpreterValue::InitStorage()
         return;
     switch (m_Type.GetType()) {
     case TYPE_OBJECT:
-        m_Payload.pItem = NewItemHandle(new kelCallStackItem("Object", false));
+        m_Payload.pItem = NewItemHandle(new kelCallStackItem(ItemName(TYPE_OBJECT), false));
         break;
     case TYPE_ARRAY:
-        m_Payload.pItem = NewItemHandle(new kelCallStackItem("Array", false));
+        m_Payload.pItem = NewItemHandle(new kelCallStackItem(ItemName(TYPE_ARRAY), false));
         break;
     default:
         // A string starts empty, which needs no storage.
@@ -1106,9 +1114,17 @@ void kelInterpreterValue::SetType(kelInterpreterType type)
 {
     if (type == m_Type)
         return;
-    DeleteDataIfOwner();
+    if (GetOwnedData() != OWNS_NOTHING)
+        DeleteDataIfOwner();
     m_Type = type;
-    InitStorage();
+    // Only objects and arrays start with storage of their own.
+    const InterpreterValueType kind = m_Type.GetType();
+    if ((kind == TYPE_OBJECT || kind == TYPE_ARRAY) && !m_Type.IsReference() && m_Type.GetPointerLevel() <= 0) {
+        InitStorage();
+        return;
+    }
+    m_Payload.nRaw = 0;
+    m_nAnchorEpoch = 0;
 }
 
 kelInterpreterValue* kelInterpreterValue::GetDereference() const
