@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string_view>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "kelCallStackItem.h"
@@ -91,14 +92,200 @@ std::string FormatDouble(double value)
     return buffer;
 }
 
+// A set of value addresses in one open-addressing table: linear probing, and
+// deletion by moving later entries back, which leaves no tombstones. Adding and
+// removing allocate nothing once the table has grown to the number held.
+class AddressSet
+{
+public:
+    std::size_t count(const kelInterpreterValue* value) const
+    {
+        if (m_Slots.empty())
+            return 0;
+        return m_Slots[Find(value)] ? 1 : 0;
+    }
+
+    void insert(const kelInterpreterValue* value)
+    {
+        if ((m_nCount + 1) * 4 > m_Slots.size() * 3)
+            Grow();
+        const std::size_t slot = Find(value);
+        if (!m_Slots[slot]) {
+            m_Slots[slot] = value;
+            ++m_nCount;
+        }
+    }
+
+    void erase(const kelInterpreterValue* value)
+    {
+        if (m_Slots.empty())
+            return;
+        std::size_t hole = Find(value);
+        if (!m_Slots[hole])
+            return;
+        // Entries after the hole that could not take their home slot move back into
+        // it, so that every probe sequence stays unbroken.
+        for (std::size_t index = (hole + 1) & m_nMask; m_Slots[index]; index = (index + 1) & m_nMask) {
+            const std::size_t home = Home(m_Slots[index]);
+            if (((index - home) & m_nMask) >= ((index - hole) & m_nMask)) {
+                m_Slots[hole] = m_Slots[index];
+                hole = index;
+            }
+        }
+        m_Slots[hole] = nullptr;
+        --m_nCount;
+    }
+
+private:
+    std::size_t Home(const kelInterpreterValue* value) const
+    {
+        const std::uint64_t bits = reinterpret_cast<std::uintptr_t>(value);
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & m_nMask;
+    }
+
+    // The slot that holds `value`, or the empty slot where it would go.
+    std::size_t Find(const kelInterpreterValue* value) const
+    {
+        std::size_t slot = Home(value);
+        while (m_Slots[slot] && m_Slots[slot] != value)
+            slot = (slot + 1) & m_nMask;
+        return slot;
+    }
+
+    void Grow()
+    {
+        std::vector<const kelInterpreterValue*> old(m_Slots.empty() ? 64 : m_Slots.size() * 2, nullptr);
+        old.swap(m_Slots);
+        m_nMask = m_Slots.size() - 1;
+        for (const kelInterpreterValue* value : old)
+            if (value)
+                m_Slots[Find(value)] = value;
+    }
+
+    std::vector<const kelInterpreterValue*> m_Slots;
+    std::size_t m_nMask = 0;
+    std::size_t m_nCount = 0;
+};
+
 // Every value that some pointer value was made to point at, while it is alive. A
 // pointer whose target has died (a local variable whose block ended, a member of
 // a deleted object) reads as null through it instead of reaching freed memory.
 // The set is never destroyed, so values that outlive static destruction stay safe.
-std::unordered_set<const kelInterpreterValue*>& PointerTargets()
+AddressSet& PointerTargets()
 {
-    static std::unordered_set<const kelInterpreterValue*>* targets = new std::unordered_set<const kelInterpreterValue*>();
+    static AddressSet* targets = new AddressSet();
     return *targets;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+typedef kelHandle<kelCallStackItem> ItemHandle;
+
+// The item handles that object and array values hold, kept when a value ends for
+// the next value that needs one: every object made, copied or ended would otherwise
+// allocate or free one. A handle that was the last of its cells is kept empty with
+// them, so that the next new item takes them over without an allocation either.
+// Made once and never destroyed.
+class ItemHandleStorage
+{
+public:
+    ItemHandleStorage()
+    {
+        m_Blocks.reserve(kMaxBlocks);
+        m_Empty.reserve(kMaxBlocks);
+    }
+
+    // A new handle owning `item` (null allowed).
+    ItemHandle* Own(kelCallStackItem* item)
+    {
+        if (!m_Empty.empty()) {
+            ItemHandle* handle = m_Empty.back();
+            m_Empty.pop_back();
+            *handle = item;
+            return handle;
+        }
+        void* block = Take();
+        try {
+            return new (block) ItemHandle(item);
+        } catch (...) {
+            Give(block);
+            throw;
+        }
+    }
+
+    // A new handle sharing the cells of `other`.
+    ItemHandle* Share(const ItemHandle& other) { return new (Take()) ItemHandle(other); }
+
+    void Delete(ItemHandle* handle)
+    {
+        // Under AddressSanitizer every handle goes back at once, so that a use of an
+        // ended handle is still reported.
+        if (!kAddressSanitizer && handle->GetShareCount() == 1) {
+            // Ends the item as the handle's end would.
+            *handle = static_cast<kelCallStackItem*>(nullptr);
+            if (m_Empty.size() < kMaxBlocks) {
+                m_Empty.push_back(handle);
+                return;
+            }
+        }
+        handle->~ItemHandle();
+        Give(handle);
+    }
+
+private:
+    void* Take()
+    {
+        if (m_Blocks.empty())
+            return ::operator new(sizeof(ItemHandle));
+        void* block = m_Blocks.back();
+        m_Blocks.pop_back();
+        return block;
+    }
+    void Give(void* block)
+    {
+        if (!kAddressSanitizer && m_Blocks.size() < kMaxBlocks)
+            m_Blocks.push_back(block);
+        else
+            ::operator delete(block);
+    }
+
+    static constexpr std::size_t kMaxBlocks = 256;
+    // Storage without a handle.
+    std::vector<void*> m_Blocks;
+    // Handles without an object, each the only one of its cells.
+    std::vector<ItemHandle*> m_Empty;
+};
+
+ItemHandleStorage& ItemHandles()
+{
+    static ItemHandleStorage* storage = new ItemHandleStorage();
+    return *storage;
+}
+
+ItemHandle* NewItemHandle(kelCallStackItem* item)
+{
+    return ItemHandles().Own(item);
+}
+
+ItemHandle* NewItemHandle(const ItemHandle& other)
+{
+    return ItemHandles().Share(other);
+}
+
+void DeleteItemHandle(ItemHandle* handle)
+{
+    if (handle)
+        ItemHandles().Delete(handle);
 }
 
 // Every value that an anchored reference was bound to, while it is alive, with the
@@ -224,6 +411,14 @@ const kelInterpreterType& VoidType()
     return type;
 }
 
+// The names of the items of new objects and arrays, made once.
+const std::string& ItemName(InterpreterValueType kind)
+{
+    static const std::string* object = new std::string("Object");
+    static const std::string* array = new std::string("Array");
+    return kind == TYPE_OBJECT ? *object : *array;
+}
+
 // The length a string value records for a text it sees whole but cannot count.
 constexpr std::uint32_t g_nWholeText = UINT32_MAX;
 
@@ -339,7 +534,7 @@ kelInterpreterValue::kelInterpreterValue(kelHandle<kelFunctionDeclarationNode> f
 kelInterpreterValue::kelInterpreterValue(kelHandle<kelCallStackItem>* item, kelInterpreterType type)
     : m_Type(type)
 {
-    m_Payload.pItem = new kelHandle<kelCallStackItem>(*item);
+    m_Payload.pItem = NewItemHandle(*item);
 }
 
 void kelInterpreterValue::ReleaseMarks()
@@ -456,8 +651,8 @@ void kelInterpreterValue::CopyOwnedData(const kelInterpreterValue& source)
             ++m_Payload.pText->nShares;
         break;
     case OWNS_ITEM:
-        m_Payload.pItem = source.m_Payload.pItem ? new kelHandle<kelCallStackItem>(*source.m_Payload.pItem)
-                                                 : new kelHandle<kelCallStackItem>();
+        m_Payload.pItem = source.m_Payload.pItem ? NewItemHandle(*source.m_Payload.pItem)
+                                                 : NewItemHandle(static_cast<kelCallStackItem*>(nullptr));
         break;
     case OWNS_NOTHING:
         break;
@@ -472,7 +667,7 @@ void kelInterpreterValue::ReleaseData(OwnedData owned, const Payload& payload)
             delete payload.pText;
         break;
     case OWNS_ITEM:
-        delete payload.pItem;
+        DeleteItemHandle(payload.pItem);
         break;
     case OWNS_FUNCTION:
         delete payload.pFunction;
@@ -498,10 +693,10 @@ void kelInterpreterValue::InitStorage()
         return;
     switch (m_Type.GetType()) {
     case TYPE_OBJECT:
-        m_Payload.pItem = new kelHandle<kelCallStackItem>(new kelCallStackItem("Object", false));
+        m_Payload.pItem = NewItemHandle(new kelCallStackItem(ItemName(TYPE_OBJECT), false));
         break;
     case TYPE_ARRAY:
-        m_Payload.pItem = new kelHandle<kelCallStackItem>(new kelCallStackItem("Array", false));
+        m_Payload.pItem = NewItemHandle(new kelCallStackItem(ItemName(TYPE_ARRAY), false));
         break;
     default:
         // A string starts empty, which needs no storage.
@@ -919,9 +1114,17 @@ void kelInterpreterValue::SetType(kelInterpreterType type)
 {
     if (type == m_Type)
         return;
-    DeleteDataIfOwner();
+    if (GetOwnedData() != OWNS_NOTHING)
+        DeleteDataIfOwner();
     m_Type = type;
-    InitStorage();
+    // Only objects and arrays start with storage of their own.
+    const InterpreterValueType kind = m_Type.GetType();
+    if ((kind == TYPE_OBJECT || kind == TYPE_ARRAY) && !m_Type.IsReference() && m_Type.GetPointerLevel() <= 0) {
+        InitStorage();
+        return;
+    }
+    m_Payload.nRaw = 0;
+    m_nAnchorEpoch = 0;
 }
 
 kelInterpreterValue* kelInterpreterValue::GetDereference() const
@@ -1076,6 +1279,13 @@ bool kelInterpreterValue::Convert(const kelInterpreterValue& source)
             return false;
     } else if (GetPointerLevel() != source.GetPointerLevel() && !source.IsNull()) {
         return false;
+    } else if (!IsFunction() && m_Type == source.m_Type) {
+        // A pointer of the same type, the most frequent case: it and this value
+        // own nothing, so its type and payload are what the conversion gives.
+        m_Type = source.m_Type;
+        m_Payload = source.m_Payload;
+        m_nAnchorEpoch = source.m_nAnchorEpoch;
+        return true;
     }
 
     if (AssignNumber(source))

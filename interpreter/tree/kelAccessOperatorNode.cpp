@@ -1063,7 +1063,14 @@ bool kelDeleteOperatorNode::Execute(int mode, kelInterpreterValue&, kelInterpret
     if (!operand)
         return false;
     Value pointer;
-    if (!operand->Execute(EXECUTE_LVALUE, pointer, env))
+    // A plain name designates its variable, as its node would hand it out; the node
+    // itself runs where it has more to do (no variable, a dangling reference).
+    Value* variable = nullptr;
+    if (&typeid(*operand) == &typeid(kelVariableNode))
+        variable = static_cast<kelVariableNode*>(operand)->FindVariable(env);
+    if (variable && !variable->IsDanglingReference())
+        pointer.SetRef(variable, variable->GetInterpreterTypeRef());
+    else if (!operand->Execute(EXECUTE_LVALUE, pointer, env))
         env.RaiseError(RTE_LVALUE_REQUIRED, kelRuntimeErrors::LValueForDelete());
     if (pointer.GetPointerLevel() <= 0)
         env.RaiseError(RTE_NO_POINTER_FOR_DELETE, kelRuntimeErrors::NoPointerForDelete());

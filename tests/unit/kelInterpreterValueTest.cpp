@@ -1026,6 +1026,76 @@ TEST(kelInterpreterValueTest, ManyTargetsDyingInAnyOrderLeaveTheOthersAlive)
         delete target;
 }
 
+TEST(kelInterpreterValueTest, ManyPointerTargetsDyingInAnyOrderLeaveTheOthersReachable)
+{
+    const int count = 3000;
+    std::vector<kelInterpreterValue*> targets;
+    std::vector<kelInterpreterValue> pointers;
+    pointers.reserve(count);
+    for (int index = 0; index < count; ++index) {
+        targets.push_back(new kelInterpreterValue(index));
+        pointers.emplace_back(T(TYPE_INT, 1), targets.back());
+    }
+    // About every third target dies, in an order unrelated to their addresses.
+    for (int index = 0; index < count; index += 3) {
+        const int dying = (index * 7919) % count / 3 * 3;
+        delete targets[dying];
+        targets[dying] = nullptr;
+    }
+    for (int index = 0; index < count; ++index) {
+        ASSERT_EQ(pointers[index].GetDereference(), targets[index]) << index;
+        if (targets[index]) {
+            EXPECT_EQ(pointers[index].GetDereference()->GetInt(), index);
+        }
+    }
+    for (kelInterpreterValue* target : targets)
+        delete target;
+    for (const kelInterpreterValue& pointer : pointers)
+        EXPECT_EQ(pointer.GetDereference(), nullptr);
+}
+
+static int g_nCountedItemEnds = 0;
+
+static void CountItemEnd(kelCallStackItem* item)
+{
+    ++g_nCountedItemEnds;
+    delete item;
+}
+
+TEST(kelInterpreterValueTest, ObjectItemsEndWithTheirLastShareAndNewObjectsGetFreshOnes)
+{
+    g_nCountedItemEnds = 0;
+    kelHandle<kelCallStackItem> kept;
+    for (int round = 0; round < 3; ++round) {
+        kelInterpreterValue ended{T(TYPE_OBJECT)};
+        ended.GetObjectCallStackItem()->SetDeleter(&CountItemEnd);
+        kelInterpreterValue shared{T(TYPE_OBJECT)};
+        kept = *shared.GetObjectCallStackItem();
+    }
+    // Each ended object's item went with its value, by the deleter it was given; the
+    // last shared one lives on in its handle.
+    EXPECT_EQ(g_nCountedItemEnds, 3);
+    ASSERT_NE(kept.GetPtr(), nullptr);
+    EXPECT_EQ(kept.GetShareCount(), 1);
+    kept->AddNewVariable("x", kelHandle<kelInterpreterValue>(new kelInterpreterValue(7)));
+
+    // Later objects start empty, owning items of their own, and their end does not
+    // take the deleter given to an earlier item.
+    for (int round = 0; round < 3; ++round) {
+        kelInterpreterValue fresh{T(TYPE_OBJECT)};
+        const kelHandle<kelCallStackItem>* item = fresh.GetObjectCallStackItem();
+        ASSERT_NE(item->GetPtr(), nullptr);
+        EXPECT_NE(item->GetPtr(), kept.GetPtr());
+        EXPECT_EQ(item->GetShareCount(), 1);
+        EXPECT_TRUE(item->IsOwner());
+        EXPECT_EQ((*item)->FindValue("x"), nullptr);
+        kelInterpreterValue copy(fresh);
+        EXPECT_EQ(item->GetShareCount(), 2);
+    }
+    EXPECT_EQ(g_nCountedItemEnds, 3);
+    EXPECT_EQ(kept->FindValue("x")->GetInt(), 7);
+}
+
 TEST(kelInterpreterValueTest, OnlyAnchoredReferencesCanDangle)
 {
     kelInterpreterValue number(5);
