@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
@@ -34,6 +35,15 @@
 namespace {
 
 typedef kelInterpreterValue Value;
+
+// Small helpers of the call path that an optimising build inlines into it. An
+// unoptimised build keeps them apart: inlined there, each would add its own locals
+// to the frame that every nested call repeats.
+#if defined(__OPTIMIZE__)
+#define HOT_INLINE [[gnu::always_inline]] inline
+#else
+#define HOT_INLINE inline
+#endif
 
 // Script calls nest native frames of the executing thread, so deep or endless
 // script recursion is bounded before it can overflow the native stack: by the
@@ -239,7 +249,7 @@ const kelHandle<kelCallStackItem>* FindVisibleObject(const kelInterpreterEnviron
 // Ends the life of `value` and begins that of a void value, or of an int value
 // `number`, in its place: what destroying the value and making a new one would do,
 // pointers and references to it included, without giving its storage back.
-void RenewValue(Value& value)
+HOT_INLINE void RenewValue(Value& value)
 {
     value.~kelInterpreterValue();
     new (&value) Value();
@@ -372,7 +382,7 @@ void CheckCall(const kelFunctionDeclarationNode* function, bool isMethodCall, st
 }
 
 // Gives a call's result the declared return type of the function.
-inline void SetResultType(Value& result, const kelFunctionDeclarationNode& function)
+HOT_INLINE void SetResultType(Value& result, const kelFunctionDeclarationNode& function)
 {
     // Only a change of type needs the copy that SetType takes.
     const kelInterpreterType& declared = function.GetReturnTypeRef();
@@ -819,6 +829,9 @@ struct kelFunctionCallNode::Target
     bool bNative = false;
     // That entry's body when its calls may run without a frame, otherwise null.
     kelFramelessBody* pFrameless = nullptr;
+    // The body of that entry when it is a script function of the plain kind, whose
+    // run is the body's run in value mode; otherwise null.
+    kelInterpreterNode* pScriptBody = nullptr;
 };
 
 // The most targets a call keeps: a few, for call sites that meet objects of several
@@ -1073,6 +1086,7 @@ kelFunctionCallNode::Target& kelFunctionCallNode::SearchTarget(const kelCallStac
     target.pFunction = nullptr;
     target.bNative = false;
     target.pFrameless = nullptr;
+    target.pScriptBody = nullptr;
     return target;
 }
 
@@ -1092,12 +1106,10 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
     const bool runsConstructor = target.bConstructor;
     // A function expression is script code that runs before the function is known,
     // so such a call keeps its own copy of the name.
-    std::string ownQualifiedName;
+    std::optional<std::string> ownQualifiedName;
     const std::string* qualifiedName = &target.strQualifiedName;
-    if (m_pFunctionExpression) {
-        ownQualifiedName = *qualifiedName;
-        qualifiedName = &ownQualifiedName;
-    }
+    if (m_pFunctionExpression)
+        qualifiedName = &ownQualifiedName.emplace(*qualifiedName);
 
     if (!MayNestAnotherCall())
         RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, *qualifiedName);
@@ -1122,6 +1134,7 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
     }
     // Read before the arguments are bound, which may run script code.
     const bool native = !m_pFunctionExpression && target.pFunction && target.bNative;
+    kelInterpreterNode* const scriptBody = !m_pFunctionExpression && target.pFunction ? target.pScriptBody : nullptr;
     CheckCall(function.GetPtr(), isMethodCall, arguments.size(), *qualifiedName, m_strManglingCache, env);
     BindArguments(*function, arguments, *qualifiedName, env);
     bool deferredType = false;
@@ -1136,7 +1149,10 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
         const kelJumpStatus::Scope jumps;
         if (runsConstructor)
             RunConstructorInit(*function, m_strName, *object, env);
-        success = deferredType ? RunNativeBody(*function, result, env) : function->DoExecuteFcnBlock(result, env);
+        if (scriptBody)
+            success = scriptBody->Execute(EXECUTE_VALUE, result, env);
+        else
+            success = deferredType ? RunNativeBody(*function, result, env) : function->DoExecuteFcnBlock(result, env);
         if (!success && kelJumpStatus::Pending() != JUMP_NONE)
             success = TakeJump(*function, result, env);
     } catch (const kelReturnException& returned) {
@@ -1179,6 +1195,9 @@ kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::lis
         if (target.bNative) {
             kelFramelessBody* body = dynamic_cast<kelFramelessBody*>(target.pFunction->GetPtr());
             target.pFrameless = body && body->RunsWithoutFrame() ? body : nullptr;
+        } else if (kelFunctionDeclarationNode* found = target.pFunction ? target.pFunction->GetPtr() : nullptr) {
+            if (typeid(*found) == typeid(kelInterpreterFunctionDeclarationNode))
+                target.pScriptBody = static_cast<kelInterpreterFunctionDeclarationNode*>(found)->GetBody();
         }
         target.bFunctionSearched = true;
     }

@@ -591,6 +591,38 @@ TEST_F(FunctionCallTest, CallDepthIsBoundedByTheNestingCount)
     EXPECT_EQ(0, kelFunctionCallNode::GetCallDepth());
 }
 
+// A script function class of a host's own that runs its body its own way.
+class HostRunFunction : public kelInterpreterFunctionDeclarationNode
+{
+public:
+    HostRunFunction(kelInterpreterNode* body)
+        : kelInterpreterFunctionDeclarationNode("hosted", false, false, kInt, Params(), body, NodeList())
+    {
+    }
+    bool DoExecuteFcnBlock(V& result, kelInterpreterEnvironment&) override
+    {
+        result = V(42);
+        return true;
+    }
+};
+
+TEST_F(FunctionCallTest, ACallRunsTheBodyOfTheFunctionClassAgainAndAgain)
+{
+    Define("plain", kInt, Params(), Block({Return(Const(V(7)))}));
+    HostRunFunction* hosted = new HostRunFunction(Block({Return(Const(V(1)))}));
+    tree.emplace_back(hosted);
+    V ignored;
+    ASSERT_TRUE(hosted->Execute(EXECUTE_VALUE, ignored, env));
+    for (const char* name : {"plain", "hosted"}) {
+        std::unique_ptr<kelInterpreterNode> call(CallOf(name));
+        for (int run = 0; run < 3; ++run) {
+            V result;
+            ASSERT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+            EXPECT_EQ(std::string(name) == "plain" ? 7 : 42, result.GetInt()) << name << " run " << run;
+        }
+    }
+}
+
 TEST_F(FunctionCallTest, EndlessRecursionEndsWithAnOrderlyError)
 {
     // int forever() { return forever(); }
