@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kelCallStackItem.h"
+#include "runtime/kelBlockCache.h"
 
 namespace {
 
@@ -177,18 +178,6 @@ AddressSet& PointerTargets()
     return *targets;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 typedef kelHandle<kelCallStackItem> ItemHandle;
 
 // The item handles that object and array values hold, kept when a value ends for
@@ -199,11 +188,7 @@ typedef kelHandle<kelCallStackItem> ItemHandle;
 class ItemHandleStorage
 {
 public:
-    ItemHandleStorage()
-    {
-        m_Blocks.reserve(kMaxBlocks);
-        m_Empty.reserve(kMaxBlocks);
-    }
+    ItemHandleStorage() { m_Empty.reserve(kMaxBlocks); }
 
     // A new handle owning `item` (null allowed).
     ItemHandle* Own(kelCallStackItem* item)
@@ -230,7 +215,7 @@ public:
     {
         // Under AddressSanitizer every handle goes back at once, so that a use of an
         // ended handle is still reported.
-        if (!kAddressSanitizer && handle->GetShareCount() == 1) {
+        if (!kelAddressSanitizerBuild && handle->GetShareCount() == 1) {
             // Ends the item as the handle's end would.
             *handle = static_cast<kelCallStackItem*>(nullptr);
             if (m_Empty.size() < kMaxBlocks) {
@@ -243,25 +228,12 @@ public:
     }
 
 private:
-    void* Take()
-    {
-        if (m_Blocks.empty())
-            return ::operator new(sizeof(ItemHandle));
-        void* block = m_Blocks.back();
-        m_Blocks.pop_back();
-        return block;
-    }
-    void Give(void* block)
-    {
-        if (!kAddressSanitizer && m_Blocks.size() < kMaxBlocks)
-            m_Blocks.push_back(block);
-        else
-            ::operator delete(block);
-    }
+    void* Take() { return m_Blocks.Take(); }
+    void Give(void* block) { m_Blocks.Give(block); }
 
     static constexpr std::size_t kMaxBlocks = 256;
     // Storage without a handle.
-    std::vector<void*> m_Blocks;
+    kelBlockCache<sizeof(ItemHandle), kMaxBlocks> m_Blocks;
     // Handles without an object, each the only one of its cells.
     std::vector<ItemHandle*> m_Empty;
 };

@@ -15,6 +15,7 @@
 #include "kelCallStackItem.h"
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
+#include "runtime/kelBlockCache.h"
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionCallNode.h"
@@ -115,50 +116,11 @@ ValueSet& NewValueRegistry()
     return *registry;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // The storage of values that `delete` ended, kept for the next values made by
-// `new`, so that a loop that makes and deletes values allocates nothing. Like the
-// registry, it is made once and never destroyed.
-class FreedValueStorage
+// `new`. Like the registry, it is made once and never destroyed.
+kelBlockCache<sizeof(Value)>& FreedValues()
 {
-public:
-    void* Take()
-    {
-        if (m_Blocks.empty())
-            return ::operator new(sizeof(Value));
-        void* block = m_Blocks.back();
-        m_Blocks.pop_back();
-        return block;
-    }
-    void Give(void* block)
-    {
-        // Under AddressSanitizer every block goes back at once, so that a read of an
-        // ended value is still reported.
-        if (!kAddressSanitizer && m_Blocks.size() < kMaxBlocks)
-            m_Blocks.push_back(block);
-        else
-            ::operator delete(block);
-    }
-
-private:
-    static constexpr std::size_t kMaxBlocks = 256;
-    std::vector<void*> m_Blocks;
-};
-
-FreedValueStorage& FreedValues()
-{
-    static FreedValueStorage* storage = new FreedValueStorage();
+    static kelBlockCache<sizeof(Value)>* storage = new kelBlockCache<sizeof(Value)>();
     return *storage;
 }
 
