@@ -1607,3 +1607,52 @@ bool kelDecOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
 {
     return ExecuteStep(*this, -1, mode, result, env);
 }
+
+// --- int readings for statements -------------------------------------------------
+
+int ComparisonKindOf(const kelInterpreterNode* node)
+{
+    if (!node)
+        return COMPARISON_NONE;
+    const std::type_info* type = &typeid(*node);
+    if (type == &typeid(kelLessOperatorNode))
+        return COMPARISON_LESS;
+    if (type == &typeid(kelMoreOperatorNode))
+        return COMPARISON_MORE;
+    if (type == &typeid(kelEqualOperatorNode))
+        return COMPARISON_EQUAL;
+    if (type == &typeid(kelNotEqualOperatorNode))
+        return COMPARISON_NOT_EQUAL;
+    return COMPARISON_NONE;
+}
+
+bool ReadIntComparison(kelInterpreterNode* node, int comparisonKind, kelInterpreterEnvironment& env, bool& truth)
+{
+    const kelForkNode& fork = *static_cast<kelForkNode*>(node);
+    if (!fork.IsIntTreeLikely())
+        return false;
+    int a;
+    int b;
+    if (!ReadIntTreeInline(fork.GetLeftNode(), fork.GetLeftKind(), env, 0, a) ||
+        !ReadIntTreeInline(fork.GetRightNode(), fork.GetRightKind(), env, 0, b)) {
+        fork.NoteIntTreeMissed();
+        return false;
+    }
+    fork.NoteIntTreeFound();
+    switch (comparisonKind) {
+    case COMPARISON_LESS:
+        truth = static_cast<kelLessOperatorNode*>(node)->IsOrEqual() ? a <= b : a < b;
+        return true;
+    case COMPARISON_MORE:
+        truth = static_cast<kelMoreOperatorNode*>(node)->IsOrEqual() ? a >= b : a > b;
+        return true;
+    case COMPARISON_EQUAL:
+        truth = a == b;
+        return true;
+    case COMPARISON_NOT_EQUAL:
+        truth = a != b;
+        return true;
+    default:
+        return false;
+    }
+}
