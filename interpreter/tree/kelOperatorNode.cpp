@@ -620,12 +620,39 @@ TARVO_NOINLINE bool AssignBareIntElement(kelArrayElementNode& access, kelInterpr
            access.AssignBareIntElement(position, env, bits);
 }
 
+// Executes an infix operator in value mode whose operands are neither leaves nor
+// int trees (calls, say): both are evaluated in their order, then combined, as the
+// general path does for them.
+template <class IntOperation, class Combination>
+TARVO_NOINLINE bool ExecuteInfixOfOtherOperands(const kelForkNode& node, Value& result, kelInterpreterEnvironment& env,
+                                                bool rightFirst, IntOperation ints, Combination combine)
+{
+    kelInterpreterNode* leftNode = node.GetLeftNode();
+    kelInterpreterNode* rightNode = node.GetRightNode();
+    if (!leftNode || !rightNode)
+        return false;
+    Value firstValue;
+    Value secondValue;
+    if (!EvaluateOperand(rightFirst ? rightNode : leftNode, firstValue, env) ||
+        !EvaluateOperand(rightFirst ? leftNode : rightNode, secondValue, env))
+        return false;
+    Value& left = rightFirst ? secondValue : firstValue;
+    Value& right = rightFirst ? firstValue : secondValue;
+    if (ArePlainInts(left, right)) {
+        result = ints(ReadInt(left), ReadInt(right), env);
+        return true;
+    }
+    return combine(left, right, result, env);
+}
+
 // Executes an infix operator: two operands that read as plain ints without
 // executing anything are combined here; everything else takes the general path.
 template <class IntOperation, class Combination>
 TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value& result, kelInterpreterEnvironment& env,
                                        bool rightFirst, IntOperation ints, Combination combine)
 {
+    if (mode == EXECUTE_VALUE && node.GetLeftKind() == CHILD_OTHER && node.GetRightKind() == CHILD_OTHER)
+        return ExecuteInfixOfOtherOperands(node, result, env, rightFirst, ints, combine);
     int left;
     int right;
     if (mode == EXECUTE_VALUE && node.HasIntTreeOperands() &&
