@@ -10,6 +10,8 @@
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
+#include "tree/kelOperatorNode.h"
+#include "tree/kelVariableNode.h"
 
 namespace {
 
@@ -318,7 +320,11 @@ bool kelTypedefNode::GenerateCppCode(std::string& out)
 
 // --- kelReturnNode -----------------------------------------------------------
 
-kelReturnNode::kelReturnNode(kelInterpreterNode* expression) : kelInterpreterNode("ReturnNode"), m_pExpression(expression) {}
+kelReturnNode::kelReturnNode(kelInterpreterNode* expression)
+    : kelInterpreterNode("ReturnNode"), m_pExpression(expression),
+      m_bVariableExpression(kelForkNode::KindOfChild(expression) == CHILD_VARIABLE)
+{
+}
 
 kelReturnNode::~kelReturnNode()
 {
@@ -330,6 +336,14 @@ bool kelReturnNode::Execute(int mode, kelInterpreterValue& result, kelInterprete
     if (!RejectLValueMode(mode, env))
         return false;
     if (kelJumpStatus::IsTaken()) {
+        // A variable's stored value is copied as the variable's execution copies it.
+        if (m_bVariableExpression) {
+            if (const kelInterpreterValue* value = static_cast<kelVariableNode*>(m_pExpression)->FindStoredValue(env)) {
+                result = *value;
+                kelJumpStatus::SetReturn(result);
+                return false;
+            }
+        }
         if (m_pExpression && m_pExpression->Execute(EXECUTE_VALUE, result, env)) {
             kelJumpStatus::SetReturn(result);
         } else {
