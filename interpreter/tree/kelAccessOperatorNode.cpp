@@ -727,7 +727,8 @@ bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInte
                        });
 }
 
-kelCallStackItem* kelArrayElementNode::FindPlainArrayItem(kelInterpreterEnvironment& env)
+// Inlined into the element readings and writes below, its only callers.
+TARVO_ACCESS_INLINE kelCallStackItem* kelArrayElementNode::FindPlainArrayItem(kelInterpreterEnvironment& env)
 {
     kelInterpreterNode* left = GetLeftNode();
     if (!left || !GetRightNode() || GetLeftKind() != CHILD_VARIABLE)
