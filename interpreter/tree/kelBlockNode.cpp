@@ -24,7 +24,13 @@ const std::string& BlockItemName()
 
 } // namespace
 
-bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpreterValue& result,
+namespace {
+
+// The statement loop, inlined into a block's execution, the usual caller.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool RunStatements(const kelBlockNode::NodeList& statements, kelInterpreterValue& result,
                           kelInterpreterEnvironment& env)
 {
     // One value serves every statement; before each statement it is made a fresh void
@@ -66,6 +72,14 @@ bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpret
             RunDeadObjectDestructors(env);
     }
     return ok;
+}
+
+} // namespace
+
+bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpreterValue& result,
+                          kelInterpreterEnvironment& env)
+{
+    return RunStatements(statements, result, env);
 }
 
 namespace {
@@ -152,7 +166,7 @@ bool kelBlockNode::Execute(int mode, kelInterpreterValue& result, kelInterpreter
         env.PushCallStackItemWithLastingName(BlockItemName(), false);
     bool ok;
     try {
-        ok = ExecuteStatementList(m_Statements, result, env);
+        ok = RunStatements(m_Statements, result, env);
     } catch (kelImplException&) {
         // A jump leaves the block: its objects are destroyed and its item goes; a
         // run-time error keeps both for the report.
