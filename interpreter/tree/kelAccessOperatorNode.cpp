@@ -689,36 +689,9 @@ bool kelArrayElementNode::Execute(int mode, kelInterpreterValue& result, kelInte
                        });
 }
 
-kelCallStackItem* kelArrayElementNode::FindPlainArrayItem(kelInterpreterEnvironment& env)
+const kelInterpreterValue* kelArrayElementNode::StoredTarget(kelInterpreterValue& variable)
 {
-    kelInterpreterNode* left = GetLeftNode();
-    if (!left || !GetRightNode() || GetLeftKind() != CHILD_VARIABLE)
-        return nullptr;
-    // The array side as FindContainerVariable finds it, its node's class known.
-    Value* variable = LookUpVariable(*static_cast<kelVariableNode*>(left), env);
-    if (!variable || variable->IsConst())
-        return nullptr;
-    const Value* stored = variable->IsReference() ? StoredValue(*variable) : variable;
-    if (!stored || !stored->IsArray())
-        return nullptr;
-    const kelHandle<kelCallStackItem>* item = stored->GetObjectCallStackItem();
-    return item ? item->GetPtr() : nullptr;
-}
-
-bool kelArrayElementNode::ReadPlainIntElement(int position, kelInterpreterEnvironment& env, int& bits, bool& bare)
-{
-    kelCallStackItem* item = position < 0 ? nullptr : FindPlainArrayItem(env);
-    std::int32_t element;
-    if (!item || !item->ReadPlainIntElement(static_cast<std::size_t>(position), element, bare))
-        return false;
-    bits = element;
-    return true;
-}
-
-bool kelArrayElementNode::AssignBareIntElement(int position, kelInterpreterEnvironment& env, int bits)
-{
-    kelCallStackItem* item = position < 0 ? nullptr : FindPlainArrayItem(env);
-    return item && item->WriteBareIntElement(static_cast<std::size_t>(position), bits);
+    return StoredValue(variable);
 }
 
 bool kelArrayElementNode::AssignElement(const kelInterpreterValue& value, bool& assigned,

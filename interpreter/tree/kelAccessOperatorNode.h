@@ -15,6 +15,7 @@
 #include "runtime/kelCreatorInterface.h"
 #include "kelInterpreterType.h"
 #include "tree/kelOperatorNode.h"
+#include "tree/kelVariableNode.h"
 
 class kelClassDeclarationNode;
 class kelFunctionCallNode;
@@ -82,16 +83,45 @@ public:
     /// would copy it; false where the node has to run to tell (any other array side,
     /// a position beyond the declared elements, any other element). `bare` tells
     /// whether the element's type is int itself, without a name or const.
-    bool ReadPlainIntElement(int position, kelInterpreterEnvironment& env, int& bits, bool& bare);
+    bool ReadPlainIntElement(int position, kelInterpreterEnvironment& env, int& bits, bool& bare)
+    {
+        kelCallStackItem* item = position < 0 ? nullptr : FindPlainArrayItem(env);
+        std::int32_t element;
+        if (!item || !item->ReadPlainIntElement(static_cast<std::size_t>(position), element, bare))
+            return false;
+        bits = element;
+        return true;
+    }
     /// Assigns the new int `bits` to the element `position` of that array, as
     /// `AssignElement` does, when the element is a plain int; false, changing
     /// nothing, where `AssignElement` has to run.
-    bool AssignBareIntElement(int position, kelInterpreterEnvironment& env, int bits);
+    bool AssignBareIntElement(int position, kelInterpreterEnvironment& env, int bits)
+    {
+        kelCallStackItem* item = position < 0 ? nullptr : FindPlainArrayItem(env);
+        return item && item->WriteBareIntElement(static_cast<std::size_t>(position), bits);
+    }
 
 private:
     // The item of the array that a plain variable that is not const holds on the
-    // left, found in place; null where the node has to run to find it.
-    kelCallStackItem* FindPlainArrayItem(kelInterpreterEnvironment& env);
+    // left, found in place as the node's execution finds it; null where the node has
+    // to run to find it (no variable, a dangling reference, anything but an array).
+    // Inline in the element readings and writes above, which int trees make in place.
+    kelCallStackItem* FindPlainArrayItem(kelInterpreterEnvironment& env)
+    {
+        kelInterpreterNode* left = GetLeftNode();
+        if (!left || !GetRightNode() || GetLeftKind() != CHILD_VARIABLE)
+            return nullptr;
+        kelInterpreterValue* variable = static_cast<kelVariableNode*>(left)->FindVariable(env);
+        if (!variable || variable->IsDanglingReference() || variable->IsConst())
+            return nullptr;
+        const kelInterpreterValue* stored = variable->IsReference() ? StoredTarget(*variable) : variable;
+        if (!stored || !stored->IsArray())
+            return nullptr;
+        const kelHandle<kelCallStackItem>* item = stored->GetObjectCallStackItem();
+        return item ? item->GetPtr() : nullptr;
+    }
+    // The final target of a reference variable, null for one without target.
+    static const kelInterpreterValue* StoredTarget(kelInterpreterValue& variable);
 
 public:
 

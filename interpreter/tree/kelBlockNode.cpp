@@ -10,6 +10,8 @@
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
+#include "tree/kelOperatorNode.h"
+#include "tree/kelVariableNode.h"
 
 namespace {
 
@@ -22,7 +24,13 @@ const std::string& BlockItemName()
 
 } // namespace
 
-bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpreterValue& result,
+namespace {
+
+// The statement loop, inlined into a block's execution, the usual caller.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool RunStatements(const kelBlockNode::NodeList& statements, kelInterpreterValue& result,
                           kelInterpreterEnvironment& env)
 {
     // One value serves every statement; before each statement it is made a fresh void
@@ -64,6 +72,14 @@ bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpret
             RunDeadObjectDestructors(env);
     }
     return ok;
+}
+
+} // namespace
+
+bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpreterValue& result,
+                          kelInterpreterEnvironment& env)
+{
+    return RunStatements(statements, result, env);
 }
 
 namespace {
@@ -150,7 +166,7 @@ bool kelBlockNode::Execute(int mode, kelInterpreterValue& result, kelInterpreter
         env.PushCallStackItemWithLastingName(BlockItemName(), false);
     bool ok;
     try {
-        ok = ExecuteStatementList(m_Statements, result, env);
+        ok = RunStatements(m_Statements, result, env);
     } catch (kelImplException&) {
         // A jump leaves the block: its objects are destroyed and its item goes; a
         // run-time error keeps both for the report.
@@ -318,7 +334,11 @@ bool kelTypedefNode::GenerateCppCode(std::string& out)
 
 // --- kelReturnNode -----------------------------------------------------------
 
-kelReturnNode::kelReturnNode(kelInterpreterNode* expression) : kelInterpreterNode("ReturnNode"), m_pExpression(expression) {}
+kelReturnNode::kelReturnNode(kelInterpreterNode* expression)
+    : kelInterpreterNode("ReturnNode"), m_pExpression(expression),
+      m_bVariableExpression(kelForkNode::KindOfChild(expression) == CHILD_VARIABLE)
+{
+}
 
 kelReturnNode::~kelReturnNode()
 {
@@ -330,6 +350,14 @@ bool kelReturnNode::Execute(int mode, kelInterpreterValue& result, kelInterprete
     if (!RejectLValueMode(mode, env))
         return false;
     if (kelJumpStatus::IsTaken()) {
+        // A variable's stored value is copied as the variable's execution copies it.
+        if (m_bVariableExpression) {
+            if (const kelInterpreterValue* value = static_cast<kelVariableNode*>(m_pExpression)->FindStoredValue(env)) {
+                result = *value;
+                kelJumpStatus::SetReturn(result);
+                return false;
+            }
+        }
         if (m_pExpression && m_pExpression->Execute(EXECUTE_VALUE, result, env)) {
             kelJumpStatus::SetReturn(result);
         } else {

@@ -146,6 +146,8 @@ public:
 
 private:
     kelInterpreterNode* m_pExpression;
+    // Whether the expression is a plain variable, known from the construction.
+    bool m_bVariableExpression;
 };
 
 /// A `break`: it leaves by `kelBreakException`.

@@ -8,6 +8,7 @@
 #include "tree/kelBlockNode.h"
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
+#include "tree/kelOperatorNode.h"
 
 namespace {
 
@@ -19,6 +20,27 @@ __attribute__((always_inline))
 inline bool IsTrue(const kelInterpreterValue& value)
 {
     return value.GetInt() != 0;
+}
+
+// Evaluates a condition as executing it in value mode does, and tells its truth: a
+// comparison of operands that read as plain ints gives its bool without executing.
+// `result` receives the condition's value where `keepValue` asks for it; false when
+// the condition yields nothing.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool TestCondition(kelInterpreterNode& condition, int comparisonKind, kelInterpreterValue& result,
+                          kelInterpreterEnvironment& env, bool keepValue, bool& truth)
+{
+    if (comparisonKind != COMPARISON_NONE && ReadIntComparison(&condition, comparisonKind, env, truth)) {
+        if (keepValue)
+            result = kelInterpreterValue(truth);
+        return true;
+    }
+    if (!condition.Execute(EXECUTE_VALUE, result, env))
+        return false;
+    truth = IsTrue(result);
+    return true;
 }
 
 // The statement trace of a label that the switch is about to execute.
@@ -85,7 +107,8 @@ bool TakeSwitchJump(const kelJumpStatus::Scope& jumps)
 // --- kelIfNode ---------------------------------------------------------------
 
 kelIfNode::kelIfNode(kelInterpreterNode* condition, kelInterpreterNode* thenBranch, kelInterpreterNode* elseBranch)
-    : kelInterpreterNode("IfNode"), m_pCondition(condition), m_pThenBranch(thenBranch), m_pElseBranch(elseBranch)
+    : kelInterpreterNode("IfNode"), m_pCondition(condition), m_pThenBranch(thenBranch), m_pElseBranch(elseBranch),
+      m_nConditionKind(ComparisonKindOf(condition))
 {
 }
 
@@ -100,8 +123,9 @@ bool kelIfNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnv
 {
     if (!RejectLValueMode(mode, env))
         return false;
-    const bool condition = m_pCondition->Execute(EXECUTE_VALUE, result, env);
-    if (condition && IsTrue(result))
+    bool truth = false;
+    const bool condition = TestCondition(*m_pCondition, m_nConditionKind, result, env, true, truth);
+    if (condition && truth)
         return m_pThenBranch->Execute(EXECUTE_VALUE, result, env);
     if (m_pElseBranch)
         return m_pElseBranch->Execute(EXECUTE_VALUE, result, env);
@@ -126,7 +150,8 @@ bool kelIfNode::GenerateCppCode(std::string& out)
 // --- kelWhileNode ------------------------------------------------------------
 
 kelWhileNode::kelWhileNode(kelInterpreterNode* condition, kelInterpreterNode* body)
-    : kelInterpreterNode("WhileNode"), m_pCondition(condition), m_pBody(body)
+    : kelInterpreterNode("WhileNode"), m_pCondition(condition), m_pBody(body),
+      m_nConditionKind(ComparisonKindOf(condition))
 {
 }
 
@@ -143,9 +168,10 @@ bool kelWhileNode::Execute(int mode, kelInterpreterValue& result, kelInterpreter
     const kelJumpStatus::Scope jumps;
     kelInterpreterValue condition;
     for (;;) {
-        if (!m_pCondition->Execute(EXECUTE_VALUE, condition, env))
+        bool truth = false;
+        if (!TestCondition(*m_pCondition, m_nConditionKind, condition, env, false, truth))
             return false;
-        if (!IsTrue(condition))
+        if (!truth)
             return true;
         bool ok = true;
         const LoopJump jump = RunLoopBody(*m_pBody, result, env, ok);
@@ -178,7 +204,8 @@ bool kelWhileNode::Dump(std::ostream& out, const std::string& indent) const
 // --- kelDoNode ---------------------------------------------------------------
 
 kelDoNode::kelDoNode(kelInterpreterNode* condition, kelInterpreterNode* body)
-    : kelInterpreterNode("DoNode"), m_pCondition(condition), m_pBody(body)
+    : kelInterpreterNode("DoNode"), m_pCondition(condition), m_pBody(body),
+      m_nConditionKind(ComparisonKindOf(condition))
 {
 }
 
@@ -201,9 +228,10 @@ bool kelDoNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnv
             return true;
         if (jump == LOOP_PASS_ON)
             return jumps.PassOn();
-        if (!m_pCondition->Execute(EXECUTE_VALUE, condition, env))
+        bool truth = false;
+        if (!TestCondition(*m_pCondition, m_nConditionKind, condition, env, false, truth))
             return false;
-        if (!IsTrue(condition))
+        if (!truth)
             return true;
     }
 }
@@ -222,7 +250,8 @@ bool kelDoNode::GenerateCppCode(std::string& out)
 
 kelForNode::kelForNode(kelInterpreterNode* init, kelInterpreterNode* condition, kelInterpreterNode* step,
                        kelInterpreterNode* body)
-    : kelInterpreterNode("ForNode"), m_pInit(init), m_pCondition(condition), m_pStep(step), m_pBody(body)
+    : kelInterpreterNode("ForNode"), m_pInit(init), m_pCondition(condition), m_pStep(step), m_pBody(body),
+      m_nConditionKind(ComparisonKindOf(condition))
 {
 }
 
@@ -243,10 +272,11 @@ bool kelForNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEn
     const kelJumpStatus::Scope jumps;
     kelInterpreterValue step;
     for (;;) {
-        bool ok = m_pCondition->Execute(EXECUTE_VALUE, result, env);
+        bool truth = false;
+        bool ok = TestCondition(*m_pCondition, m_nConditionKind, result, env, true, truth);
         if (!ok)
             return false;
-        if (!IsTrue(result))
+        if (!truth)
             return true;
         const LoopJump jump = RunLoopBody(*m_pBody, result, env, ok);
         if (jump == LOOP_BREAK)

@@ -35,6 +35,8 @@ private:
     kelInterpreterNode* m_pCondition;
     kelInterpreterNode* m_pThenBranch;
     kelInterpreterNode* m_pElseBranch;
+    // The comparison kind of the condition, known from the construction.
+    int m_nConditionKind;
 };
 
 /// `while`. Only the condition ends the loop (or a `break`): a body that yields
@@ -58,6 +60,8 @@ public:
 private:
     kelInterpreterNode* m_pCondition;
     kelInterpreterNode* m_pBody;
+    // The comparison kind of the condition, known from the construction.
+    int m_nConditionKind;
 };
 
 /// `do ... while`: the body runs before the first test; `continue` goes to the test.
@@ -78,6 +82,8 @@ public:
 private:
     kelInterpreterNode* m_pCondition;
     kelInterpreterNode* m_pBody;
+    // The comparison kind of the condition, known from the construction.
+    int m_nConditionKind;
 };
 
 /// `for`. The step runs after every body run, also after `continue`; a step that
@@ -102,6 +108,8 @@ private:
     kelInterpreterNode* m_pCondition;
     kelInterpreterNode* m_pStep;
     kelInterpreterNode* m_pBody;
+    // The comparison kind of the condition, known from the construction.
+    int m_nConditionKind;
 };
 
 /// `switch`. Execution starts at the first label whose value equals the switch value

@@ -44,8 +44,10 @@ inline bool IsTaken()
 /// Records a `return` carrying `value` (taken over, `value` is left void).
 inline void SetReturn(kelInterpreterValue& value)
 {
-    // The held value is void: the value is moved into its place without a temporary.
-    detail::g_ReturnValue.~kelInterpreterValue();
+    // Without a pending return the held value is void and owns nothing: the value
+    // is moved into its place without a temporary and without ending it first.
+    if (detail::g_Pending == JUMP_RETURN)
+        detail::g_ReturnValue.~kelInterpreterValue();
     new (&detail::g_ReturnValue) kelInterpreterValue(std::move(value));
     detail::g_Pending = JUMP_RETURN;
 }

@@ -518,6 +518,50 @@ TARVO_INLINE bool ReadIntTreeInline(kelInterpreterNode* node, int kind, kelInter
     return true;
 }
 
+// The plain int of a literal or a variable, read in place; false for any other node
+// or value.
+TARVO_INLINE bool ReadLeafInt(kelInterpreterNode* node, int kind, kelInterpreterEnvironment& env, int& bits)
+{
+    const Value* leaf;
+    if (kind == CHILD_CONSTANT)
+        leaf = &static_cast<kelConstantNode*>(node)->GetValue();
+    else if (kind == CHILD_VARIABLE)
+        leaf = static_cast<kelVariableNode*>(node)->FindVariable(env);
+    else
+        return false;
+    if (!leaf || !IsPlainInt(*leaf))
+        return false;
+    bits = ReadInt(*leaf);
+    return true;
+}
+
+// ReadIntTreeInline for the index of an element access, read at `depth`: an int
+// operator over two leaves, the usual index beside a leaf (a[j + 1]), is read here
+// without a call, as ReadIntTree would read it.
+TARVO_INLINE bool ReadIndexInt(const kelArrayElementNode& access, kelInterpreterEnvironment& env, int depth,
+                               int& position)
+{
+    kelInterpreterNode* index = access.GetRightNode();
+    if (!index)
+        return false;
+    const int kind = access.GetRightKind();
+    if (IsIntOperatorKind(kind) && depth < g_nMaxIntTreeDepth) {
+        const kelForkNode& fork = *static_cast<kelForkNode*>(index);
+        const int leftKind = fork.GetLeftKind();
+        const int rightKind = fork.GetRightKind();
+        if ((leftKind == CHILD_VARIABLE || leftKind == CHILD_CONSTANT) &&
+            (rightKind == CHILD_VARIABLE || rightKind == CHILD_CONSTANT)) {
+            kelInterpreterNode* left = fork.GetLeftNode();
+            kelInterpreterNode* right = fork.GetRightNode();
+            int a;
+            int b;
+            return left && right && ReadLeafInt(left, leftKind, env, a) && ReadLeafInt(right, rightKind, env, b) &&
+                   CombineIntTree(index, kind, a, b, position);
+        }
+    }
+    return ReadIntTreeInline(index, kind, env, depth, position);
+}
+
 // ReadIntTreeInline for the kinds that have operands.
 TARVO_NOINLINE bool ReadIntTree(kelInterpreterNode* node, int kind, kelInterpreterEnvironment& env, int depth,
                                 int& bits)
@@ -531,11 +575,9 @@ TARVO_NOINLINE bool ReadIntTree(kelInterpreterNode* node, int kind, kelInterpret
     if (kind == CHILD_ARRAY_ELEMENT) {
         // The index first: the element it names is read in place.
         kelArrayElementNode& access = *static_cast<kelArrayElementNode*>(node);
-        kelInterpreterNode* index = access.GetRightNode();
         int position;
         bool bare;
-        return index && ReadIntTreeInline(index, access.GetRightKind(), env, depth + 1, position) &&
-               access.ReadPlainIntElement(position, env, bits, bare);
+        return ReadIndexInt(access, env, depth + 1, position) && access.ReadPlainIntElement(position, env, bits, bare);
     }
     const kelForkNode& fork = *static_cast<kelForkNode*>(node);
     kelInterpreterNode* left = fork.GetLeftNode();
@@ -581,11 +623,9 @@ bool HasIntTreeShape(const kelInterpreterNode* node, int kind, int depth)
 // the same value. False where the access has to run.
 TARVO_NOINLINE bool ReadBareIntElement(kelArrayElementNode& access, kelInterpreterEnvironment& env, int& bits)
 {
-    kelInterpreterNode* index = access.GetRightNode();
     int position;
     bool bare = false;
-    return index && ReadIntTreeInline(index, access.GetRightKind(), env, 0, position) &&
-           access.ReadPlainIntElement(position, env, bits, bare) && bare;
+    return ReadIndexInt(access, env, 0, position) && access.ReadPlainIntElement(position, env, bits, bare) && bare;
 }
 
 // ReadIntTree for an operator that can also execute itself, which reads its
@@ -614,10 +654,33 @@ TARVO_INLINE bool IsBareInt(const Value& value)
 // where the access has to run.
 TARVO_NOINLINE bool AssignBareIntElement(kelArrayElementNode& access, kelInterpreterEnvironment& env, int bits)
 {
-    kelInterpreterNode* index = access.GetRightNode();
     int position;
-    return index && ReadIntTreeInline(index, access.GetRightKind(), env, 0, position) &&
-           access.AssignBareIntElement(position, env, bits);
+    return ReadIndexInt(access, env, 0, position) && access.AssignBareIntElement(position, env, bits);
+}
+
+// Executes an infix operator in value mode whose operands are neither leaves nor
+// int trees (calls, say): both are evaluated in their order, then combined, as the
+// general path does for them.
+template <class IntOperation, class Combination>
+TARVO_NOINLINE bool ExecuteInfixOfOtherOperands(const kelForkNode& node, Value& result, kelInterpreterEnvironment& env,
+                                                bool rightFirst, IntOperation ints, Combination combine)
+{
+    kelInterpreterNode* leftNode = node.GetLeftNode();
+    kelInterpreterNode* rightNode = node.GetRightNode();
+    if (!leftNode || !rightNode)
+        return false;
+    Value firstValue;
+    Value secondValue;
+    if (!EvaluateOperand(rightFirst ? rightNode : leftNode, firstValue, env) ||
+        !EvaluateOperand(rightFirst ? leftNode : rightNode, secondValue, env))
+        return false;
+    Value& left = rightFirst ? secondValue : firstValue;
+    Value& right = rightFirst ? firstValue : secondValue;
+    if (ArePlainInts(left, right)) {
+        result = ints(ReadInt(left), ReadInt(right), env);
+        return true;
+    }
+    return combine(left, right, result, env);
 }
 
 // Executes an infix operator: two operands that read as plain ints without
@@ -626,6 +689,8 @@ template <class IntOperation, class Combination>
 TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value& result, kelInterpreterEnvironment& env,
                                        bool rightFirst, IntOperation ints, Combination combine)
 {
+    if (mode == EXECUTE_VALUE && node.GetLeftKind() == CHILD_OTHER && node.GetRightKind() == CHILD_OTHER)
+        return ExecuteInfixOfOtherOperands(node, result, env, rightFirst, ints, combine);
     int left;
     int right;
     if (mode == EXECUTE_VALUE && node.HasIntTreeOperands() &&
@@ -1606,4 +1671,53 @@ kelDecOperatorNode::kelDecOperatorNode(kelInterpreterNode* left, kelInterpreterN
 bool kelDecOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     return ExecuteStep(*this, -1, mode, result, env);
+}
+
+// --- int readings for statements -------------------------------------------------
+
+int ComparisonKindOf(const kelInterpreterNode* node)
+{
+    if (!node)
+        return COMPARISON_NONE;
+    const std::type_info* type = &typeid(*node);
+    if (type == &typeid(kelLessOperatorNode))
+        return COMPARISON_LESS;
+    if (type == &typeid(kelMoreOperatorNode))
+        return COMPARISON_MORE;
+    if (type == &typeid(kelEqualOperatorNode))
+        return COMPARISON_EQUAL;
+    if (type == &typeid(kelNotEqualOperatorNode))
+        return COMPARISON_NOT_EQUAL;
+    return COMPARISON_NONE;
+}
+
+bool ReadIntComparison(kelInterpreterNode* node, int comparisonKind, kelInterpreterEnvironment& env, bool& truth)
+{
+    const kelForkNode& fork = *static_cast<kelForkNode*>(node);
+    if (!fork.IsIntTreeLikely())
+        return false;
+    int a;
+    int b;
+    if (!ReadIntTreeInline(fork.GetLeftNode(), fork.GetLeftKind(), env, 0, a) ||
+        !ReadIntTreeInline(fork.GetRightNode(), fork.GetRightKind(), env, 0, b)) {
+        fork.NoteIntTreeMissed();
+        return false;
+    }
+    fork.NoteIntTreeFound();
+    switch (comparisonKind) {
+    case COMPARISON_LESS:
+        truth = static_cast<kelLessOperatorNode*>(node)->IsOrEqual() ? a <= b : a < b;
+        return true;
+    case COMPARISON_MORE:
+        truth = static_cast<kelMoreOperatorNode*>(node)->IsOrEqual() ? a >= b : a > b;
+        return true;
+    case COMPARISON_EQUAL:
+        truth = a == b;
+        return true;
+    case COMPARISON_NOT_EQUAL:
+        truth = a != b;
+        return true;
+    default:
+        return false;
+    }
 }

@@ -487,4 +487,23 @@ public:
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
 };
 
+/// The comparisons whose truth `ReadIntComparison` tells. Internal to the library.
+enum kelComparisonKind
+{
+    COMPARISON_NONE = 0,
+    COMPARISON_LESS,
+    COMPARISON_MORE,
+    COMPARISON_EQUAL,
+    COMPARISON_NOT_EQUAL
+};
+
+/// The `kelComparisonKind` of a node: only these very classes count (null gives
+/// COMPARISON_NONE). Internal to the library.
+int ComparisonKindOf(const kelInterpreterNode* node);
+/// The truth of the comparison `node`, of the kind `comparisonKind`, when both its
+/// operands read as plain ints without executing anything: the bool its execution
+/// would give. False, with nothing changed, where the node has to execute. Internal
+/// to the library.
+bool ReadIntComparison(kelInterpreterNode* node, int comparisonKind, kelInterpreterEnvironment& env, bool& truth);
+
 #endif
