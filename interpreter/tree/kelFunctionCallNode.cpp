@@ -815,7 +815,8 @@ struct kelFunctionCallNode::Target
     // method bound by the virtual pass alone), so that the scope is not compared.
     bool bScopeFree = false;
     // Whether a method runs, and whether it is a constructor of the object's class
-    // or of one of its bases.
+    // or of one of its bases that may have an initialiser list or bases to run before
+    // its body (cleared once the table entry found has neither).
     bool bMethod = false;
     bool bConstructor = false;
     std::string strQualifiedName;
@@ -1199,6 +1200,9 @@ kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::lis
             if (typeid(*found) == typeid(kelInterpreterFunctionDeclarationNode))
                 target.pScriptBody = static_cast<kelInterpreterFunctionDeclarationNode*>(found)->GetBody();
         }
+        // A constructor without initialiser list and bases runs its body alone.
+        if (target.bConstructor && target.pFunction && !HasConstructorInit(*target.pFunction->GetPtr(), env))
+            target.bConstructor = false;
         target.bFunctionSearched = true;
     }
     if (target.pFunction)
@@ -1271,6 +1275,16 @@ void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& functi
         if (bound)
             bound->GetInterpreterTypeRef().SetConst(declared.IsConst());
     }
+}
+
+// Whether the constructor `function` of the class this call names has an initialiser
+// list or bases to construct. A function keeps its list and a class its bases, so the
+// answer holds as long as the target that found them.
+bool kelFunctionCallNode::HasConstructorInit(const kelFunctionDeclarationNode& function,
+                                             const kelInterpreterEnvironment& env) const
+{
+    const kelHandle<kelClassDeclarationNode> classDecl = env.GetClass(m_strName);
+    return !function.GetInitList().empty() || (classDecl.GetPtr() && !classDecl->GetBaseClassNames().empty());
 }
 
 void kelFunctionCallNode::RunConstructorInit(const kelFunctionDeclarationNode& function, const std::string& className,

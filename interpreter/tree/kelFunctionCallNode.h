@@ -125,6 +125,7 @@ private:
                                                        bool& yielded, kelInterpreterEnvironment& env);
     void BindArguments(const kelFunctionDeclarationNode& function, std::list<kelInterpreterValue>& arguments,
                        const std::string& qualifiedName, kelInterpreterEnvironment& env);
+    bool HasConstructorInit(const kelFunctionDeclarationNode& function, const kelInterpreterEnvironment& env) const;
     void RunConstructorInit(const kelFunctionDeclarationNode& function, const std::string& className,
                             const kelHandle<kelCallStackItem>& object, kelInterpreterEnvironment& env);
 
