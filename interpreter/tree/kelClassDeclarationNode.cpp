@@ -11,6 +11,7 @@
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelImplException.h"
+#include "tree/kelVariableDeclarationNode.h"
 
 #include <typeinfo>
 
@@ -39,6 +40,42 @@ bool ExecuteDeclarations(const kelClassBlockNode::NodeList& declarations, kelInt
          ++it)
         ok = (*it)->Execute(EXECUTE_VALUE, value, env);
     return ok;
+}
+
+// A member declaration whose declarators are all plain variables: no initialiser,
+// no array, no object to construct, no reference, no template parameter, not void.
+// Executing it makes each declarator a new value of its type in the object being
+// filled and has no other effect; null for any other node.
+const kelVariableDeclarationNode* AsPlainMemberDeclaration(const kelInterpreterNode* node)
+{
+    if (!node || &typeid(*node) != &typeid(kelVariableDeclarationNode))
+        return nullptr;
+    const kelVariableDeclarationNode* declaration = static_cast<const kelVariableDeclarationNode*>(node);
+    if (!declaration->IsValidMemberDeclaration())
+        return nullptr;
+    for (const kelVariableDeclarationNode* d = declaration; d; d = d->GetNextDeclaration()) {
+        const kelInterpreterType& type = d->GetType();
+        if (type.GetType() == TYPE_TEMPLATE || type.IsReference() || type.IsObject() || d->GetArraySize() != -1 ||
+            (type.GetType() == TYPE_VOID && type.GetPointerLevel() == 0))
+            return nullptr;
+    }
+    return declaration;
+}
+
+[[noreturn, gnu::noinline]] void RaiseMemberExists(const std::string& name, kelInterpreterEnvironment& env)
+{
+    env.RaiseError(RTE_VARIABLE_EXISTS, kelRuntimeErrors::VariableExists(name));
+}
+
+// Makes the variables of a plain member declaration as its execution would, without
+// a statement value.
+void DeclarePlainMembers(const kelVariableDeclarationNode& declaration, kelInterpreterEnvironment& env)
+{
+    static const std::string noAlias;
+    for (const kelVariableDeclarationNode* d = &declaration; d; d = d->GetNextDeclaration()) {
+        if (!env.AddNewFrameVariable(d->GetName(), d->GetType(), noAlias))
+            RaiseMemberExists(d->GetName(), env);
+    }
 }
 
 // Whether `function` is a script function that does nothing when called: no
@@ -153,7 +190,15 @@ bool kelClassBlockNode::Dump(std::ostream& out, const std::string& indent) const
 
 bool kelClassBlockNode::ExecuteMemberDeclarations(kelInterpreterEnvironment& env)
 {
-    return ExecuteDeclarations(m_Members, env);
+    kelInterpreterValue value;
+    bool ok = true;
+    for (NodeList::const_iterator it = m_Members.begin(); ok && it != m_Members.end(); ++it) {
+        if (const kelVariableDeclarationNode* plain = AsPlainMemberDeclaration(it->GetPtr()))
+            DeclarePlainMembers(*plain, env);
+        else
+            ok = (*it)->Execute(EXECUTE_VALUE, value, env);
+    }
+    return ok;
 }
 
 bool kelClassBlockNode::ExecuteMethods(kelInterpreterEnvironment& env)
