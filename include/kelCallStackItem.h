@@ -222,7 +222,28 @@ private:
     // leaves it as a new item. The variables whose values only they held keep their
     // storage for reuse: they go to the front of `spare` with a new void value, while
     // `spare` holds fewer than `maxSpare`. For frames that nothing else holds.
-    void ReleaseForReuse(VariableList& spare, std::size_t maxSpare);
+    void ReleaseForReuse(VariableList& spare, std::size_t maxSpare)
+    {
+        // A plain frame has none of these.
+        if (m_nReservedElements != 0 || m_pBaseObjects || m_pThisObject || m_pIndex)
+            ReleaseFrameExtras();
+        // A frame that came back for the same names keeps its variables for the next
+        // push: those it did not take back follow the ones it took back, in the order
+        // they had. A frame that took other names keeps only its own.
+        if (!m_Kept.empty() && m_Variables.size() != m_nReattached)
+            DropKept(spare, maxSpare);
+        m_nReattached = 0;
+        if (m_Variables.size() <= s_nMaxKept)
+            KeepVariables();
+        else
+            ReleaseFrameVariables(spare, maxSpare);
+        if (m_pElements)
+            ReleaseFrameElements();
+        m_strUserName.clear();
+        m_pCreator = nullptr;
+        m_bDestructorsDone = false;
+        m_nShape = 0;
+    }
     // The parts of ReleaseForReuse for what a plain frame does not hold: array
     // elements it reserved, base objects, "this" and the index; more variables than
     // a frame keeps; an element store.
@@ -288,15 +309,64 @@ private:
     // ones in order, so that the name is new here without a search; its value is
     // made from `value`, is a new value of `type` or a copy of `copied`. Answers the
     // value, or null, changing nothing, when that variable cannot come back.
+    // Inline, as the environment binds every parameter of a call through it.
+    __attribute__((always_inline))
     kelInterpreterValue* Reattach(const std::string& name, kelInterpreterValue&& value, const std::string& aliasName,
-                                  bool noteChange);
+                                  bool noteChange)
+    {
+        return ReattachKept(name, aliasName, noteChange, std::move(value));
+    }
+    __attribute__((always_inline))
     kelInterpreterValue* Reattach(const std::string& name, const kelInterpreterType& type,
-                                  const std::string& aliasName, bool noteChange);
+                                  const std::string& aliasName, bool noteChange)
+    {
+        return ReattachKept(name, aliasName, noteChange, type);
+    }
+    __attribute__((always_inline))
     kelInterpreterValue* Reattach(const std::string& name, const kelInterpreterValue& copied,
-                                  const std::string& aliasName, bool noteChange);
+                                  const std::string& aliasName, bool noteChange)
+    {
+        return ReattachKept(name, aliasName, noteChange, copied);
+    }
     template <class Initial>
-    kelInterpreterValue* ReattachKept(const std::string& name, const std::string& aliasName, bool noteChange,
-                                      Initial&& initial);
+    __attribute__((always_inline)) kelInterpreterValue* ReattachKept(const std::string& name,
+                                                                     const std::string& aliasName, bool noteChange,
+                                                                     Initial&& initial)
+    {
+        // Every variable of the frame came back in order and each had a name that none
+        // before it had as name or alias, so the next kept one's name is new here.
+        if (m_Kept.empty() || m_Variables.size() != m_nReattached || m_pElements || m_pBaseObjects || m_pIndex ||
+            !m_Kept.front().HasNames(name, aliasName))
+            return nullptr;
+        kelInterpreterVariable& variable = m_Kept.front();
+        kelInterpreterValue* stored = variable.m_Value.GetPtr();
+        // The value was left void at the release; only a write through a pointer that
+        // outlived it could have changed that.
+        if (stored->m_nMarks != 0 || stored->m_Type.GetType() != TYPE_VOID)
+            stored->~kelInterpreterValue();
+        try {
+            MakeValue(stored, std::forward<Initial>(initial));
+        } catch (...) {
+            new (stored) kelInterpreterValue();
+            throw;
+        }
+        m_Variables.splice(m_Variables.end(), m_Kept, m_Kept.begin());
+        ++m_nReattached;
+        if (noteChange)
+            NoteCountedChange();
+        // The frame has no index, elements or base objects and the variable a value:
+        // what NoteAppendedVariable does comes down to the shape.
+        if (!IsNameShape(m_nShape)) {
+            TakeOwnShape();
+        } else {
+            if (variable.m_nShapeAfter == 0 || variable.m_nShapeBefore != m_nShape)
+                ExtendNameShape(variable);
+            m_nShape = variable.m_nShapeAfter;
+        }
+        return stored;
+    }
+    // Notes in `variable` the name shape that it extends the item's present one to.
+    __attribute__((noinline)) void ExtendNameShape(kelInterpreterVariable& variable) const;
     // Makes in `stored` the value that the constructor taking `initial` makes; for a
     // type, the value that owns nothing is made in place without a call.
     template <class Initial>
@@ -304,10 +374,37 @@ private:
     {
         new (stored) kelInterpreterValue(std::forward<Initial>(initial));
     }
-    static void MakeValue(kelInterpreterValue* stored, const kelInterpreterType& type);
+    static void MakeValue(kelInterpreterValue* stored, const kelInterpreterType& type)
+    {
+        // Only an object or an array starts with storage of its own: every other value of
+        // the type starts as the type with a zero payload.
+        const InterpreterValueType kind = type.GetType();
+        if ((kind == TYPE_OBJECT || kind == TYPE_ARRAY) && !type.IsReference() && type.GetPointerLevel() <= 0) {
+            new (stored) kelInterpreterValue(type);
+            return;
+        }
+        new (stored) kelInterpreterValue();
+        stored->m_Type = type;
+    }
     // Keeps the variables whose values only they held, each with a new void value,
     // in m_Kept after those still kept; releases the others as clearing the list would.
-    void KeepVariables();
+    void KeepVariables()
+    {
+        // Front to back, as ReleaseVariables releases them.
+        VariableList::iterator it = m_Variables.begin();
+        while (it != m_Variables.end()) {
+            const kelHandle<kelInterpreterValue>& value = it->m_Value;
+            kelInterpreterValue* stored = value.GetPtr();
+            if (stored && value.GetShareCount() == 1 && value.IsOwner()) {
+                stored->~kelInterpreterValue();
+                new (stored) kelInterpreterValue();
+                ++it;
+            } else {
+                it = m_Variables.erase(it);
+            }
+        }
+        m_Kept.splice(m_Kept.begin(), m_Variables);
+    }
     // Hands the kept variables to the front of `spare` while it holds fewer than `maxSpare`.
     void DropKept(VariableList& spare, std::size_t maxSpare);
     // The most variables a released frame keeps for the next push.

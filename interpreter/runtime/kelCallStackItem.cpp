@@ -528,29 +528,6 @@ void kelCallStackItem::Release()
     m_nReattached = 0;
 }
 
-void kelCallStackItem::ReleaseForReuse(VariableList& spare, std::size_t maxSpare)
-{
-    // A plain frame has none of these.
-    if (m_nReservedElements != 0 || m_pBaseObjects || m_pThisObject || m_pIndex)
-        ReleaseFrameExtras();
-    // A frame that came back for the same names keeps its variables for the next
-    // push: those it did not take back follow the ones it took back, in the order
-    // they had. A frame that took other names keeps only its own.
-    if (!m_Kept.empty() && m_Variables.size() != m_nReattached)
-        DropKept(spare, maxSpare);
-    m_nReattached = 0;
-    if (m_Variables.size() <= s_nMaxKept)
-        KeepVariables();
-    else
-        ReleaseFrameVariables(spare, maxSpare);
-    if (m_pElements)
-        ReleaseFrameElements();
-    m_strUserName.clear();
-    m_pCreator = nullptr;
-    m_bDestructorsDone = false;
-    m_nShape = 0;
-}
-
 // What few frames hold, released apart so that the release of a plain frame stays small.
 void kelCallStackItem::ReleaseFrameExtras()
 {
@@ -586,47 +563,6 @@ void kelCallStackItem::Rename(const std::string& itemName, bool hidesObject)
 
 namespace {
 
-// The `Word` at `text`, which may be unaligned.
-template <class Word>
-inline Word LoadWord(const char* text)
-{
-    Word word;
-    std::memcpy(&word, text, sizeof word);
-    return word;
-}
-
-// Whether the `size` characters at `x` and `y` are equal, for a size from
-// sizeof(Word) to twice that: the first and the last words cover them.
-template <class Word>
-inline bool SameWords(const char* x, const char* y, std::size_t size)
-{
-    return LoadWord<Word>(x) == LoadWord<Word>(y) &&
-           LoadWord<Word>(x + size - sizeof(Word)) == LoadWord<Word>(y + size - sizeof(Word));
-}
-
-// Whether two names are equal. Names are short: they are compared a word or two
-// at a time, reading no character beyond either name.
-inline bool SameName(const std::string& a, const std::string& b)
-{
-    const std::size_t size = a.size();
-    if (size != b.size())
-        return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    if (size <= 1)
-        return size == 0 || *x == *y;
-    if (size < 4)
-        return SameWords<std::uint16_t>(x, y, size);
-    if (size < 8)
-        return SameWords<std::uint32_t>(x, y, size);
-    return size <= 16 ? SameWords<std::uint64_t>(x, y, size) : std::memcmp(x, y, size) == 0;
-}
-
-inline bool HasNames(const kelInterpreterVariable& variable, const std::string& name, const std::string& aliasName)
-{
-    return SameName(variable.GetName(), name) && SameName(variable.GetAliasName(), aliasName);
-}
-
 // What PickSpare gives when `spare` is not empty and its first variable does not
 // have both names.
 inline kelCallStackItem::VariableList::iterator PickSpareAfterFirst(kelCallStackItem::VariableList& spare,
@@ -637,7 +573,7 @@ inline kelCallStackItem::VariableList::iterator PickSpareAfterFirst(kelCallStack
     kelCallStackItem::VariableList::iterator last = spare.begin();
     kelCallStackItem::VariableList::iterator it = std::next(last);
     for (unsigned searched = 1; searched < searchedSpares && it != spare.end(); ++searched, ++it) {
-        if (HasNames(*it, name, aliasName))
+        if (it->HasNames(name, aliasName))
             return it;
         last = it;
     }
@@ -651,7 +587,7 @@ inline kelCallStackItem::VariableList::iterator PickSpareAfterFirst(kelCallStack
 kelCallStackItem::VariableList::iterator kelCallStackItem::PickSpare(VariableList& spare, const std::string& name,
                                                                     const std::string& aliasName)
 {
-    if (spare.empty() || HasNames(spare.front(), name, aliasName))
+    if (spare.empty() || spare.front().HasNames(name, aliasName))
         return spare.begin();
     return PickSpareAfterFirst(spare, name, aliasName, s_nSparesSearched);
 }
@@ -663,7 +599,7 @@ kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, 
     // Scopes mostly declare again what scopes released lately, so a spare variable
     // with the same names keeps its names and its shape.
     VariableList::iterator taken = spare.begin();
-    if (taken != spare.end() && !HasNames(*taken, name, aliasName))
+    if (taken != spare.end() && !taken->HasNames(name, aliasName))
         taken = PickSpareAfterFirst(spare, name, aliasName, s_nSparesSearched);
     if (taken == spare.end()) {
         AppendVariable(name, kelHandle<kelInterpreterValue>(new kelInterpreterValue(std::forward<Initial>(initial))),
@@ -696,37 +632,6 @@ kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, 
     return *stored;
 }
 
-__attribute__((always_inline)) inline void kelCallStackItem::KeepVariables()
-{
-    // Front to back, as ReleaseVariables releases them.
-    VariableList::iterator it = m_Variables.begin();
-    while (it != m_Variables.end()) {
-        const kelHandle<kelInterpreterValue>& value = it->m_Value;
-        kelInterpreterValue* stored = value.GetPtr();
-        if (stored && value.GetShareCount() == 1 && value.IsOwner()) {
-            stored->~kelInterpreterValue();
-            new (stored) kelInterpreterValue();
-            ++it;
-        } else {
-            it = m_Variables.erase(it);
-        }
-    }
-    m_Kept.splice(m_Kept.begin(), m_Variables);
-}
-
-void kelCallStackItem::MakeValue(kelInterpreterValue* stored, const kelInterpreterType& type)
-{
-    // Only an object or an array starts with storage of its own: every other value of
-    // the type starts as the type with a zero payload.
-    const InterpreterValueType kind = type.GetType();
-    if ((kind == TYPE_OBJECT || kind == TYPE_ARRAY) && !type.IsReference() && type.GetPointerLevel() <= 0) {
-        new (stored) kelInterpreterValue(type);
-        return;
-    }
-    new (stored) kelInterpreterValue();
-    stored->m_Type = type;
-}
-
 void kelCallStackItem::DropKept(VariableList& spare, std::size_t maxSpare)
 {
     if (spare.size() < maxSpare)
@@ -735,61 +640,10 @@ void kelCallStackItem::DropKept(VariableList& spare, std::size_t maxSpare)
         m_Kept.clear();
 }
 
-template <class Initial>
-__attribute__((always_inline)) inline kelInterpreterValue* kelCallStackItem::ReattachKept(const std::string& name, const std::string& aliasName,
-                                                   bool noteChange, Initial&& initial)
+void kelCallStackItem::ExtendNameShape(kelInterpreterVariable& variable) const
 {
-    // Every variable of the frame came back in order and each had a name that none
-    // before it had as name or alias, so the next kept one's name is new here.
-    if (m_Kept.empty() || m_Variables.size() != m_nReattached || m_pElements || m_pBaseObjects || m_pIndex ||
-        !HasNames(m_Kept.front(), name, aliasName))
-        return nullptr;
-    kelInterpreterVariable& variable = m_Kept.front();
-    kelInterpreterValue* stored = variable.m_Value.GetPtr();
-    // The value was left void at the release; only a write through a pointer that
-    // outlived it could have changed that.
-    if (stored->m_nMarks != 0 || stored->m_Type.GetType() != TYPE_VOID)
-        stored->~kelInterpreterValue();
-    try {
-        MakeValue(stored, std::forward<Initial>(initial));
-    } catch (...) {
-        new (stored) kelInterpreterValue();
-        throw;
-    }
-    m_Variables.splice(m_Variables.end(), m_Kept, m_Kept.begin());
-    ++m_nReattached;
-    if (noteChange)
-        NoteCountedChange();
-    // The frame has no index, elements or base objects and the variable a value:
-    // what NoteAppendedVariable does comes down to the shape.
-    if (!IsNameShape(m_nShape)) {
-        TakeOwnShape();
-    } else {
-        if (variable.m_nShapeAfter == 0 || variable.m_nShapeBefore != m_nShape) {
-            variable.m_nShapeBefore = m_nShape;
-            variable.m_nShapeAfter = NameShapes::Get().Extend(m_nShape, variable.GetName(), variable.GetAliasName());
-        }
-        m_nShape = variable.m_nShapeAfter;
-    }
-    return stored;
-}
-
-kelInterpreterValue* kelCallStackItem::Reattach(const std::string& name, kelInterpreterValue&& value,
-                                                const std::string& aliasName, bool noteChange)
-{
-    return ReattachKept(name, aliasName, noteChange, std::move(value));
-}
-
-kelInterpreterValue* kelCallStackItem::Reattach(const std::string& name, const kelInterpreterType& type,
-                                                const std::string& aliasName, bool noteChange)
-{
-    return ReattachKept(name, aliasName, noteChange, type);
-}
-
-kelInterpreterValue* kelCallStackItem::Reattach(const std::string& name, const kelInterpreterValue& copied,
-                                                const std::string& aliasName, bool noteChange)
-{
-    return ReattachKept(name, aliasName, noteChange, copied);
+    variable.m_nShapeBefore = m_nShape;
+    variable.m_nShapeAfter = NameShapes::Get().Extend(m_nShape, variable.GetName(), variable.GetAliasName());
 }
 
 kelInterpreterValue& kelCallStackItem::AppendNewValue(const std::string& name, kelInterpreterValue&& value,
