@@ -344,12 +344,7 @@ private:
         // outlived it could have changed that.
         if (stored->m_nMarks != 0 || stored->m_Type.GetType() != TYPE_VOID)
             stored->~kelInterpreterValue();
-        try {
-            MakeValue(stored, std::forward<Initial>(initial));
-        } catch (...) {
-            new (stored) kelInterpreterValue();
-            throw;
-        }
+        RemakeValue(stored, std::forward<Initial>(initial));
         m_Variables.splice(m_Variables.end(), m_Kept, m_Kept.begin());
         ++m_nReattached;
         if (noteChange)
@@ -385,6 +380,18 @@ private:
         }
         new (stored) kelInterpreterValue();
         stored->m_Type = type;
+    }
+    // Makes in `stored`, whose value has ended, what MakeValue makes; when that throws,
+    // `stored` is left a void value, so that its variable still holds a value.
+    template <class Initial>
+    static void RemakeValue(kelInterpreterValue* stored, Initial&& initial)
+    {
+        try {
+            MakeValue(stored, std::forward<Initial>(initial));
+        } catch (...) {
+            new (stored) kelInterpreterValue();
+            throw;
+        }
     }
     // Keeps the variables whose values only they held, each with a new void value,
     // in m_Kept after those still kept; releases the others as clearing the list would.

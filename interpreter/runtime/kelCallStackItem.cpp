@@ -505,14 +505,7 @@ void kelCallStackItem::TakeReleasedVariables(VariableList& spare, std::size_t ma
 
 void kelCallStackItem::Release()
 {
-    g_nReservedArrayElements -= m_nReservedElements;
-    m_nReservedElements = 0;
-    delete m_pBaseObjects;
-    m_pBaseObjects = nullptr;
-    delete m_pThisObject;
-    m_pThisObject = nullptr;
-    delete m_pIndex;
-    m_pIndex = nullptr;
+    ReleaseFrameExtras();
     if (!m_Variables.empty()) {
         // Objects are made and ended in turn; their members keep their storage.
         if (VariableList* released = IsObject() ? ReleasedVariables() : nullptr)
@@ -528,7 +521,9 @@ void kelCallStackItem::Release()
     m_nReattached = 0;
 }
 
-// What few frames hold, released apart so that the release of a plain frame stays small.
+// What objects and arrays hold and few frames do: the share of the element budget,
+// the base objects, the this object and the index. Apart, so that the release of a
+// plain frame stays small.
 void kelCallStackItem::ReleaseFrameExtras()
 {
     g_nReservedArrayElements -= m_nReservedElements;
@@ -621,12 +616,7 @@ kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, 
     }
     kelInterpreterValue* stored = variable.m_Value.GetPtr();
     stored->~kelInterpreterValue();
-    try {
-        MakeValue(stored, std::forward<Initial>(initial));
-    } catch (...) {
-        new (stored) kelInterpreterValue();
-        throw;
-    }
+    RemakeValue(stored, std::forward<Initial>(initial));
     m_Variables.splice(m_Variables.end(), spare, taken);
     NoteAppendedVariable(noteChange);
     return *stored;
