@@ -68,7 +68,8 @@ const kelVariableDeclarationNode* AsPlainMemberDeclaration(const kelInterpreterN
 }
 
 // Makes the variables of a plain member declaration as its execution would, without
-// a statement value.
+// a statement value. kelVariableDeclarationNode::Declare makes such a declarator the
+// same way; a change to one belongs in the other.
 void DeclarePlainMembers(const kelVariableDeclarationNode& declaration, kelInterpreterEnvironment& env)
 {
     static const std::string noAlias;

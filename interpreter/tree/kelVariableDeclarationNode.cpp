@@ -196,7 +196,8 @@ void kelVariableDeclarationNode::Declare(kelInterpreterValue& result, kelInterpr
     } else if (!m_pInitializer && !IsArray() && !IsPlainVoid(*declared)) {
         // The variable is made in place as a new value of its type, in storage that
         // released frames left for reuse; the statement's value is a copy of it.
-        // Only a new object has this declaration as its creator.
+        // Only a new object has this declaration as its creator. Objects fill their
+        // plain members as this does (DeclarePlainMembers of the class declaration).
         const bool object = declared->IsObject();
         if (kelInterpreterValue* made = env.AddNewFrameVariable(m_strName, *declared, NoAlias())) {
             if (object)
