@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Writes a random script program to standard output, the same one for the same
+kind and seed. Kinds:
+  numbers  ints, chars, doubles and bools in operator trees, arrays with computed
+           indexes, nested if/for, calls that read their callers' locals, built-ins
+  objects  new/delete, virtual calls through base pointers, destructors that print,
+           locals of class type, pointers copied between array slots
+  calls    recursion, globals and callers' locals read and written from calls,
+           reference parameters, arguments of every type, string and maths built-ins
+Usage: programs.py KIND SEED
+"""
+import random
+import sys
+
+
+def numbers(rnd):
+    names = ['a', 'b', 'c', 'd']
+
+    def expr(depth, names):
+        if depth <= 0 or rnd.random() < 0.3:
+            k = rnd.random()
+            if k < 0.4:
+                return rnd.choice(names)
+            if k < 0.55:
+                index = ('(((%s) %% 5) + 5) %% 5' % rnd.choice(names)) if rnd.random() < 0.5 else str(rnd.randint(0, 4))
+                return 'arr[%s]' % index
+            if k < 0.65:
+                return "'%s'" % rnd.choice('aZ0')
+            if k < 0.72:
+                return '%d.5' % rnd.randint(0, 3)
+            if k < 0.8 and depth > 0:
+                return 'f%d(%s)' % (rnd.randint(0, 1), expr(depth - 1, names))
+            if k < 0.85:
+                return rnd.choice(['sqrt(%s)', 'fabs(%s)']) % expr(depth - 1, names)
+            return str(rnd.randint(-3, 9))
+        if rnd.random() < 0.15:
+            return '(%s %s %d)' % (expr(depth - 1, names), rnd.choice(['/', '%']), rnd.choice([2, 3, -4, 7]))
+        op = rnd.choice(['+', '-', '*', '+', '-', '<', '>', '==', '!=', '<=', '>=', '&&', '||', '&', '|', '<<', '>>'])
+        if op in ('<<', '>>'):
+            return '(%s %s %d)' % (expr(depth - 1, names), op, rnd.randint(0, 3))
+        return '(%s %s %s)' % (expr(depth - 1, names), op, expr(depth - 1, names))
+
+    def stmt(depth, names, in_function=False):
+        r = rnd.random()
+        v = rnd.choice(names)
+        if r < 0.35:
+            return '%s = %s;' % (v, expr(2, names))
+        if r < 0.45:
+            return 'arr[(((%s) %% 5) + 5) %% 5] = %s;' % (rnd.choice(names), expr(2, names))
+        if r < 0.55:
+            return '%s++;' % v
+        if r < 0.65 and depth > 0:
+            return 'if (%s) { %s } else { %s }' % (expr(2, names), stmt(depth - 1, names, in_function),
+                                                   stmt(depth - 1, names, in_function))
+        if r < 0.75 and depth > 0:
+            return 'for (i%d = 0; i%d < %d; i%d++) { %s %s }' % (depth, depth, rnd.randint(0, 4), depth,
+                                                              stmt(depth - 1, names, in_function),
+                                                              stmt(depth - 1, names, in_function))
+        if r < 0.8 and in_function:
+            return 'if (%s) return %s;' % (expr(1, names), expr(1, names))
+        if r < 0.9:
+            return '__println("" + %s);' % expr(2, names)
+        return '{ int %s = %s; %s }' % (v, expr(1, names), stmt(depth - 1, names, in_function) if depth > 0 else '')
+
+    out = ['int arr[5];']
+    for v in names:
+        out.append('%s %s = %d;' % (rnd.choice(['int', 'int', 'int', 'char', 'double', 'bool']), v, rnd.randint(-2, 5)))
+    out.append('int i1; int i2; int i3;')
+    for number in range(2):
+        body = ' '.join(stmt(1, ['a', 'b', 'x'], True) for _ in range(2)) if number == 0 else 'b = b + 1;'
+        out.append('int f%d(int x) { int a = x; %s return %s; }' % (number, body, expr(2, ['a', 'x', 'c'])))
+    for _ in range(8):
+        out.append(stmt(2, names))
+    out.append('__println("" + a + " " + b + " " + c + " " + d + " " + arr[0] + arr[1] + arr[2] + arr[3] + arr[4]);')
+    return out
+
+
+def objects(rnd):
+    out = ['class P { public: int v; P(int x) { v = x; __println("P" + v); } virtual int get() { return v; } '
+           '~P() { __println("~P" + v); } };',
+           'class Q : public P { public: int w; Q(int x) : P(x) { w = x * 2; } virtual int get() { return w + v; } '
+           '~Q() { __println("~Q" + w); } };',
+           'class R { public: int z; };',
+           'P* ps[4];', 'R* rs[3];', 'int i; int s = 0;',
+           'ps[0] = new P(1); ps[1] = new Q(2); ps[2] = new P(3); ps[3] = new Q(4);',
+           'rs[0] = new R; rs[1] = new R; rs[2] = new R; rs[0]->z = 1; rs[1]->z = 2; rs[2]->z = 3;']
+    for _ in range(14):
+        r = rnd.random()
+        k = rnd.randint(0, 3)
+        j = rnd.randint(0, 2)
+        if r < 0.28:
+            out.append('ps[%d] = new %s(%d);' % (k, rnd.choice(['P', 'Q']), rnd.randint(0, 9)))
+        elif r < 0.31:
+            out.append('delete ps[%d]; ps[%d] = new P(7);' % (k, k))
+        elif r < 0.45:
+            out.append('s = s + ps[%d]->get();' % k)
+        elif r < 0.55:
+            out.append('rs[%d] = new R; rs[%d]->z = %d;' % (j, j, rnd.randint(0, 9)))
+        elif r < 0.62:
+            out.append('delete rs[%d]; rs[%d] = new R; rs[%d]->z = 5;' % (j, j, j))
+        elif r < 0.7:
+            out.append('s = s + rs[%d]->z;' % j)
+        elif r < 0.8:
+            out.append('for (i = 0; i < 3; i++) { P* t = new Q(i + %d); s = s + t->get(); delete t; }' % rnd.randint(0, 5))
+        elif r < 0.88:
+            out.append('{ P loc(%d); s = s + loc.get(); }' % rnd.randint(0, 5))
+        elif r < 0.94:
+            out.append('ps[%d] = ps[%d];' % (k, rnd.randint(0, 3)))
+        else:
+            out.append('__println("s=" + s);')
+    out.append('__println("s=" + s);')
+    return out
+
+
+def calls(rnd):
+    types = ['int', 'double', 'char', 'bool', 'string']
+
+    def literal(kind):
+        return {'int': str(rnd.randint(-5, 9)), 'double': '%d.25' % rnd.randint(0, 5),
+                'char': "'%s'" % rnd.choice('abz'), 'bool': rnd.choice(['true', 'false']),
+                'string': '"%s"' % rnd.choice(['ab', 'xyz', '3', ''])}[kind]
+
+    out = ['int g = 1; string gs = "q"; double gd = 0.5;',
+           'int leaf(int n) { g = g + n; return g + cl; }',
+           'int mid(int n, string s) { int cl = n * 2; if (n > 0) return leaf(n) + mid(n - 1, s) + string_length(s); '
+           'return leaf(0); }',
+           'double md(double x, int y) { double r = x * y; gd = gd + r; return fabs(r - 1) + sqrt(fabs(x)); }',
+           'string st(string a, char c) { return a + c + string_length(a); }',
+           'int rc(int& r, int v) { r = r + v; return r; }',
+           'int cl = 100;']
+    for _ in range(12):
+        r = rnd.random()
+        if r < 0.2:
+            out.append('__println("" + mid(%d, %s));' % (rnd.randint(0, 4), literal(rnd.choice(types))))
+        elif r < 0.35:
+            out.append('__println("" + md(%s, %s));' % (literal(rnd.choice(types)),
+                                                        literal(rnd.choice(['int', 'char', 'bool', 'double']))))
+        elif r < 0.5:
+            out.append('__println(st(%s, %s));' % (literal(rnd.choice(types)), literal(rnd.choice(['char', 'int']))))
+        elif r < 0.6:
+            out.append('{ int cl = %d; __println("" + leaf(%d) + " " + g); }' % (rnd.randint(0, 9), rnd.randint(0, 3)))
+        elif r < 0.7:
+            out.append('__println("" + rc(g, %d) + " " + g);' % rnd.randint(-2, 2))
+        elif r < 0.8:
+            out.append('__println("" + string_at(gs + "abc", %d) + string_find("hello", %s) + string_substr("abcdef", %d, %d));'
+                       % (rnd.randint(0, 3), literal(rnd.choice(['string', 'char'])), rnd.randint(0, 4), rnd.randint(0, 3)))
+        elif r < 0.9:
+            out.append('for (cl = 0; cl < %d; cl++) { g = g + leaf(cl %% 3); }' % rnd.randint(0, 4))
+        else:
+            out.append('__println("" + %s(%s));' % (rnd.choice(['sqrt', 'fabs', 'sin', 'cos']), literal(rnd.choice(types))))
+    out.append('__println("" + g + " " + gd + " " + cl);')
+    return out
+
+
+KINDS = {'numbers': numbers, 'objects': objects, 'calls': calls}
+
+if __name__ == '__main__':
+    if len(sys.argv) != 3 or sys.argv[1] not in KINDS:
+        sys.exit(__doc__)
+    print('\n'.join(KINDS[sys.argv[1]](random.Random(int(sys.argv[2])))))
