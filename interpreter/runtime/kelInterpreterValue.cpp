@@ -14,6 +14,7 @@
 
 #include "kelCallStackItem.h"
 #include "runtime/kelBlockCache.h"
+#include "runtime/kelValueAddressSet.h"
 
 namespace {
 
@@ -93,88 +94,13 @@ std::string FormatDouble(double value)
     return buffer;
 }
 
-// A set of value addresses in one open-addressing table: linear probing, and
-// deletion by moving later entries back, which leaves no tombstones. Adding and
-// removing allocate nothing once the table has grown to the number held.
-class AddressSet
-{
-public:
-    std::size_t count(const kelInterpreterValue* value) const
-    {
-        if (m_Slots.empty())
-            return 0;
-        return m_Slots[Find(value)] ? 1 : 0;
-    }
-
-    void insert(const kelInterpreterValue* value)
-    {
-        if ((m_nCount + 1) * 4 > m_Slots.size() * 3)
-            Grow();
-        const std::size_t slot = Find(value);
-        if (!m_Slots[slot]) {
-            m_Slots[slot] = value;
-            ++m_nCount;
-        }
-    }
-
-    void erase(const kelInterpreterValue* value)
-    {
-        if (m_Slots.empty())
-            return;
-        std::size_t hole = Find(value);
-        if (!m_Slots[hole])
-            return;
-        // Entries after the hole that could not take their home slot move back into
-        // it, so that every probe sequence stays unbroken.
-        for (std::size_t index = (hole + 1) & m_nMask; m_Slots[index]; index = (index + 1) & m_nMask) {
-            const std::size_t home = Home(m_Slots[index]);
-            if (((index - home) & m_nMask) >= ((index - hole) & m_nMask)) {
-                m_Slots[hole] = m_Slots[index];
-                hole = index;
-            }
-        }
-        m_Slots[hole] = nullptr;
-        --m_nCount;
-    }
-
-private:
-    std::size_t Home(const kelInterpreterValue* value) const
-    {
-        const std::uint64_t bits = reinterpret_cast<std::uintptr_t>(value);
-        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & m_nMask;
-    }
-
-    // The slot that holds `value`, or the empty slot where it would go.
-    std::size_t Find(const kelInterpreterValue* value) const
-    {
-        std::size_t slot = Home(value);
-        while (m_Slots[slot] && m_Slots[slot] != value)
-            slot = (slot + 1) & m_nMask;
-        return slot;
-    }
-
-    void Grow()
-    {
-        std::vector<const kelInterpreterValue*> old(m_Slots.empty() ? 64 : m_Slots.size() * 2, nullptr);
-        old.swap(m_Slots);
-        m_nMask = m_Slots.size() - 1;
-        for (const kelInterpreterValue* value : old)
-            if (value)
-                m_Slots[Find(value)] = value;
-    }
-
-    std::vector<const kelInterpreterValue*> m_Slots;
-    std::size_t m_nMask = 0;
-    std::size_t m_nCount = 0;
-};
-
 // Every value that some pointer value was made to point at, while it is alive. A
 // pointer whose target has died (a local variable whose block ended, a member of
 // a deleted object) reads as null through it instead of reaching freed memory.
 // The set is never destroyed, so values that outlive static destruction stay safe.
-AddressSet& PointerTargets()
+kelValueAddressSet& PointerTargets()
 {
-    static AddressSet* targets = new AddressSet();
+    static kelValueAddressSet* targets = new kelValueAddressSet();
     return *targets;
 }
 

@@ -16,6 +16,7 @@
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
 #include "runtime/kelBlockCache.h"
+#include "runtime/kelValueAddressSet.h"
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionCallNode.h"
@@ -26,93 +27,14 @@ namespace {
 
 typedef kelInterpreterValue Value;
 
-// A set of value addresses kept in one table with open addressing and linear
-// probing, so that adding and removing a value allocates nothing once the table
-// has grown to the number of values held.
-class ValueSet
-{
-public:
-    ValueSet() : m_Slots(kFirstCapacity, nullptr), m_nShift(kAddressBits - kFirstBits) {}
-
-    std::size_t size() const { return m_nSize; }
-    std::size_t count(const Value* value) const { return m_Slots[Find(value)] ? 1 : 0; }
-    void insert(const Value* value)
-    {
-        if (2 * (m_nSize + 1) > m_Slots.size())
-            Grow();
-        const std::size_t slot = Find(value);
-        if (!m_Slots[slot]) {
-            m_Slots[slot] = value;
-            ++m_nSize;
-        }
-    }
-    // Removes `value`; answers the number removed. Entries after it in its run move
-    // back, so that every entry stays reachable from its home slot without marks.
-    std::size_t erase(const Value* value)
-    {
-        std::size_t hole = Find(value);
-        if (!m_Slots[hole])
-            return 0;
-        const std::size_t mask = m_Slots.size() - 1;
-        for (std::size_t next = (hole + 1) & mask; m_Slots[next]; next = (next + 1) & mask) {
-            // An entry moves into the hole unless its home lies after the hole, up to
-            // its own slot, in the cyclic order.
-            const std::size_t home = Home(m_Slots[next]);
-            if (((next - home) & mask) >= ((next - hole) & mask)) {
-                m_Slots[hole] = m_Slots[next];
-                hole = next;
-            }
-        }
-        m_Slots[hole] = nullptr;
-        --m_nSize;
-        return 1;
-    }
-
-private:
-    static constexpr std::size_t kFirstBits = 6;
-    static constexpr std::size_t kFirstCapacity = std::size_t(1) << kFirstBits;
-    static constexpr std::size_t kAddressBits = 64;
-
-    // Fibonacci hashing: the top bits of the address times 2^64 / phi.
-    std::size_t Home(const Value* value) const
-    {
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(value)) *
-                                         UINT64_C(0x9E3779B97F4A7C15)) >>
-                                        m_nShift);
-    }
-    // The slot that holds `value`, or the empty slot where it would go.
-    std::size_t Find(const Value* value) const
-    {
-        const std::size_t mask = m_Slots.size() - 1;
-        std::size_t slot = Home(value);
-        while (m_Slots[slot] && m_Slots[slot] != value)
-            slot = (slot + 1) & mask;
-        return slot;
-    }
-    void Grow()
-    {
-        std::vector<const Value*> old(m_Slots.size() * 2, nullptr);
-        old.swap(m_Slots);
-        --m_nShift;
-        for (const Value* value : old) {
-            if (value)
-                m_Slots[Find(value)] = value;
-        }
-    }
-
-    std::vector<const Value*> m_Slots;
-    std::size_t m_nSize = 0;
-    std::size_t m_nShift;
-};
-
 // The values made by `new` and not yet deleted. `delete` frees nothing else, so a
 // pointer taken with "&" from a variable, or a second pointer to a value already
 // deleted, can never free storage that is not its own to free. The set is made once
 // and never destroyed: values a script did not delete stay reachable through it until
 // the process ends, instead of being torn down in the middle of static destruction.
-ValueSet& NewValueRegistry()
+kelValueAddressSet& NewValueRegistry()
 {
-    static ValueSet* registry = new ValueSet();
+    static kelValueAddressSet* registry = new kelValueAddressSet();
     return *registry;
 }
 
