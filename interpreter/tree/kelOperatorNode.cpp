@@ -61,17 +61,11 @@ TARVO_INLINE int ReadInt(const Value& value)
     return ToInt(Bits(value));
 }
 
-// A value whose int reading is its own payload: kind int, neither a reference nor
-// a pointer. Two such operands take the operators' int paths without conversions;
-// every result is the one the general rules give.
-TARVO_INLINE bool IsPlainInt(const Value& value)
-{
-    return value.GetType() == TYPE_INT && value.GetPointerLevel() == 0 && !value.IsReference();
-}
-
+// Two plain ints (whose int readings are their own payloads) take the operators'
+// int paths without conversions; every result is the one the general rules give.
 TARVO_INLINE bool ArePlainInts(const Value& left, const Value& right)
 {
-    return IsPlainInt(left) && IsPlainInt(right);
+    return left.IsPlainInt() && right.IsPlainInt();
 }
 
 // The errors of the operators, raised out of line so that no message is built on
@@ -512,7 +506,7 @@ TARVO_INLINE bool ReadIntTreeInline(kelInterpreterNode* node, int kind, kelInter
         return ReadIntTree(node, kind, env, depth, bits);
     }
     // A plain int is no reference: it is the value the leaf's copy would be.
-    if (!IsPlainInt(*leaf))
+    if (!leaf->IsPlainInt())
         return false;
     bits = ReadInt(*leaf);
     return true;
@@ -529,7 +523,7 @@ TARVO_INLINE bool ReadLeafInt(kelInterpreterNode* node, int kind, kelInterpreter
         leaf = static_cast<kelVariableNode*>(node)->FindVariable(env);
     else
         return false;
-    if (!leaf || !IsPlainInt(*leaf))
+    if (!leaf || !leaf->IsPlainInt())
         return false;
     bits = ReadInt(*leaf);
     return true;
