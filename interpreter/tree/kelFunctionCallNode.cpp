@@ -893,6 +893,19 @@ bool kelFunctionCallNode::MayStartCallNearby()
     return g_nCallDepth < g_nMaxCallDepth && used + margin <= g_nStackBudget;
 }
 
+namespace {
+
+// Whether the top item is an object. Such an item was pushed for this call by the
+// code that constructs the object or reaches its member: the call's arguments
+// belong to the code beneath it.
+inline bool IsObjectOnTop(const kelInterpreterEnvironment& env)
+{
+    const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
+    return !stack.empty() && stack.back().GetPtr() && stack.back()->IsObject();
+}
+
+} // namespace
+
 bool kelFunctionCallNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     if (!RejectLValueMode(mode, env))
@@ -900,10 +913,7 @@ bool kelFunctionCallNode::Execute(int mode, kelInterpreterValue& result, kelInte
     if (g_nArgumentLevel >= g_nArgumentLevels)
         return ExecuteWithOwnArguments(result, env);
     const LevelArguments arguments(m_Arguments.size());
-    // An object item on top was pushed for this call by the code that constructs
-    // the object or reaches its member; the arguments belong to the code beneath it.
-    const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
-    if (!m_Arguments.empty() && !stack.empty() && stack.back().GetPtr() && stack.back()->IsObject())
+    if (!m_Arguments.empty() && IsObjectOnTop(env))
         EvaluateArgumentsBeneathTop(arguments.GetValues(), true, env);
     else
         FillArguments(arguments.GetValues(), env);
@@ -913,8 +923,7 @@ bool kelFunctionCallNode::Execute(int mode, kelInterpreterValue& result, kelInte
 bool kelFunctionCallNode::ExecuteWithOwnArguments(kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     kelCallArguments arguments;
-    const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
-    if (!m_Arguments.empty() && !stack.empty() && stack.back().GetPtr() && stack.back()->IsObject())
+    if (!m_Arguments.empty() && IsObjectOnTop(env))
         EvaluateArgumentsBeneathTop(arguments.GetValues(), false, env);
     else
         EvaluateArguments(arguments.GetValues(), env);
