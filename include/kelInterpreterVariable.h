@@ -3,12 +3,12 @@
 #define TARVO_KELINTERPRETERVARIABLE_H
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "dllexport.h"
 #include "kelHandle.h"
 #include "kelInterpreterValue.h"
+#include "kelShortText.h"
 
 /// A named variable: a name, an alias name (call arguments carry their 1-based
 /// position, which native functions use to find them) and a shared value.
@@ -42,9 +42,9 @@ public:
     /// True when the variable answers to `name` by its name or its alias.
     bool Matches(const std::string& name) const { return m_strName == name || m_strAliasName == name; }
     /// True when the variable is named `name` and aliased `aliasName`.
-    bool HasNames(const std::string& name, const std::string& aliasName) const
+    TARVO_VALUE_INLINE bool HasNames(const std::string& name, const std::string& aliasName) const
     {
-        return SameName(m_strName, name) && SameName(m_strAliasName, aliasName);
+        return kelSameShortText(m_strName, name) && kelSameShortText(m_strAliasName, aliasName);
     }
 
 private:
@@ -52,40 +52,6 @@ private:
     // remembers in a variable the stack state that adding it led to.
     friend class kelCallStackItem;
     friend class kelInterpreterEnvironment;
-
-    // The `Word` at `text`, which may be unaligned.
-    template <class Word>
-    static Word LoadWord(const char* text)
-    {
-        Word word;
-        std::memcpy(&word, text, sizeof word);
-        return word;
-    }
-    // Whether the `size` characters at `x` and `y` are equal, for a size from
-    // sizeof(Word) to twice that: the first and the last words cover them.
-    template <class Word>
-    static bool SameWords(const char* x, const char* y, std::size_t size)
-    {
-        return LoadWord<Word>(x) == LoadWord<Word>(y) &&
-               LoadWord<Word>(x + size - sizeof(Word)) == LoadWord<Word>(y + size - sizeof(Word));
-    }
-    // Whether two names are equal. Names are short: they are compared a word or two
-    // at a time, reading no character beyond either name.
-    static bool SameName(const std::string& a, const std::string& b)
-    {
-        const std::size_t size = a.size();
-        if (size != b.size())
-            return false;
-        const char* x = a.data();
-        const char* y = b.data();
-        if (size <= 1)
-            return size == 0 || *x == *y;
-        if (size < 4)
-            return SameWords<std::uint16_t>(x, y, size);
-        if (size < 8)
-            return SameWords<std::uint32_t>(x, y, size);
-        return size <= 16 ? SameWords<std::uint64_t>(x, y, size) : std::memcmp(x, y, size) == 0;
-    }
 
     std::string m_strName;
     std::string m_strAliasName;

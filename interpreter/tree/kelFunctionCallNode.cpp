@@ -22,6 +22,7 @@
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterType.h"
 #include "kelInterpreterValue.h"
+#include "kelShortText.h"
 #include "runtime/kelRuntimeError.h"
 #include "kelParser.h"
 #include "tree/kelAccessOperatorNode.h"
@@ -109,45 +110,6 @@ const kelInterpreterType& PlainVoidType()
 bool IsPlainVoid(const kelInterpreterType& type)
 {
     return type.GetType() == TYPE_VOID && type.GetPointerLevel() == 0 && !type.IsReference();
-}
-
-// Whether two class names are equal. They are short, so they are compared in
-// place, a word at a time: overlapping words cover the end of a name.
-bool SameText(std::string_view a, std::string_view b)
-{
-    const std::size_t size = a.size();
-    if (size != b.size())
-        return false;
-    const char* left = a.data();
-    const char* right = b.data();
-    if (size >= 8) {
-        std::uint64_t x;
-        std::uint64_t y;
-        for (std::size_t i = 0; i + 8 <= size; i += 8) {
-            std::memcpy(&x, left + i, 8);
-            std::memcpy(&y, right + i, 8);
-            if (x != y)
-                return false;
-        }
-        std::memcpy(&x, left + size - 8, 8);
-        std::memcpy(&y, right + size - 8, 8);
-        return x == y;
-    }
-    if (size >= 4) {
-        std::uint32_t x;
-        std::uint32_t y;
-        std::uint32_t u;
-        std::uint32_t v;
-        std::memcpy(&x, left, 4);
-        std::memcpy(&y, right, 4);
-        std::memcpy(&u, left + size - 4, 4);
-        std::memcpy(&v, right + size - 4, 4);
-        return x == y && u == v;
-    }
-    for (std::size_t i = 0; i < size; ++i)
-        if (left[i] != right[i])
-            return false;
-    return true;
 }
 
 // The value a reference designates, or the value itself; null for a reference to nothing.
@@ -1037,7 +999,7 @@ kelFunctionCallNode::Target& kelFunctionCallNode::FindObjectTarget(const kelCall
     const std::string& objectClass = object.GetUserName();
     for (Target& target : m_Targets) {
         if (target.bScopeFree && target.nFunctionVersion == functionVersion &&
-            target.nClassVersion == classVersion && target.bObject && SameText(target.strObjectClass, objectClass))
+            target.nClassVersion == classVersion && target.bObject && kelSameShortText(target.strObjectClass, objectClass))
             return target;
     }
     return SearchTarget(&object, env);
@@ -1049,7 +1011,7 @@ kelFunctionCallNode::Target& kelFunctionCallNode::SearchTarget(const kelCallStac
     const std::uint64_t functionVersion = env.GetFunctionTable().GetVersion();
     const std::uint64_t classVersion = env.GetClassTableVersion();
     const std::string* objectClass = object ? &object->GetUserName() : nullptr;
-    const bool constructorOfObject = objectClass && SameText(*objectClass, m_strName);
+    const bool constructorOfObject = objectClass && kelSameShortText(*objectClass, m_strName);
     std::string_view scope;
     if (objectClass && !constructorOfObject)
         scope = env.FindLatestClassScope();
@@ -1057,8 +1019,8 @@ kelFunctionCallNode::Target& kelFunctionCallNode::SearchTarget(const kelCallStac
     for (Target& target : m_Targets) {
         if (target.nFunctionVersion == functionVersion && target.nClassVersion == classVersion &&
             target.bObject == (objectClass != nullptr) &&
-            (!objectClass || (SameText(target.strObjectClass, *objectClass) &&
-                              (constructorOfObject || SameText(target.strScopeClass, scope)))))
+            (!objectClass || (kelSameShortText(target.strObjectClass, *objectClass) &&
+                              (constructorOfObject || kelSameShortText(target.strScopeClass, scope)))))
             return target;
     }
 
