@@ -42,6 +42,20 @@ std::int32_t ReadAtol(std::string_view text)
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
+// Whether atof can read anything but 0 from a text that begins with `first`: white
+// space, a sign, a digit, a point, or the first letter of "inf", "infinity" or "nan".
+bool MayBeginNumber(char first)
+{
+    switch (first) {
+    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
+    case '+': case '-': case '.':
+    case 'i': case 'I': case 'n': case 'N':
+        return true;
+    default:
+        return first >= '0' && first <= '9';
+    }
+}
+
 // Truncates toward zero to a 64-bit integer; NaN and out-of-range values give the
 // integer indefinite, as the processor's conversion does.
 std::int64_t TruncateToInt64(double value)
@@ -772,6 +786,9 @@ double kelInterpreterValue::ReadPlainDouble() const
     case TYPE_DOUBLE:
         return m_Payload.dValue;
     case TYPE_STRING: {
+        // Most texts are words, which atof reads as 0 without a call.
+        if (TextLength() == 0 || !MayBeginNumber(TextData()[0]))
+            return 0.0;
         // atof reads up to the first NUL.
         bool terminated = false;
         const std::size_t length = CTextLength(terminated);

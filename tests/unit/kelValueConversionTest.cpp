@@ -235,6 +235,28 @@ TEST(kelValueConversionTest, NumberAndTextCells)
         EXPECT_EQ(Convert(c.source, c.target), c.expected) << c.what;
 }
 
+// A text reads as a double exactly as atof reads it, whatever its first character.
+TEST(kelValueConversionTest, TextReadsAsDoubleAsAtofReadsIt)
+{
+    const std::vector<std::string> texts = {
+        "", "abc", "gamma", "zeta9", "_1", "#5", "x1.5", "Inf", "inf", "-infinity", "infinite", "NaN", "nan(1)",
+        "nope", "Nx", "i", "42", "0x1F", "0X1p3", ".5", "-.5e1", "+7", "-", "+", ".", " 12", "\t-3.5", "\n8",
+        "\v9", "\f1e2", "\r4", "  x", "1e400", "-1e400", "4.9e-324", "9abc",
+    };
+    for (const std::string& text : texts) {
+        const double expected = std::atof(text.c_str());
+        const double read = V(text).GetDouble();
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(read)) << text;
+        else
+            EXPECT_EQ(read, expected) << text;
+        EXPECT_EQ(std::signbit(read), std::signbit(expected)) << text;
+    }
+    // A text that holds a NUL is read up to it.
+    EXPECT_EQ(V(std::string("5\0" "7", 3)).GetDouble(), 5.0);
+    EXPECT_EQ(V(std::string("\0" "7", 2)).GetDouble(), 0.0);
+}
+
 TEST(kelValueConversionTest, ReferenceSourcesConvertTheirTarget)
 {
     V number(5);
