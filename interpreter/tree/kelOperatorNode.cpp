@@ -13,6 +13,7 @@
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelAccessOperatorNode.h"
+#include "tree/kelNumberTree.h"
 #include "tree/kelVariableNode.h"
 
 namespace {
@@ -1505,6 +1506,9 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
         copy = Value(bits);
     } else if (rightKind == CHILD_ARRAY_ELEMENT && ReadBareIntElement(*static_cast<kelArrayElementNode*>(right), env, bits)) {
         copy = Value(bits);
+    } else if (const int reading = kelNumberTree::ReadAssignment(*this, env, copy, result)) {
+        if (reading == kelNumberTree::ASSIGNMENT_DONE)
+            return true;
     } else if (!EvaluateOperand(right, copy, env)) {
         return false;
     }
@@ -1688,14 +1692,15 @@ int ComparisonKindOf(const kelInterpreterNode* node)
 bool ReadIntComparison(kelInterpreterNode* node, int comparisonKind, kelInterpreterEnvironment& env, bool& truth)
 {
     const kelForkNode& fork = *static_cast<kelForkNode*>(node);
+    // Operands that are no plain ints may still read as numbers.
     if (!fork.IsIntTreeLikely())
-        return false;
+        return kelNumberTree::ReadComparison(node, comparisonKind, env, truth);
     int a;
     int b;
     if (!ReadIntTreeInline(fork.GetLeftNode(), fork.GetLeftKind(), env, 0, a) ||
         !ReadIntTreeInline(fork.GetRightNode(), fork.GetRightKind(), env, 0, b)) {
         fork.NoteIntTreeMissed();
-        return false;
+        return kelNumberTree::ReadComparison(node, comparisonKind, env, truth);
     }
     fork.NoteIntTreeFound();
     switch (comparisonKind) {

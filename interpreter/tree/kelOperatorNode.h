@@ -89,6 +89,7 @@ public:
         m_pLeft = left;
         m_nLeftKind = static_cast<unsigned char>(KindOfChild(left));
         m_nIntTree = INT_TREE_UNKNOWN;
+        m_nNumberTree = 0;
     }
     /// Takes ownership of `right`; the previous right child is not deleted.
     void SetRightNode(kelInterpreterNode* right)
@@ -96,6 +97,7 @@ public:
         m_pRight = right;
         m_nRightKind = static_cast<unsigned char>(KindOfChild(right));
         m_nIntTree = INT_TREE_UNKNOWN;
+        m_nNumberTree = 0;
     }
     /// The `kelChildKind` of the left child.
     int GetLeftKind() const { return m_nLeftKind; }
@@ -131,6 +133,10 @@ public:
         if (m_nIntTree == INT_TREE_MISSED)
             m_nIntTree = INT_TREE_YES;
     }
+    /// What the reading of number trees (`kelNumberTree`) notes about this node's
+    /// operands, in its own terms; 0 until it looks, and again once a child is
+    /// attached anew.
+    unsigned char& NumberTreeNote() const { return m_nNumberTree; }
 
 private:
     kelForkNode(const kelForkNode&) = delete;
@@ -141,11 +147,12 @@ private:
     bool NoteIntTreeOperands() const;
 
     // The kinds of the children, known when they are attached, and what
-    // HasIntTreeOperands found. Declared first, they fill the room the base class
-    // leaves at its end.
+    // HasIntTreeOperands found, and the note of the number tree reading. Declared
+    // first, they fill the room the base class leaves at its end.
     unsigned char m_nLeftKind;
     unsigned char m_nRightKind;
     mutable unsigned char m_nIntTree = INT_TREE_UNKNOWN;
+    mutable unsigned char m_nNumberTree = 0;
     kelInterpreterNode* m_pLeft;
     kelInterpreterNode* m_pRight;
 };
@@ -501,8 +508,8 @@ enum kelComparisonKind
 /// COMPARISON_NONE). Internal to the library.
 int ComparisonKindOf(const kelInterpreterNode* node);
 /// The truth of the comparison `node`, of the kind `comparisonKind`, when both its
-/// operands read as plain ints without executing anything: the bool its execution
-/// would give. False, with nothing changed, where the node has to execute. Internal
+/// operands read as plain ints, or else as numbers (`kelNumberTree`), without
+/// executing anything: the bool its execution would give. False, with nothing changed, where the node has to execute. Internal
 /// to the library.
 bool ReadIntComparison(kelInterpreterNode* node, int comparisonKind, kelInterpreterEnvironment& env, bool& truth);
 
