@@ -795,6 +795,12 @@ struct kelFunctionCallNode::Target
     // The body of that entry when it is a script function of the plain kind, whose
     // run is the body's run in value mode; otherwise null.
     kelInterpreterNode* pScriptBody = nullptr;
+    // That entry's function when a call needs nothing but its frame, its arguments
+    // bound and its body run: a script function of the plain kind that the table
+    // does not own (so no share of it need be held while it runs), called as what it
+    // is (a method as a method), and no constructor with an initialiser list or bases
+    // to run; otherwise null.
+    kelFunctionDeclarationNode* pPlainFunction = nullptr;
 };
 
 // The most targets a call keeps: a few, for call sites that meet objects of several
@@ -1059,14 +1065,17 @@ kelFunctionCallNode::Target& kelFunctionCallNode::SearchTarget(const kelCallStac
     target.bNative = false;
     target.pFrameless = nullptr;
     target.pScriptBody = nullptr;
+    target.pPlainFunction = nullptr;
     return target;
 }
 
-bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
-                               kelInterpreterEnvironment& env)
+// Inlined into its callers, so that a plain call runs in the caller's native frame.
+HOT_INLINE bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
+                                          kelInterpreterEnvironment& env)
 {
     // Deep recursions repeat this frame on the native stack: everything that is done
-    // before or after the body runs is done in calls of their own, to keep it small.
+    // before or after the body runs is done in calls of their own, to keep it small,
+    // and what the call finds decides once whether the general path is needed.
 
     // The object the call is made in, if any: the top item when it is an object,
     // otherwise the nearest object that no frame hides.
@@ -1074,6 +1083,55 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
     // The target is this node's and holds only until script code runs, which may
     // execute this node again: what is needed afterwards is taken from it before.
     Target& target = ResolveTarget(object ? object->GetPtr() : nullptr, env);
+    kelFunctionDeclarationNode* const function = target.pPlainFunction;
+    if (!function) {
+        // A body that cannot see the stack runs without a frame when nothing could
+        // show it; otherwise, and for everything else, the general path runs.
+        if (target.pFrameless && !target.bMethod) {
+            if (!MayNestAnotherCall())
+                RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, target.strQualifiedName);
+            const CallDepthGuard depthGuard;
+            if (CallWithoutFrame(*target.pFunction->GetPtr(), *target.pFrameless, arguments, result, env))
+                return true;
+        }
+        return CallTarget(target, object, arguments, result, env);
+    }
+
+    // A plain script function: the steps of the general path that apply to it, in
+    // the same order.
+    kelInterpreterNode* const body = target.pScriptBody;
+    const std::string& qualifiedName = target.strQualifiedName;
+    if (!MayNestAnotherCall())
+        RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, qualifiedName);
+    const CallDepthGuard depthGuard;
+    env.PushCallStackItemWithLastingName(*target.pFrameName, !target.bMethod);
+    if (function->GetArgumentsList().size() != arguments.size())
+        RaiseCallError(env, RTE_BAD_ARGUMENT_COUNT, qualifiedName);
+    BindArguments(*function, arguments, qualifiedName, env);
+    if (!kelDiscardedCallResult::IsDiscarded(result))
+        SetResultType(result, *function);
+    bool success;
+    try {
+        const kelJumpStatus::Scope jumps;
+        success = body->Execute(EXECUTE_VALUE, result, env);
+        if (!success && kelJumpStatus::Pending() != JUMP_NONE)
+            success = TakeJump(*function, result, env);
+    } catch (const kelReturnException& returned) {
+        TakeReturnedValue(*function, returned.GetValue(), result, env);
+        success = true;
+    } catch (const kelImplException&) {
+        RaiseCallError(env, RTE_JUMP_NOT_ALLOWED, EmptyString());
+    }
+    env.PopCallStackItem();
+    return success;
+}
+
+// The general path: function expressions, variables holding functions, constructors
+// with an initialiser list or bases, natives run in a frame, errors found on the way.
+[[gnu::noinline]] bool kelFunctionCallNode::CallTarget(Target& target, const kelHandle<kelCallStackItem>* object,
+                                                       std::list<kelInterpreterValue>& arguments,
+                                                       kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
     const bool isMethodCall = target.bMethod;
     const bool runsConstructor = target.bConstructor;
     // A function expression is script code that runs before the function is known,
@@ -1174,6 +1232,9 @@ kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::lis
         // A constructor without initialiser list and bases runs its body alone.
         if (target.bConstructor && target.pFunction && !HasConstructorInit(*target.pFunction->GetPtr(), env))
             target.bConstructor = false;
+        if (target.pScriptBody && !target.bConstructor && !target.pFunction->IsOwner() &&
+            (target.bMethod || !target.pFunction->GetPtr()->IsMethod()))
+            target.pPlainFunction = target.pFunction->GetPtr();
         target.bFunctionSearched = true;
     }
     if (target.pFunction)

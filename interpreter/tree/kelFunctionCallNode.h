@@ -121,6 +121,9 @@ private:
     void EvaluateArgumentsBeneathTop(std::list<kelInterpreterValue>& values, bool fill, kelInterpreterEnvironment& env);
     bool ExecuteWithOwnArguments(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     bool Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    bool CallTarget(Target& target, const kelHandle<kelCallStackItem>* object,
+                    std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
+                    kelInterpreterEnvironment& env);
     kelHandle<kelFunctionDeclarationNode> FindFunction(std::list<kelInterpreterValue>& arguments, Target& target,
                                                        bool& yielded, kelInterpreterEnvironment& env);
     void BindArguments(const kelFunctionDeclarationNode& function, std::list<kelInterpreterValue>& arguments,
