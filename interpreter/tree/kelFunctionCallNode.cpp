@@ -57,8 +57,11 @@ typedef kelInterpreterValue Value;
 const int g_nMaxCallDepth = 1000;
 const std::uintptr_t g_nStackBudget = 6u * 1024u * 1024u;
 int g_nCallDepth = 0;
-// The native stack position of the outermost running call.
+// The native stack position of the outermost running call, and the lowest position
+// within the budget around it: a position is within the budget when its distance
+// above that one, wrapping as unsigned numbers do, is at most twice the budget.
 std::uintptr_t g_nStackBase = 0;
+std::uintptr_t g_nStackLowest = 0;
 
 // The current position on the native stack, as a number.
 std::uintptr_t StackPosition()
@@ -77,10 +80,10 @@ bool MayNestAnotherCall()
     const std::uintptr_t position = StackPosition();
     if (g_nCallDepth == 0) {
         g_nStackBase = position;
+        g_nStackLowest = position - g_nStackBudget;
         return true;
     }
-    const std::uintptr_t used = g_nStackBase > position ? g_nStackBase - position : position - g_nStackBase;
-    return g_nCallDepth < g_nMaxCallDepth && used <= g_nStackBudget;
+    return g_nCallDepth < g_nMaxCallDepth && position - g_nStackLowest <= 2 * g_nStackBudget;
 }
 
 // Counts one running call for as long as it runs, however it is left.
@@ -426,7 +429,7 @@ bool MayDeferResultType(const kelFunctionDeclarationNode& function, bool native,
 
 // The same, with a `return` from a function with a result taken in place: the
 // value is read where the return left it and ends there.
-inline bool TakeJump(const kelFunctionDeclarationNode& function, Value& result, kelInterpreterEnvironment& env)
+HOT_INLINE bool TakeJump(const kelFunctionDeclarationNode& function, Value& result, kelInterpreterEnvironment& env)
 {
     if (kelJumpStatus::Pending() == JUMP_RETURN && !IsPlainVoid(function.GetReturnTypeRef())) {
         result = kelJumpStatus::PeekReturnValue();
