@@ -800,9 +800,8 @@ struct kelFunctionCallNode::Target
     kelInterpreterNode* pScriptBody = nullptr;
     // That entry's function when a call needs nothing but its frame, its arguments
     // bound and its body run: a script function of the plain kind that the table
-    // does not own (so no share of it need be held while it runs), called as what it
-    // is (a method as a method), and no constructor with an initialiser list or bases
-    // to run; otherwise null.
+    // does not own (so no share of it need be held while it runs), and no constructor
+    // with an initialiser list or bases to run; otherwise null.
     kelFunctionDeclarationNode* pPlainFunction = nullptr;
 };
 
@@ -1108,6 +1107,8 @@ HOT_INLINE bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& argume
         RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, qualifiedName);
     const CallDepthGuard depthGuard;
     env.PushCallStackItemWithLastingName(*target.pFrameName, !target.bMethod);
+    if (function->IsMethod() && !target.bMethod)
+        RaiseCallError(env, RTE_METHOD_WITHOUT_THIS, qualifiedName);
     if (function->GetArgumentsList().size() != arguments.size())
         RaiseCallError(env, RTE_BAD_ARGUMENT_COUNT, qualifiedName);
     BindArguments(*function, arguments, qualifiedName, env);
@@ -1235,8 +1236,7 @@ kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::lis
         // A constructor without initialiser list and bases runs its body alone.
         if (target.bConstructor && target.pFunction && !HasConstructorInit(*target.pFunction->GetPtr(), env))
             target.bConstructor = false;
-        if (target.pScriptBody && !target.bConstructor && !target.pFunction->IsOwner() &&
-            (target.bMethod || !target.pFunction->GetPtr()->IsMethod()))
+        if (target.pScriptBody && !target.bConstructor && !target.pFunction->IsOwner())
             target.pPlainFunction = target.pFunction->GetPtr();
         target.bFunctionSearched = true;
     }

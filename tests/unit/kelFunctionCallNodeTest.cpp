@@ -512,6 +512,17 @@ TEST_F(FunctionCallTest, LaterRunsOfACallSiteGiveWhatTheFirstGave)
     }
 }
 
+TEST_F(FunctionCallTest, AFunctionMadeAMethodAfterItsCallRanIsRefusedThere)
+{
+    kelInterpreterFunctionDeclarationNode* function = Define("late", kInt, Params(), Block({Return(Const(V(2)))}));
+    std::unique_ptr<kelFunctionCallNode> call(CallOf("late"));
+    const int depth = env.GetCallStackSize();
+    EXPECT_EQ("int 2", Outcome(*call, nullptr, depth, env));
+    // A host renames the function's kind in place; the table keeps the entry.
+    function->SetNewMethodName("late", SCOPE_PUBLIC);
+    EXPECT_EQ("5015 calling method late without this in ?late()", Outcome(*call, nullptr, depth, env));
+}
+
 TEST_F(FunctionCallTest, AFunctionOnlyTheTableOwnsOutlivesItsRemovalByItsOwnBody)
 {
     // The body takes its function out of the table on its second run, and goes on.
