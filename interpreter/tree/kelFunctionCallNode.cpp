@@ -828,7 +828,8 @@ kelFunctionCallNode::kelFunctionCallNode(const std::string& name, const NodeList
       m_Arguments(args),
       m_pFunctionExpression(functionExpression),
       m_nNextTarget(0),
-      m_bArgumentModesValid(false)
+      m_bArgumentModesValid(false),
+      m_bLaterArgumentRunsCode(false)
 {
 }
 
@@ -935,6 +936,9 @@ void kelFunctionCallNode::PlanArguments()
     for (const kelHandle<kelInterpreterNode>& argument : m_Arguments)
         m_ArgumentPlan.push_back(ArgumentPlan{argument.GetPtr(), GetCallArgumentMode(argument.GetPtr()),
                                               MayRunScriptCode(argument.GetPtr())});
+    m_bLaterArgumentRunsCode = false;
+    for (std::size_t index = 1; index < m_ArgumentPlan.size(); ++index)
+        m_bLaterArgumentRunsCode = m_bLaterArgumentRunsCode || m_ArgumentPlan[index].bRunsCode;
     m_bArgumentModesValid = true;
 }
 
@@ -944,6 +948,15 @@ inline void kelFunctionCallNode::EvaluatePlanned(std::list<kelInterpreterValue>&
 {
     if (!m_bArgumentModesValid)
         PlanArguments();
+    // A node that yields nothing contributes int 0.
+    if (!m_bLaterArgumentRunsCode) {
+        for (const ArgumentPlan& argument : m_ArgumentPlan) {
+            Value& value = next();
+            if (!argument.pNode || !argument.pNode->Execute(argument.nMode, value, env))
+                RenewValue(value, 0);
+        }
+        return;
+    }
     // A reference among the values is anchored before an argument that may run
     // script code, so that binding notices a target that this code freed.
     bool unanchored = false;
@@ -952,7 +965,6 @@ inline void kelFunctionCallNode::EvaluatePlanned(std::list<kelInterpreterValue>&
             AnchorCallArguments(values);
             unanchored = false;
         }
-        // A node that yields nothing contributes int 0.
         Value& value = next();
         if (!argument.pNode || !argument.pNode->Execute(argument.nMode, value, env))
             RenewValue(value, 0);
