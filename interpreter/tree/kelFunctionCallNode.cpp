@@ -57,8 +57,11 @@ typedef kelInterpreterValue Value;
 const int g_nMaxCallDepth = 1000;
 const std::uintptr_t g_nStackBudget = 6u * 1024u * 1024u;
 int g_nCallDepth = 0;
-// The native stack position of the outermost running call.
+// The native stack position of the outermost running call, and the lowest position
+// within the budget around it: a position is within the budget when its distance
+// above that one, wrapping as unsigned numbers do, is at most twice the budget.
 std::uintptr_t g_nStackBase = 0;
+std::uintptr_t g_nStackLowest = 0;
 
 // The current position on the native stack, as a number.
 std::uintptr_t StackPosition()
@@ -77,10 +80,10 @@ bool MayNestAnotherCall()
     const std::uintptr_t position = StackPosition();
     if (g_nCallDepth == 0) {
         g_nStackBase = position;
+        g_nStackLowest = position - g_nStackBudget;
         return true;
     }
-    const std::uintptr_t used = g_nStackBase > position ? g_nStackBase - position : position - g_nStackBase;
-    return g_nCallDepth < g_nMaxCallDepth && used <= g_nStackBudget;
+    return g_nCallDepth < g_nMaxCallDepth && position - g_nStackLowest <= 2 * g_nStackBudget;
 }
 
 // Counts one running call for as long as it runs, however it is left.
@@ -426,7 +429,7 @@ bool MayDeferResultType(const kelFunctionDeclarationNode& function, bool native,
 
 // The same, with a `return` from a function with a result taken in place: the
 // value is read where the return left it and ends there.
-inline bool TakeJump(const kelFunctionDeclarationNode& function, Value& result, kelInterpreterEnvironment& env)
+HOT_INLINE bool TakeJump(const kelFunctionDeclarationNode& function, Value& result, kelInterpreterEnvironment& env)
 {
     if (kelJumpStatus::Pending() == JUMP_RETURN && !IsPlainVoid(function.GetReturnTypeRef())) {
         result = kelJumpStatus::PeekReturnValue();
@@ -795,6 +798,11 @@ struct kelFunctionCallNode::Target
     // The body of that entry when it is a script function of the plain kind, whose
     // run is the body's run in value mode; otherwise null.
     kelInterpreterNode* pScriptBody = nullptr;
+    // That entry's function when a call needs nothing but its frame, its arguments
+    // bound and its body run: a script function of the plain kind that the table
+    // does not own (so no share of it need be held while it runs), and no constructor
+    // with an initialiser list or bases to run; otherwise null.
+    kelFunctionDeclarationNode* pPlainFunction = nullptr;
 };
 
 // The most targets a call keeps: a few, for call sites that meet objects of several
@@ -820,7 +828,8 @@ kelFunctionCallNode::kelFunctionCallNode(const std::string& name, const NodeList
       m_Arguments(args),
       m_pFunctionExpression(functionExpression),
       m_nNextTarget(0),
-      m_bArgumentModesValid(false)
+      m_bArgumentModesValid(false),
+      m_bLaterArgumentRunsCode(false)
 {
 }
 
@@ -927,6 +936,9 @@ void kelFunctionCallNode::PlanArguments()
     for (const kelHandle<kelInterpreterNode>& argument : m_Arguments)
         m_ArgumentPlan.push_back(ArgumentPlan{argument.GetPtr(), GetCallArgumentMode(argument.GetPtr()),
                                               MayRunScriptCode(argument.GetPtr())});
+    m_bLaterArgumentRunsCode = false;
+    for (std::size_t index = 1; index < m_ArgumentPlan.size(); ++index)
+        m_bLaterArgumentRunsCode = m_bLaterArgumentRunsCode || m_ArgumentPlan[index].bRunsCode;
     m_bArgumentModesValid = true;
 }
 
@@ -936,6 +948,15 @@ inline void kelFunctionCallNode::EvaluatePlanned(std::list<kelInterpreterValue>&
 {
     if (!m_bArgumentModesValid)
         PlanArguments();
+    // A node that yields nothing contributes int 0.
+    if (!m_bLaterArgumentRunsCode) {
+        for (const ArgumentPlan& argument : m_ArgumentPlan) {
+            Value& value = next();
+            if (!argument.pNode || !argument.pNode->Execute(argument.nMode, value, env))
+                RenewValue(value, 0);
+        }
+        return;
+    }
     // A reference among the values is anchored before an argument that may run
     // script code, so that binding notices a target that this code freed.
     bool unanchored = false;
@@ -944,7 +965,6 @@ inline void kelFunctionCallNode::EvaluatePlanned(std::list<kelInterpreterValue>&
             AnchorCallArguments(values);
             unanchored = false;
         }
-        // A node that yields nothing contributes int 0.
         Value& value = next();
         if (!argument.pNode || !argument.pNode->Execute(argument.nMode, value, env))
             RenewValue(value, 0);
@@ -1059,14 +1079,17 @@ kelFunctionCallNode::Target& kelFunctionCallNode::SearchTarget(const kelCallStac
     target.bNative = false;
     target.pFrameless = nullptr;
     target.pScriptBody = nullptr;
+    target.pPlainFunction = nullptr;
     return target;
 }
 
-bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
-                               kelInterpreterEnvironment& env)
+// Inlined into its callers, so that a plain call runs in the caller's native frame.
+HOT_INLINE bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
+                                          kelInterpreterEnvironment& env)
 {
     // Deep recursions repeat this frame on the native stack: everything that is done
-    // before or after the body runs is done in calls of their own, to keep it small.
+    // before or after the body runs is done in calls of their own, to keep it small,
+    // and what the call finds decides once whether the general path is needed.
 
     // The object the call is made in, if any: the top item when it is an object,
     // otherwise the nearest object that no frame hides.
@@ -1074,6 +1097,57 @@ bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& arguments, kelInt
     // The target is this node's and holds only until script code runs, which may
     // execute this node again: what is needed afterwards is taken from it before.
     Target& target = ResolveTarget(object ? object->GetPtr() : nullptr, env);
+    kelFunctionDeclarationNode* const function = target.pPlainFunction;
+    if (!function) {
+        // A body that cannot see the stack runs without a frame when nothing could
+        // show it; otherwise, and for everything else, the general path runs.
+        if (target.pFrameless && !target.bMethod) {
+            if (!MayNestAnotherCall())
+                RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, target.strQualifiedName);
+            const CallDepthGuard depthGuard;
+            if (CallWithoutFrame(*target.pFunction->GetPtr(), *target.pFrameless, arguments, result, env))
+                return true;
+        }
+        return CallTarget(target, object, arguments, result, env);
+    }
+
+    // A plain script function: the steps of the general path that apply to it, in
+    // the same order.
+    kelInterpreterNode* const body = target.pScriptBody;
+    const std::string& qualifiedName = target.strQualifiedName;
+    if (!MayNestAnotherCall())
+        RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, qualifiedName);
+    const CallDepthGuard depthGuard;
+    env.PushCallStackItemWithLastingName(*target.pFrameName, !target.bMethod);
+    if (function->IsMethod() && !target.bMethod)
+        RaiseCallError(env, RTE_METHOD_WITHOUT_THIS, qualifiedName);
+    if (function->GetArgumentsList().size() != arguments.size())
+        RaiseCallError(env, RTE_BAD_ARGUMENT_COUNT, qualifiedName);
+    BindArguments(*function, arguments, qualifiedName, env);
+    if (!kelDiscardedCallResult::IsDiscarded(result))
+        SetResultType(result, *function);
+    bool success;
+    try {
+        const kelJumpStatus::Scope jumps;
+        success = body->Execute(EXECUTE_VALUE, result, env);
+        if (!success && kelJumpStatus::Pending() != JUMP_NONE)
+            success = TakeJump(*function, result, env);
+    } catch (const kelReturnException& returned) {
+        TakeReturnedValue(*function, returned.GetValue(), result, env);
+        success = true;
+    } catch (const kelImplException&) {
+        RaiseCallError(env, RTE_JUMP_NOT_ALLOWED, EmptyString());
+    }
+    env.PopCallStackItem();
+    return success;
+}
+
+// The general path: function expressions, variables holding functions, constructors
+// with an initialiser list or bases, natives run in a frame, errors found on the way.
+[[gnu::noinline]] bool kelFunctionCallNode::CallTarget(Target& target, const kelHandle<kelCallStackItem>* object,
+                                                       std::list<kelInterpreterValue>& arguments,
+                                                       kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
     const bool isMethodCall = target.bMethod;
     const bool runsConstructor = target.bConstructor;
     // A function expression is script code that runs before the function is known,
@@ -1174,6 +1248,8 @@ kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::lis
         // A constructor without initialiser list and bases runs its body alone.
         if (target.bConstructor && target.pFunction && !HasConstructorInit(*target.pFunction->GetPtr(), env))
             target.bConstructor = false;
+        if (target.pScriptBody && !target.bConstructor && !target.pFunction->IsOwner())
+            target.pPlainFunction = target.pFunction->GetPtr();
         target.bFunctionSearched = true;
     }
     if (target.pFunction)

@@ -121,6 +121,9 @@ private:
     void EvaluateArgumentsBeneathTop(std::list<kelInterpreterValue>& values, bool fill, kelInterpreterEnvironment& env);
     bool ExecuteWithOwnArguments(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     bool Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    bool CallTarget(Target& target, const kelHandle<kelCallStackItem>* object,
+                    std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
+                    kelInterpreterEnvironment& env);
     kelHandle<kelFunctionDeclarationNode> FindFunction(std::list<kelInterpreterValue>& arguments, Target& target,
                                                        bool& yielded, kelInterpreterEnvironment& env);
     void BindArguments(const kelFunctionDeclarationNode& function, std::list<kelInterpreterValue>& arguments,
@@ -141,8 +144,10 @@ private:
     // The lookup of a variable of the called name that holds a function value.
     kelLookupCache m_FunctionVariable;
     // Each argument node with its execute mode and whether it may run script code,
-    // decided on first use.
+    // decided on first use, and whether an argument after the first may run script
+    // code (only then may the values need anchoring while they are evaluated).
     bool m_bArgumentModesValid;
+    bool m_bLaterArgumentRunsCode;
     std::vector<ArgumentPlan> m_ArgumentPlan;
 };
 

@@ -231,13 +231,18 @@ TEST_F(FunctionCallTest, ParametersAreVisibleByNameAndPositionInAFrameThatHidesO
     Define("f", kVoid, {Param("a", kInt), Param("b", kString)},
            new TestNode([&seen](int, V&, kelInterpreterEnvironment& e) {
                const kelHandle<kelCallStackItem> frame = e.GetActCallStackItem();
-               seen = frame->GetItemName() + (frame->HidesObject() ? " hides " : " shows ") +
-                      e.FindValueForVariable("a")->GetString() + e.FindValueForVariable("1")->GetString() +
-                      e.FindValueForVariable("b")->GetString() + e.FindValueForVariable("2")->GetString();
+               seen += frame->GetItemName() + (frame->HidesObject() ? " hides " : " shows ") +
+                       e.FindValueForVariable("a")->GetString() + e.FindValueForVariable("1")->GetString() +
+                       e.FindValueForVariable("b")->GetString() + e.FindValueForVariable("2")->GetString() + ";";
                return true;
            }));
-    Run(CallOf("f", {Const(V(4)), Const(V("s"))}));
-    EXPECT_EQ("?f() hides 44ss", seen);
+    // The same call site again, once it knows what it calls.
+    std::unique_ptr<kelFunctionCallNode> call(CallOf("f", {Const(V(4)), Const(V("s"))}));
+    for (int run = 0; run < 2; ++run) {
+        V result;
+        EXPECT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+    }
+    EXPECT_EQ("?f() hides 44ss;?f() hides 44ss;", seen);
 }
 
 TEST_F(FunctionCallTest, ArgumentsAreEvaluatedInTheCallersFrame)
@@ -450,6 +455,90 @@ TEST_F(FunctionCallTest, JumpsEscapingTheBodyAreErrors)
     Define("c", kVoid, Params(), Block({new kelContinueNode()}));
     ExpectError(CallOf("b"), RTE_JUMP_NOT_ALLOWED, "continue or break not allowed");
     ExpectError(CallOf("c"), RTE_JUMP_NOT_ALLOWED, "continue or break not allowed");
+}
+
+// What one run of `call` gives: the result's type and text, "nothing" when the call
+// yields none, or the error's code and message. A failed run leaves the frames of the
+// report on the stack; they are taken off again, so each run starts from `depth`.
+std::string Outcome(kelFunctionCallNode& call, std::list<V>* arguments, int depth, kelInterpreterEnvironment& env)
+{
+    V result;
+    std::string outcome;
+    try {
+        const bool yielded = arguments ? call.ExecuteWithArguments(EXECUTE_VALUE, *arguments, result, env)
+                                       : call.Execute(EXECUTE_VALUE, result, env);
+        outcome = yielded ? result.GetTypeString() + " " + result.GetString() : "nothing";
+    } catch (const kelRuntimeException&) {
+        outcome = std::to_string(env.GetLastErrorCode()) + " " + env.GetLastErrorMsg() + " in " +
+                  env.GetActCallStackItem()->GetItemName();
+    }
+    while (env.GetCallStackSize() > depth)
+        env.PopCallStackItem();
+    return outcome + (kelFunctionCallNode::GetCallDepth() == 0 ? "" : " with calls left running");
+}
+
+TEST_F(FunctionCallTest, LaterRunsOfACallSiteGiveWhatTheFirstGave)
+{
+    // A call site keeps what it found in the tables: every later run gives what the
+    // first one gave, results and errors alike, raised in the same frame.
+    Define("text", kInt, Params(), Block({Return(Const(V("abc")))}));
+    Define("silent", kDouble, Params(), Block({}));
+    Define("none", kInt, Params(), new TestNode([](int, V&, kelInterpreterEnvironment&) { return false; }));
+    Define("v", kVoid, Params(), Block({Return(Const(V(1)))}));
+    Define("b", kVoid, Params(), Block({new kelBreakNode()}));
+    Define("one", kInt, {Param("a", kInt)}, Block({Return(Var("a"))}));
+    Define("twice", kInt, {Param("a", kInt)}, Block({Return(new kelAddOperatorNode(Var("a"), Var("a")))}));
+    std::list<V> noArguments;
+    struct Case
+    {
+        kelFunctionCallNode* call;
+        std::list<V>* arguments;
+        std::string outcome;
+    } cases[] = {
+        {CallOf("text"), nullptr, "string abc"},
+        {CallOf("silent"), nullptr, "double 0.000000"},
+        {CallOf("none"), nullptr, "nothing"},
+        {CallOf("v"), nullptr, "5026 return not allowed in function v() in ?v()"},
+        {CallOf("b"), nullptr, "5008 continue or break not allowed in ?b()"},
+        {CallOf("one", {Const(V("7"))}), nullptr, "int 7"},
+        {CallOf("twice", {Const(V(4))}), nullptr, "int 8"},
+        {CallOf("one", {Const(V(3))}), &noArguments, "5002 bad number of arguments in function one in ?one()"},
+    };
+    const int depth = env.GetCallStackSize();
+    for (const Case& c : cases) {
+        std::unique_ptr<kelFunctionCallNode> call(c.call);
+        for (int run = 1; run <= 3; ++run)
+            EXPECT_EQ(c.outcome, Outcome(*call, c.arguments, depth, env)) << call->GetName() << " run " << run;
+    }
+}
+
+TEST_F(FunctionCallTest, AFunctionMadeAMethodAfterItsCallRanIsRefusedThere)
+{
+    kelInterpreterFunctionDeclarationNode* function = Define("late", kInt, Params(), Block({Return(Const(V(2)))}));
+    std::unique_ptr<kelFunctionCallNode> call(CallOf("late"));
+    const int depth = env.GetCallStackSize();
+    EXPECT_EQ("int 2", Outcome(*call, nullptr, depth, env));
+    // A host renames the function's kind in place; the table keeps the entry.
+    function->SetNewMethodName("late", SCOPE_PUBLIC);
+    EXPECT_EQ("5015 calling method late without this in ?late()", Outcome(*call, nullptr, depth, env));
+}
+
+TEST_F(FunctionCallTest, AFunctionOnlyTheTableOwnsOutlivesItsRemovalByItsOwnBody)
+{
+    // The body takes its function out of the table on its second run, and goes on.
+    int runs = 0;
+    kelInterpreterNode* remove = new TestNode([&runs](int, V&, kelInterpreterEnvironment& e) {
+        if (++runs == 2)
+            e.RemoveFunction(e.GetFunction("own"));
+        return true;
+    });
+    ASSERT_TRUE(env.AddFunction(kelHandle<kelFunctionDeclarationNode>(
+        MakeFunction("own", kInt, Params(), Block({remove, Return(Const(V(5)))})))));
+    std::unique_ptr<kelFunctionCallNode> call(CallOf("own"));
+    const int depth = env.GetCallStackSize();
+    EXPECT_EQ("int 5", Outcome(*call, nullptr, depth, env));
+    EXPECT_EQ("int 5", Outcome(*call, nullptr, depth, env));
+    EXPECT_EQ("5006 function own() not found in ?own()", Outcome(*call, nullptr, depth, env));
 }
 
 TEST_F(FunctionCallTest, BodyYieldingNothingGivesFalse)
@@ -896,13 +985,20 @@ TEST_F(MethodCallTest, MethodFrameShowsTheObject)
     std::string seen;
     kelInterpreterNode* body = new TestNode([&seen](int, V&, kelInterpreterEnvironment& e) {
         const kelHandle<kelCallStackItem> frame = e.GetActCallStackItem();
-        seen = frame->GetItemName() + (frame->HidesObject() ? " hides" : " shows");
+        seen += frame->GetItemName() + (frame->HidesObject() ? " hides;" : " shows;");
         return true;
     });
     DefineClass("C", {}, {Method("C", "m", kVoid, Params(), body)});
     V c = MakeObject("C", CallOf("C"));
-    CallOn(c, CallOf("m"));
-    EXPECT_EQ("?C#m() shows", seen);
+    // The same call site again, once it knows what it calls.
+    std::unique_ptr<kelFunctionCallNode> call(CallOf("m"));
+    for (int run = 0; run < 2; ++run) {
+        env.PushCallStackItem(*c.GetObjectCallStackItem());
+        V result;
+        EXPECT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
+        env.PopCallStackItem();
+    }
+    EXPECT_EQ("?C#m() shows;?C#m() shows;", seen);
 }
 
 TEST_F(MethodCallTest, FindMethodClassFollowsVirtualAndStaticBinding)
