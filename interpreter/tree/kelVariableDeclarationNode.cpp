@@ -118,8 +118,15 @@ TARVO_DECLARATION_INLINE bool CombineInts(kelInterpreterNode* node, int kind, in
     case CHILD_BIN_OR:
         bits = static_cast<std::int32_t>(x | y);
         return true;
+    case CHILD_OTHER:
+    case CHILD_VARIABLE:
+    case CHILD_CONSTANT:
+    case CHILD_ARRAY_ELEMENT:
+    case CHILD_PARENTHESIS:
+        return false;
     default:
-        // Only the plan of an int operator, made for these kinds alone, comes here.
+        // Only the plan of an int operator, made for the operator kinds, comes here:
+        // the other kinds are listed so that the cases count from the first kind.
 #if defined(__GNUC__)
         __builtin_unreachable();
 #else
