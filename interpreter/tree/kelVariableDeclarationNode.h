@@ -98,8 +98,8 @@ private:
         PLAN_NUMBER,
         // The same for an int whose initializer is a literal or a variable, or an
         // int operator over two of them, which may read as a plain int in place;
-        // the initializer of the third read other values than plain ints and runs
-        // until it gives a plain int again.
+        // and for such an int whose initializer read other values than plain ints
+        // there, which runs until it gives a plain int again.
         PLAN_INT_LEAF,
         PLAN_INT_OPERATOR,
         PLAN_INT_MISSED,
