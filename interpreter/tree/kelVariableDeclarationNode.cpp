@@ -1,6 +1,7 @@
 // Syntax tree: variable declarations (locals, globals, class members and parameters).
 #include "tree/kelVariableDeclarationNode.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "kelCallStackItem.h"
@@ -10,12 +11,22 @@
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionCallNode.h"
+#include "tree/kelOperatorNode.h"
+#include "tree/kelVariableNode.h"
+
+#if defined(__GNUC__)
+#define TARVO_DECLARATION_INLINE __attribute__((always_inline)) inline
+#define TARVO_DECLARATION_COLD __attribute__((noinline, cold))
+#else
+#define TARVO_DECLARATION_INLINE inline
+#define TARVO_DECLARATION_COLD
+#endif
 
 namespace {
 
 // Makes `value` a fresh void value. Moving the content out also drops a reference
 // without writing through it, which assignment would do.
-void ResetValue(kelInterpreterValue& value)
+TARVO_DECLARATION_INLINE void ResetValue(kelInterpreterValue& value)
 {
     kelInterpreterValue spent(std::move(value));
 }
@@ -34,11 +45,114 @@ bool IsPlainVoid(const kelInterpreterType& type)
     return type.GetType() == TYPE_VOID && type.GetPointerLevel() == 0 && !type.IsReference();
 }
 
-// A declared variable has no alias.
-const std::string& NoAlias()
+// Makes `value` a fresh void value as ResetValue does, where what it holds asks for
+// more than overwriting: a reference, or a kind that may own storage.
+TARVO_DECLARATION_INLINE void ClearValue(kelInterpreterValue& value)
 {
-    static const std::string none;
-    return none;
+    if (value.IsReference() || value.GetType() >= TYPE_STRING)
+        ResetValue(value);
+}
+
+// Whether a node kind (a `kelChildKind`) is one of the int operators.
+TARVO_DECLARATION_INLINE bool IsIntOperatorKind(int kind)
+{
+    return kind >= CHILD_ADD && kind <= CHILD_BIN_OR;
+}
+
+// The value of a literal or of a variable, read in place; null for any other node.
+// A variable is found by the node's remembered lookup alone (null where it does not
+// hold), or with `search` by the search that executing the node makes.
+// `variableFirst` asks first for the kind an operator's left operand usually is.
+template <bool search>
+TARVO_DECLARATION_INLINE const kelInterpreterValue* LeafValue(kelInterpreterNode* node, int kind,
+                                                              kelInterpreterEnvironment& env, bool variableFirst)
+{
+    if (variableFirst && kind == CHILD_VARIABLE)
+        return search ? static_cast<kelVariableNode*>(node)->FindVariable(env)
+                      : static_cast<kelVariableNode*>(node)->FindRememberedVariable(env);
+    if (kind == CHILD_CONSTANT)
+        return &static_cast<kelConstantNode*>(node)->GetValue();
+    if (!variableFirst && kind == CHILD_VARIABLE)
+        return search ? static_cast<kelVariableNode*>(node)->FindVariable(env)
+                      : static_cast<kelVariableNode*>(node)->FindRememberedVariable(env);
+    return nullptr;
+}
+
+// The int that the int operator `node`, of the kind `kind`, gives for two plain ints,
+// by the operators' int arithmetic on the 32-bit pattern; false for a zero divisor,
+// which only the operator's execution raises.
+TARVO_DECLARATION_INLINE bool CombineInts(kelInterpreterNode* node, int kind, int a, int b, int& bits)
+{
+    const std::uint32_t x = static_cast<std::uint32_t>(a);
+    const std::uint32_t y = static_cast<std::uint32_t>(b);
+    switch (kind) {
+    case CHILD_ADD:
+        bits = static_cast<std::int32_t>(x + y);
+        return true;
+    case CHILD_SUB:
+        bits = static_cast<std::int32_t>(x - y);
+        return true;
+    case CHILD_MULT:
+        bits = static_cast<std::int32_t>(x * y);
+        return true;
+    case CHILD_DIV:
+        if (b == 0)
+            return false;
+        // The most negative int divided by -1 wraps to itself.
+        bits = b == -1 ? static_cast<std::int32_t>(0u - x) : a / b;
+        return true;
+    case CHILD_MOD:
+        if (b == 0)
+            return false;
+        bits = b == -1 ? 0 : a % b;
+        return true;
+    case CHILD_SHIFT: {
+        const unsigned places = y & 31u;
+        bits = static_cast<kelShiftOperatorNode*>(node)->IsLeftShift() ? static_cast<std::int32_t>(x << places)
+                                                                        : a >> places;
+        return true;
+    }
+    case CHILD_BIN_AND:
+        bits = static_cast<std::int32_t>(x & y);
+        return true;
+    case CHILD_BIN_OR:
+        bits = static_cast<std::int32_t>(x | y);
+        return true;
+    case CHILD_OTHER:
+    case CHILD_VARIABLE:
+    case CHILD_CONSTANT:
+    case CHILD_ARRAY_ELEMENT:
+    case CHILD_PARENTHESIS:
+        return false;
+    default:
+        // Only the plan of an int operator, made for the operator kinds, comes here:
+        // the other kinds are listed so that the cases count from the first kind.
+#if defined(__GNUC__)
+        __builtin_unreachable();
+#else
+        return false;
+#endif
+    }
+}
+
+// The alias of a declared variable: none. Made when the library is loaded, it
+// outlives everything that the library's users make.
+const std::string g_NoAlias;
+
+// The errors of a declaration, out of line: their messages are built only here.
+[[noreturn]] TARVO_DECLARATION_COLD void RaiseNoInitialValue(kelInterpreterEnvironment& env, const std::string& name)
+{
+    env.RaiseError(RTE_EXPRESSION_BEFORE_DECLARATION, kelRuntimeErrors::ExpressionBeforeDeclaration(name));
+}
+
+[[noreturn]] TARVO_DECLARATION_COLD void RaiseCanNotCast(kelInterpreterEnvironment& env)
+{
+    env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
+}
+
+[[noreturn]] TARVO_DECLARATION_COLD void RaiseVariableExists(kelInterpreterEnvironment& env, const std::string& name)
+{
+    env.RaiseError(RTE_VARIABLE_EXISTS, kelRuntimeErrors::VariableExists(name));
 }
 
 } // namespace
@@ -53,6 +167,8 @@ kelVariableDeclarationNode::kelVariableDeclarationNode(const std::string& name, 
       m_Type(type),
       m_nArraySize(arraySize),
       m_eClassScope(SCOPE_NONE),
+      m_ePlan(PLAN_UNDECIDED),
+      m_nInitializerKind(CHILD_OTHER),
       m_pSizeExpression(sizeExpression),
       m_pInitializer(initializer),
       m_pConstructorCall(constructorCall),
@@ -68,6 +184,8 @@ kelVariableDeclarationNode::kelVariableDeclarationNode(const kelVariableDeclarat
       m_Type(other.m_Type),
       m_nArraySize(other.m_nArraySize),
       m_eClassScope(other.m_eClassScope),
+      m_ePlan(PLAN_UNDECIDED),
+      m_nInitializerKind(CHILD_OTHER),
       m_pSizeExpression(nullptr),
       m_pInitializer(nullptr),
       m_pConstructorCall(nullptr),
@@ -87,12 +205,43 @@ kelVariableDeclarationNode& kelVariableDeclarationNode::operator=(const kelVaria
     m_nArraySize = other.m_nArraySize;
     m_eClassScope = other.m_eClassScope;
     m_TemplateArgs = other.m_TemplateArgs;
+    m_ePlan = PLAN_UNDECIDED;
     return *this;
 }
 
 kelVariableDeclarationNode::~kelVariableDeclarationNode()
 {
     DeleteChildren();
+}
+
+// The plan follows from the type, the array size's presence and the initializer,
+// which only the constructors and the assignment set; the assignment leaves the
+// plan undecided again.
+void kelVariableDeclarationNode::ChoosePlan()
+{
+    const InterpreterValueType kind = m_Type.GetType();
+    const bool converted = m_pInitializer && kind != TYPE_TEMPLATE && !m_Type.IsReference() && !IsArray() &&
+                           !StartsWithStorage(m_Type) && !IsPlainVoid(m_Type);
+    const bool number = kind >= TYPE_BOOL && kind <= TYPE_DOUBLE && m_Type.GetPointerLevel() == 0;
+    m_ePlan = !converted ? PLAN_GENERAL : number ? PLAN_NUMBER : PLAN_CONVERTED;
+    if (!m_pInitializer && kind != TYPE_TEMPLATE && !m_Type.IsReference() && !IsArray() && !IsPlainVoid(m_Type) &&
+        !m_Type.IsObject())
+        m_ePlan = PLAN_NEW;
+    if (m_ePlan == PLAN_NUMBER && kind == TYPE_INT) {
+        m_nInitializerKind = static_cast<unsigned char>(kelForkNode::KindOfChild(m_pInitializer));
+        ChooseIntReadPlan();
+    }
+}
+
+// The plan of an int by its initializer's kind.
+void kelVariableDeclarationNode::ChooseIntReadPlan()
+{
+    if (IsIntOperatorKind(m_nInitializerKind))
+        m_ePlan = PLAN_INT_OPERATOR;
+    else if (m_nInitializerKind == CHILD_CONSTANT || m_nInitializerKind == CHILD_VARIABLE)
+        m_ePlan = PLAN_INT_LEAF;
+    else
+        m_ePlan = PLAN_NUMBER;
 }
 
 // Deletes the owned nodes. The chain of further declarators is taken apart in a loop,
@@ -157,26 +306,215 @@ bool kelVariableDeclarationNode::NeedStackItem() const
     return true;
 }
 
-bool kelVariableDeclarationNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+// The variable is the initializer's value converted to the declared type, which
+// starts as the type with a zero payload; it is const exactly when it was declared
+// so, since the assignment takes the initializer's const flag along. The
+// statement's value is made first and the variable is a copy of it.
+TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareConverted(kelInterpreterValue& result,
+                                                                          kelInterpreterEnvironment& env)
 {
-    if (!RejectLValueMode(mode, env))
-        return false;
-    Declare(result, env);
-    // The further declarators of the statement, in a loop rather than by recursion;
-    // only the first declarator's value is left in `result`.
-    if (m_pNextDeclaration) {
+    ResetValue(result);
+    result = kelInterpreterValue();
+    result.GetInterpreterTypeRef() = m_Type;
+    {
         kelInterpreterValue value;
-        for (kelVariableDeclarationNode* node = m_pNextDeclaration; node; node = node->m_pNextDeclaration) {
-            ResetValue(value);
-            node->Declare(value, env);
-        }
+        if (!m_pInitializer->Execute(EXECUTE_VALUE, value, env))
+            RaiseNoInitialValue(env, m_strName);
+        if (!result.CastAndAssign(value))
+            RaiseCanNotCast(env);
     }
+    result.GetInterpreterTypeRef().SetConst(m_Type.IsConst());
+    if (!env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
+        RaiseVariableExists(env, m_strName);
+}
+
+// DeclareConverted for a number. Nothing of what the statement's value held before
+// stays: a number's value is its type and payload.
+TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareNumber(kelInterpreterValue& result,
+                                                                        kelInterpreterEnvironment& env)
+{
+    ClearValue(result);
+    result.AssignInt(0);
+    result.GetInterpreterTypeRef() = m_Type;
+    {
+        kelInterpreterValue value;
+        if (!m_pInitializer->Execute(EXECUTE_VALUE, value, env))
+            RaiseNoInitialValue(env, m_strName);
+        // An int that the initializer gives is read in place again.
+        if (m_ePlan == PLAN_INT_MISSED && value.IsPlainInt())
+            ChooseIntReadPlan();
+        if (!result.CastAndAssign(value))
+            RaiseCanNotCast(env);
+    }
+    result.GetInterpreterTypeRef().SetConst(m_Type.IsConst());
+    if (!env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
+        RaiseVariableExists(env, m_strName);
+}
+
+// The int that the initializer would give, read in place without executing it:
+// a literal or a variable, or an int operator over two of them, holding plain ints
+// (a variable found as LeafValue finds it). `type` is the type of the literal's or variable's
+// value, which converting it keeps, or null for an operator's new int. False where
+// the initializer has to run; reading values other than plain ints is not tried
+// again until an execution gives a plain int.
+template <bool search>
+TARVO_DECLARATION_INLINE bool kelVariableDeclarationNode::ReadInitializerInt(kelInterpreterEnvironment& env,
+                                                                             int& bits,
+                                                                             const kelInterpreterType*& type)
+{
+    if (m_ePlan == PLAN_INT_OPERATOR) {
+        const kelForkNode& tree = *static_cast<const kelForkNode*>(m_pInitializer);
+        const kelInterpreterValue* left = LeafValue<search>(tree.GetLeftNode(), tree.GetLeftKind(), env, true);
+        const kelInterpreterValue* right =
+            left ? LeafValue<search>(tree.GetRightNode(), tree.GetRightKind(), env, false) : nullptr;
+        if (!right)
+            return false;
+        if (!left->IsPlainInt() || !right->IsPlainInt()) {
+            m_ePlan = PLAN_INT_MISSED;
+            return false;
+        }
+        type = nullptr;
+        return CombineInts(m_pInitializer, m_nInitializerKind, static_cast<int>(left->GetInt()),
+                           static_cast<int>(right->GetInt()), bits);
+    }
+    const kelInterpreterValue* leaf = LeafValue<search>(m_pInitializer, m_nInitializerKind, env, false);
+    if (!leaf)
+        return false;
+    if (!leaf->IsPlainInt()) {
+        m_ePlan = PLAN_INT_MISSED;
+        return false;
+    }
+    bits = static_cast<int>(leaf->GetInt());
+    type = &leaf->GetInterpreterTypeRef();
     return true;
+}
+
+// DeclareNumber for an int whose initializer reads in place, into a statement value
+// that holds nothing to release or write through: the statement's value is what
+// converting the initializer's value makes of it. False, with nothing changed,
+// where DeclareNumber has to run.
+template <bool search>
+TARVO_DECLARATION_INLINE bool kelVariableDeclarationNode::DeclareReadInt(kelInterpreterValue& result,
+                                                                         kelInterpreterEnvironment& env)
+{
+    int bits;
+    const kelInterpreterType* type;
+    if ((m_ePlan != PLAN_INT_LEAF && m_ePlan != PLAN_INT_OPERATOR) || result.IsReference() ||
+        result.GetType() >= TYPE_STRING || !ReadInitializerInt<search>(env, bits, type))
+        return false;
+    result.AssignInt(bits);
+    if (type)
+        result.GetInterpreterTypeRef() = *type;
+    result.GetInterpreterTypeRef().SetConst(m_Type.IsConst());
+    if (!env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
+        RaiseNameExists(env);
+    return true;
+}
+
+// The variable is made in place as a new value of its type, in storage that
+// released frames left for reuse; the statement's value is a copy of it.
+TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareNew(kelInterpreterValue& result,
+                                                                     kelInterpreterEnvironment& env)
+{
+    ResetValue(result);
+    const kelInterpreterValue* made = env.AddNewFrameVariable(m_strName, m_Type, g_NoAlias);
+    if (!made)
+        RaiseNameTaken(result, env);
+    result = *made;
 }
 
 // Creates this one declarator's variable in the top call-stack item; every failure
 // raises its run-time error.
-void kelVariableDeclarationNode::Declare(kelInterpreterValue& result, kelInterpreterEnvironment& env)
+TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::Declare(kelInterpreterValue& result,
+                                                                  kelInterpreterEnvironment& env)
+{
+    if (m_ePlan == PLAN_UNDECIDED)
+        ChoosePlan();
+    switch (m_ePlan) {
+    case PLAN_INT_LEAF:
+    case PLAN_INT_OPERATOR:
+        // The variables of the initializer are searched for where the remembered
+        // lookups did not hold.
+        if (DeclareReadInt<true>(result, env))
+            return;
+        DeclareNumber(result, env);
+        return;
+    case PLAN_NUMBER:
+    case PLAN_INT_MISSED:
+        DeclareNumber(result, env);
+        return;
+    case PLAN_CONVERTED:
+        DeclareConverted(result, env);
+        return;
+    case PLAN_NEW:
+        DeclareNew(result, env);
+        return;
+    default:
+        DeclareInGeneral(result, env);
+        return;
+    }
+}
+
+bool kelVariableDeclarationNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (mode != EXECUTE_VALUE)
+        return ExecuteInOtherMode(mode, result, env);
+    if (!DeclareReadInt<false>(result, env))
+        return ExecuteDeclaration(result, env);
+    if (m_pNextDeclaration)
+        DeclareFurther(env);
+    return true;
+}
+
+// Execute in the other modes: the l-value modes are refused.
+bool kelVariableDeclarationNode::ExecuteInOtherMode(int mode, kelInterpreterValue& result,
+                                                    kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    return ExecuteDeclaration(result, env);
+}
+
+// Execute in value mode beyond an int read in place.
+bool kelVariableDeclarationNode::ExecuteDeclaration(kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    Declare(result, env);
+    // The further declarators of the statement, in a loop rather than by recursion;
+    // only the first declarator's value is left in `result`.
+    if (m_pNextDeclaration)
+        DeclareFurther(env);
+    return true;
+}
+
+// The declarators chained behind the first one, each with a value of its own.
+void kelVariableDeclarationNode::DeclareFurther(kelInterpreterEnvironment& env)
+{
+    kelInterpreterValue value;
+    for (kelVariableDeclarationNode* node = m_pNextDeclaration; node; node = node->m_pNextDeclaration) {
+        ResetValue(value);
+        if (!node->DeclareReadInt<false>(value, env))
+            node->Declare(value, env);
+    }
+}
+
+// What DeclareNew leaves when the name is taken: a new value of the type as the
+// statement's value, and the error.
+TARVO_DECLARATION_COLD void kelVariableDeclarationNode::RaiseNameTaken(kelInterpreterValue& result,
+                                                                      kelInterpreterEnvironment& env)
+{
+    result.SetType(m_Type);
+    result.SetCreator(this);
+    RaiseVariableExists(env, m_strName);
+}
+
+// The error of a name that the top call-stack item has already.
+TARVO_DECLARATION_COLD void kelVariableDeclarationNode::RaiseNameExists(kelInterpreterEnvironment& env) const
+{
+    RaiseVariableExists(env, m_strName);
+}
+
+// Every other declarator.
+void kelVariableDeclarationNode::DeclareInGeneral(kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     // The declared type, with a template parameter replaced by what it stands for in
     // the current object's scope; the copy is made only for a template parameter.
@@ -199,7 +537,7 @@ void kelVariableDeclarationNode::Declare(kelInterpreterValue& result, kelInterpr
         // Only a new object has this declaration as its creator. Objects fill their
         // plain members as this does (DeclarePlainMembers of the class declaration).
         const bool object = declared->IsObject();
-        if (kelInterpreterValue* made = env.AddNewFrameVariable(m_strName, *declared, NoAlias())) {
+        if (kelInterpreterValue* made = env.AddNewFrameVariable(m_strName, *declared, g_NoAlias)) {
             if (object)
                 made->SetCreator(this);
             result = *made;
@@ -230,10 +568,9 @@ void kelVariableDeclarationNode::Declare(kelInterpreterValue& result, kelInterpr
         if (m_pInitializer) {
             kelInterpreterValue value;
             if (!m_pInitializer->Execute(EXECUTE_VALUE, value, env))
-                env.RaiseError(RTE_EXPRESSION_BEFORE_DECLARATION,
-                               kelRuntimeErrors::ExpressionBeforeDeclaration(m_strName));
+                RaiseNoInitialValue(env, m_strName);
             if (!result.CastAndAssign(value))
-                env.RaiseError(RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast());
+                RaiseCanNotCast(env);
             // The assignment takes the initializer's const flag along; the variable
             // is const exactly when it was declared so.
             result.GetInterpreterTypeRef().SetConst(declared->IsConst());
@@ -243,7 +580,7 @@ void kelVariableDeclarationNode::Declare(kelInterpreterValue& result, kelInterpr
             result.SetCreator(this);
         }
         // The variable's value is made in storage that released frames left for reuse.
-        ok = env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), NoAlias()) != nullptr;
+        ok = env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias) != nullptr;
 
         if (IsArray()) {
             CreateArrayElements(*declared, result, env);
@@ -256,7 +593,7 @@ void kelVariableDeclarationNode::Declare(kelInterpreterValue& result, kelInterpr
     }
 
     if (!ok)
-        env.RaiseError(RTE_VARIABLE_EXISTS, kelRuntimeErrors::VariableExists(m_strName));
+        RaiseVariableExists(env, m_strName);
 }
 
 // A reference binds to what a reference parameter binds to: a stored, non-const

@@ -83,8 +83,48 @@ public:
     bool Dump(std::ostream& out, const std::string& indent) const override;
 
 private:
+    // What executing the declaration takes, decided once from its type and initializer.
+    enum Plan : unsigned char
+    {
+        // Not decided yet: the plan is made on the first execution.
+        PLAN_UNDECIDED,
+        // Every case beyond the ones below.
+        PLAN_GENERAL,
+        // A value of its declared type, neither a reference, an array, a template
+        // parameter nor an object or array of its own storage, converted from an
+        // initializer.
+        PLAN_CONVERTED,
+        // The same for a bool, char, int or double that is no pointer.
+        PLAN_NUMBER,
+        // The same for an int whose initializer is a literal or a variable, or an
+        // int operator over two of them, which may read as a plain int in place;
+        // and for such an int whose initializer read other values than plain ints
+        // there, which runs until it gives a plain int again.
+        PLAN_INT_LEAF,
+        PLAN_INT_OPERATOR,
+        PLAN_INT_MISSED,
+        // A new value of its declared type, which is neither a reference, an
+        // array, a template parameter nor an object, without an initializer.
+        PLAN_NEW
+    };
+
     bool IsArray() const { return m_nArraySize != -1; }
+    void ChoosePlan();
+    void ChooseIntReadPlan();
+    bool ExecuteInOtherMode(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    bool ExecuteDeclaration(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    void DeclareFurther(kelInterpreterEnvironment& env);
     void Declare(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    template <bool search>
+    bool ReadInitializerInt(kelInterpreterEnvironment& env, int& bits, const kelInterpreterType*& type);
+    template <bool search>
+    bool DeclareReadInt(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    void DeclareNumber(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    void DeclareConverted(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    void DeclareNew(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    void DeclareInGeneral(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    [[noreturn]] void RaiseNameExists(kelInterpreterEnvironment& env) const;
+    [[noreturn]] void RaiseNameTaken(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     bool DeclareReference(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     bool ConstructClassObject(const kelInterpreterType& type, bool fromTemplate, kelInterpreterValue& object,
                               kelInterpreterEnvironment& env);
@@ -99,6 +139,9 @@ private:
     kelInterpreterType m_Type;
     int m_nArraySize;
     InterpreterClassScope m_eClassScope;
+    Plan m_ePlan;
+    // The `kelChildKind` of the initializer.
+    unsigned char m_nInitializerKind;
     kelInterpreterNode* m_pSizeExpression;
     kelInterpreterNode* m_pInitializer;
     kelInterpreterNode* m_pConstructorCall;

@@ -235,6 +235,104 @@ TEST_F(kelVariableDeclarationNodeTest, DeclarationWithoutInitializerLeavesANewVa
     }
 }
 
+// A declaration that runs again in a new block item on the same stack, as a
+// function's body does at every call, gives the same variable and statement value
+// as the first time, whatever the statement's value held before; a variable read
+// by the initializer that holds a double between runs that hold ints is converted.
+TEST_F(kelVariableDeclarationNodeTest, DeclarationsRunAgainGiveWhatTheirInitializersGive)
+{
+    typedef std::function<kelInterpreterNode*()> Maker;
+    auto var = [](const char* name) { return new kelVariableNode(name); };
+    auto shift = [](bool left, kelInterpreterNode* value, kelInterpreterNode* places) {
+        kelShiftOperatorNode* node = new kelShiftOperatorNode(value, places);
+        node->SetLeftShift(left);
+        return node;
+    };
+    V constFive(5);
+    constFive.GetInterpreterTypeRef().SetConst(true);
+    Add("x", V(-2147483647 - 1));
+    Add("y", V(-1));
+    Add("k", constFive);
+    V* h = Add("h", V(3));
+    V* held = Add("held", V(1));
+    struct Case
+    {
+        const char* what;
+        T type;
+        Maker initializer;
+        std::string typeText;
+        std::vector<std::string> valueTexts;  // while h holds 3, and 2.5 if they differ
+    };
+    const T constInt(TYPE_INT, 0, false, "", true);
+    const std::vector<Case> cases = {
+        {"x + y wraps", kInt, [=] { return new kelAddOperatorNode(var("x"), var("y")); }, "int", {"2147483647"}},
+        {"x - y", kInt, [=] { return new kelSubOperatorNode(var("x"), var("y")); }, "int", {"-2147483647"}},
+        {"x * y wraps", kInt, [=] { return new kelMultOperatorNode(var("x"), var("y")); }, "int", {"-2147483648"}},
+        {"x / y wraps", kInt, [=] { return new kelDivOperatorNode(var("x"), var("y")); }, "int", {"-2147483648"}},
+        {"x % y", kInt, [=] { return new kelModOperatorNode(var("x"), var("y")); }, "int", {"0"}},
+        {"x / 3 toward zero", kInt, [=] { return new kelDivOperatorNode(var("x"), Constant(V(3))); }, "int",
+         {"-715827882"}},
+        {"x % 3 takes the sign", kInt, [=] { return new kelModOperatorNode(var("x"), Constant(V(3))); }, "int",
+         {"-2"}},
+        {"k << 33", kInt, [=] { return shift(true, var("k"), Constant(V(33))); }, "int", {"10"}},
+        {"x >> y keeps the sign", kInt, [=] { return shift(false, var("x"), var("y")); }, "int", {"-1"}},
+        {"k & 6", kInt, [=] { return new kelBinAndOperatorNode(var("k"), Constant(V(6))); }, "int", {"4"}},
+        {"7 | k", kInt, [=] { return new kelBinOrOperatorNode(Constant(V(7)), var("k")); }, "int", {"7"}},
+        {"const k gives a plain int", kInt, [=] { return var("k"); }, "int", {"5"}},
+        {"a literal", kInt, [] { return Constant(V(9)); }, "int", {"9"}},
+        {"declared const", constInt, [=] { return new kelMultOperatorNode(var("k"), var("y")); }, "const int",
+         {"-5"}},
+        {"h * 2", kInt, [=] { return new kelMultOperatorNode(var("h"), Constant(V(2))); }, "int", {"6", "5"}},
+        {"h alone", kInt, [=] { return var("h"); }, "int", {"3", "2"}},
+    };
+    for (const Case& c : cases) {
+        DeclPtr declaration(Make("v", c.type, c.initializer()));
+        result = V();
+        for (int run = 0; run < 7; ++run) {
+            const bool half = run == 3;
+            *h = half ? V(2.5) : V(3);
+            if (run == 5)
+                result = V(std::string("stale"));
+            if (run == 6)
+                result.SetRef(held, held->GetInterpreterType());
+            env.PushCallStackItem("block", false);
+            ASSERT_TRUE(declaration->Execute(EXECUTE_VALUE, result, env)) << c.what;
+            const std::string& expected = c.valueTexts[half && c.valueTexts.size() > 1 ? 1 : 0];
+            const V* value = Find("v");
+            ASSERT_NE(nullptr, value) << c.what;
+            for (const V* seen : {value, static_cast<const V*>(&result)}) {
+                EXPECT_EQ(c.typeText, seen->GetTypeString()) << c.what << " run " << run;
+                EXPECT_EQ(expected, seen->GetString()) << c.what << " run " << run;
+                EXPECT_FALSE(seen->IsReference()) << c.what;
+            }
+            EXPECT_EQ(1, held->GetInt()) << c.what;
+            env.PopCallStackItem();
+        }
+    }
+}
+
+// The same for further declarators, which see the earlier ones, and for a zero
+// divisor, which raises its error every time without making the variable.
+TEST_F(kelVariableDeclarationNodeTest, DeclarationsRunAgainKeepTheirChainAndErrors)
+{
+    Add("x", V(6));
+    Add("zero", V(0));
+    DeclPtr chain(Make("a", kInt, new kelAddOperatorNode(new kelVariableNode("x"), Constant(V(1)))));
+    chain->SetNextDeclaration(Make("b", kInt, new kelMultOperatorNode(new kelVariableNode("a"), Constant(V(2)))));
+    DeclPtr division(Make("q", kInt, new kelDivOperatorNode(new kelVariableNode("x"), new kelVariableNode("zero"))));
+    for (int run = 0; run < 3; ++run) {
+        env.PushCallStackItem("block", false);
+        ASSERT_TRUE(chain->Execute(EXECUTE_VALUE, result, env));
+        EXPECT_EQ(7, Find("a")->GetInt()) << run;
+        EXPECT_EQ(14, Find("b")->GetInt()) << run;
+        EXPECT_EQ(7, result.GetInt()) << run;
+        EXPECT_THROW(division->Execute(EXECUTE_VALUE, result, env), kelRuntimeException) << run;
+        EXPECT_EQ(RTE_DIVISION_BY_ZERO, env.GetLastErrorCode()) << run;
+        EXPECT_EQ(nullptr, Find("q")) << run;
+        env.PopCallStackItem();
+    }
+}
+
 TEST_F(kelVariableDeclarationNodeTest, AReferenceLeftInTheResultIsNotWrittenThrough)
 {
     V* x = Add("x", V(5));
