@@ -110,6 +110,24 @@ TARVO_IF_INLINE bool ReadComparison(kelInterpreterNode& condition, int condition
     return true;
 }
 
+// Writes the bool through a reference, as assigning it to the reference does.
+TARVO_IF_NOINLINE void AssignTruthThrough(kelInterpreterValue& reference, bool truth)
+{
+    reference = kelInterpreterValue(truth);
+}
+
+// Gives `result` the value `kelInterpreterValue(truth)` as assigning it would, an
+// int stored in place and then given its kind, without a value made first.
+TARVO_IF_INLINE void AssignTruth(kelInterpreterValue& result, bool truth)
+{
+    if (result.IsReference()) {
+        AssignTruthThrough(result, truth);
+        return;
+    }
+    result.AssignInt(truth ? 1 : 0);
+    result.GetInterpreterTypeRef().SetType(TYPE_BOOL);
+}
+
 // Evaluates a condition as executing it in value mode does, and tells its truth: a
 // comparison of operands that read as plain ints gives its bool without executing.
 // `result` receives the condition's value where `keepValue` asks for it; false when
@@ -120,7 +138,7 @@ TARVO_IF_INLINE bool TestCondition(kelInterpreterNode& condition, int conditionK
 {
     if (conditionKind != COMPARISON_NONE && ReadComparison<LeafOperands>(condition, conditionKind, env, truth)) {
         if (keepValue)
-            result = kelInterpreterValue(truth);
+            AssignTruth(result, truth);
         return true;
     }
     if (!condition.Execute(EXECUTE_VALUE, result, env))

@@ -223,6 +223,28 @@ TEST_F(kelIfNodeTest, ComparisonsOfVariablesAndLiteralsChooseTheBranchByTheirNum
     }
 }
 
+TEST_F(kelIfNodeTest, TheBoolOfAComparisonReplacesTheResultOrTheTargetOfAReferenceResult)
+{
+    ASSERT_TRUE(env.AddNewVariable("k", kelHandle<V>(new V(3))));
+    for (const V& before : {V(), V("abc"), V(2.5)}) {
+        for (bool throughReference : {false, true}) {
+            SCOPED_TRACE(before.GetTypeString() + (throughReference ? " through a reference" : ""));
+            V target(before);
+            V outcome(before);
+            if (throughReference)
+                outcome.SetRef(&target, target.GetInterpreterType());
+            kelIfNode node(new kelLessOperatorNode(new kelVariableNode("k"), new kelConstantNode(V(2))), Nothing(),
+                           nullptr);
+            EXPECT_TRUE(node.Execute(EXECUTE_VALUE, outcome, env));
+            EXPECT_EQ(outcome.IsReference(), throughReference);
+            const V& written = throughReference ? target : outcome;
+            EXPECT_EQ(written.GetType(), TYPE_BOOL);
+            EXPECT_FALSE(written.GetBool());
+            EXPECT_EQ(target.GetType(), throughReference ? TYPE_BOOL : before.GetType());
+        }
+    }
+}
+
 TEST_F(kelIfNodeTest, AComparisonWhoseVariableWasReplacedAfterwardsReadsItsNewOperand)
 {
     ASSERT_TRUE(env.AddNewVariable("k", kelHandle<V>(new V(1))));
