@@ -77,16 +77,15 @@ TARVO_IF_INLINE bool ReadComparison(kelInterpreterNode& condition, int condition
     const kelForkNode& fork = static_cast<const kelForkNode&>(condition);
     const int leftKind = fork.GetLeftKind();
     const int rightKind = fork.GetRightKind();
-    if (!AreLeafKinds(leftKind, rightKind))
+    // Other operands, and leaves that held no plain ints, are left to the general reading.
+    if (!AreLeafKinds(leftKind, rightKind) || !fork.IsIntTreeLikely())
         return ReadIntComparison(&condition, comparisonKind, env, truth);
-    if (!fork.IsIntTreeLikely())
-        return false;
     int a;
     int b;
     if (!ReadPlainIntLeaf(fork.GetLeftNode(), leftKind, env, a) ||
         !ReadPlainIntLeaf(fork.GetRightNode(), rightKind, env, b)) {
         fork.NoteIntTreeMissed();
-        return false;
+        return ReadIntComparison(&condition, comparisonKind, env, truth);
     }
     bool holds;
     switch (comparisonKind) {
