@@ -26,6 +26,46 @@ const std::string& BlockItemName()
 
 namespace {
 
+#if defined(__GNUC__)
+#define TARVO_BLOCK_COLD __attribute__((noinline, cold))
+#else
+#define TARVO_BLOCK_COLD
+#endif
+
+// The debug trace of a statement about to run.
+TARVO_BLOCK_COLD void TraceStatement(const kelInterpreterNode& statement)
+{
+    std::cout << "execute node: " << statement.GetClassName() << ": " << statement.GetInfo() << std::endl;
+}
+
+// Names `statement`, which yielded nothing, as the one that stopped the run.
+TARVO_BLOCK_COLD void NoteStoppedStatement(const kelInterpreterNode& statement, kelInterpreterEnvironment& env)
+{
+    env.NoteStoppedStatement(statement.GetClassName() + ": " + statement.GetInfo());
+}
+
+// The block's value is a plain value, never a reference into storage that may end
+// before it is read: a reference that a statement left behind gives a copy of its
+// target (assigned directly, sparing the temporary that CopyValue would make), and a
+// reference handed in as `result` is dropped, not written through. Inlined where
+// the build optimises; elsewhere its temporaries would stay in the frame of every
+// block on the native stack.
+#if defined(__GNUC__) && defined(__OPTIMIZE__)
+__attribute__((always_inline))
+#endif
+inline void TakeStatementValue(kelInterpreterValue& result, kelInterpreterValue& statementValue)
+{
+    if (result.IsReference()) {
+        kelInterpreterValue spent(std::move(result));
+    }
+    if (!statementValue.IsReference())
+        result = statementValue;
+    else if (const kelInterpreterValue* target = statementValue.GetAddress())
+        result = *target;
+    else
+        result = kelInterpreterValue();
+}
+
 // The statement loop, inlined into a block's execution, the usual caller.
 #if defined(__GNUC__)
 __attribute__((always_inline))
@@ -37,41 +77,34 @@ inline bool RunStatements(const kelBlockNode::NodeList& statements, kelInterpret
     // again by moving its content out, which also drops a reference without writing
     // through it.
     kelInterpreterValue statementValue;
-    bool ok = true;
-    for (kelBlockNode::NodeList::const_iterator it = statements.begin(); ok && it != statements.end(); ++it) {
+    const kelBlockNode::NodeList::const_iterator begin = statements.begin();
+    const kelBlockNode::NodeList::const_iterator end = statements.end();
+    for (kelBlockNode::NodeList::const_iterator it = begin; it != end; ++it) {
         kelInterpreterNode* statement = it->GetPtr();
         if (env.IsDebugMode())
-            std::cout << "execute node: " << statement->GetClassName() << ": " << statement->GetInfo() << std::endl;
+            TraceStatement(*statement);
         // The first statement finds the value fresh.
-        if (it != statements.begin()) {
+        if (it != begin) {
             kelInterpreterValue spent(std::move(statementValue));
         }
         const unsigned stopped = env.GetNoOfStoppedStatements();
-        ok = statement->Execute(EXECUTE_VALUE, statementValue, env);
-        // A jump leaves the list; the value stays that of the last statement completed.
-        if (!ok && kelJumpStatus::Pending() != JUMP_NONE)
-            break;
-        // The innermost statement that yields nothing is the one to name when the
-        // run ends this way; the statements around it fail because of it.
-        if (!ok && env.GetNoOfStoppedStatements() == stopped)
-            env.NoteStoppedStatement(statement->GetClassName() + ": " + statement->GetInfo());
-        // The block's value is a plain value, never a reference into storage that may
-        // end before it is read: a reference that a statement left behind gives a copy
-        // of its target (assigned directly, sparing the temporary that CopyValue would
-        // make), and a reference handed in as `result` is dropped, not written through.
-        if (result.IsReference()) {
-            kelInterpreterValue spent(std::move(result));
+        const bool ok = statement->Execute(EXECUTE_VALUE, statementValue, env);
+        if (!ok) {
+            // A jump leaves the list; the value stays that of the last statement completed.
+            if (kelJumpStatus::Pending() != JUMP_NONE)
+                return false;
+            // The innermost statement that yields nothing is the one to name when the
+            // run ends this way; the statements around it fail because of it.
+            if (env.GetNoOfStoppedStatements() == stopped)
+                NoteStoppedStatement(*statement, env);
         }
-        if (!statementValue.IsReference())
-            result = statementValue;
-        else if (const kelInterpreterValue* target = statementValue.GetAddress())
-            result = *target;
-        else
-            result = kelInterpreterValue();
+        TakeStatementValue(result, statementValue);
         if (env.GetDestructionQueue().HasDeadObjects())
             RunDeadObjectDestructors(env);
+        if (!ok)
+            return false;
     }
-    return ok;
+    return true;
 }
 
 } // namespace
@@ -159,39 +192,74 @@ bool kelBlockNode::StatementsNeedStackItem() const
 
 bool kelBlockNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
+    // Each way of running is a function of its own, so that neither pays for the
+    // other's frame.
+    if (m_nOwnItem == OWN_ITEM_NO)
+        return ExecuteWithoutItem(mode, result, env);
+    if (m_nOwnItem == OWN_ITEM_YES)
+        return ExecuteInOwnItem(mode, result, env);
+    return ExecuteUndecided(mode, result, env);
+}
+
+TARVO_BLOCK_COLD bool kelBlockNode::ExecuteUndecided(int mode, kelInterpreterValue& result,
+                                                     kelInterpreterEnvironment& env)
+{
     if (!RejectLValueMode(mode, env))
         return false;
     const bool ownItem = StatementsNeedStackItem();
-    if (ownItem)
-        env.PushCallStackItemWithLastingName(BlockItemName(), false);
+    // A list handed out for change may change at any time: it is asked on every run.
+    if (m_nOwnItem == OWN_ITEM_UNDECIDED)
+        m_nOwnItem = ownItem ? OWN_ITEM_YES : OWN_ITEM_NO;
+    return ownItem ? ExecuteInOwnItem(mode, result, env) : ExecuteWithoutItem(mode, result, env);
+}
+
+bool kelBlockNode::ExecuteWithoutItem(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    // Without an item of its own the block has nothing to clean up when a jump leaves it.
+    return RunStatements(m_Statements, result, env);
+}
+
+bool kelBlockNode::ExecuteInOwnItem(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    env.PushCallStackItemWithLastingName(BlockItemName(), false);
     bool ok;
     try {
         ok = RunStatements(m_Statements, result, env);
     } catch (kelImplException&) {
         // A jump leaves the block: its objects are destroyed and its item goes; a
         // run-time error keeps both for the report.
-        if (ownItem) {
-            DestroyLocalObjects(env, &result);
-            env.PopCallStackItem();
-            if (env.GetDestructionQueue().HasDeadObjects())
-                RunDeadObjectDestructors(env);
-        }
-        throw;
-    }
-    if (ownItem) {
-        if (!ok && kelJumpStatus::Pending() != JUMP_NONE) {
-            // Destructors are script code: the jump waits until they are done.
-            const kelJumpStatus::Suspension jump;
-            DestroyLocalObjects(env, &result);
-        } else {
-            DestroyLocalObjects(env, &result);
-        }
+        DestroyLocalObjects(env, &result);
         env.PopCallStackItem();
-        // Locals that only the block's variables shared end with its item.
         if (env.GetDestructionQueue().HasDeadObjects())
             RunDeadObjectDestructors(env);
+        throw;
     }
+    if (!ok && kelJumpStatus::Pending() != JUMP_NONE) {
+        LeaveOwnItemByJump(result, env);
+        return false;
+    }
+    DestroyLocalObjects(env, &result);
+    env.PopCallStackItem();
+    // Locals that only the block's variables shared end with its item.
+    if (env.GetDestructionQueue().HasDeadObjects())
+        RunDeadObjectDestructors(env);
     return ok;
+}
+
+void kelBlockNode::LeaveOwnItemByJump(const kelInterpreterValue& result, kelInterpreterEnvironment& env) const
+{
+    {
+        // Destructors are script code: the jump waits until they are done.
+        const kelJumpStatus::Suspension jump;
+        DestroyLocalObjects(env, &result);
+    }
+    env.PopCallStackItem();
+    if (env.GetDestructionQueue().HasDeadObjects())
+        RunDeadObjectDestructors(env);
 }
 
 void kelBlockNode::DestroyLocalObjects(kelInterpreterEnvironment& env) const

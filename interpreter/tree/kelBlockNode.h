@@ -38,8 +38,13 @@ public:
     /// answers false.
     bool Dump(std::ostream& out, const std::string& indent) const override;
 
-    /// The statements in source order.
-    NodeList& GetNodeList() { return m_Statements; }
+    /// The statements in source order, open to change: from then on the block asks
+    /// its statements on every run whether it needs an item of its own.
+    NodeList& GetNodeList()
+    {
+        m_nOwnItem = OWN_ITEM_ASK;
+        return m_Statements;
+    }
     /// The statements in source order.
     const NodeList& GetNodeList() const { return m_Statements; }
     /// True when any statement needs a call-stack item of the block's own.
@@ -55,7 +60,21 @@ public:
     void DestroyLocalObjects(kelInterpreterEnvironment& env, const kelInterpreterValue* blockValue) const;
 
 private:
+    // Whether the block gets an item of its own: decided on the first run, since the
+    // statements' answers do not change while nobody can change the list.
+    enum OwnItem { OWN_ITEM_UNDECIDED, OWN_ITEM_NO, OWN_ITEM_YES, OWN_ITEM_ASK };
+    // Execute where the answer of StatementsNeedStackItem is not known: it is noted
+    // where the list stays as it is.
+    bool ExecuteUndecided(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    // Execute for a block without an item of its own, and for one with it.
+    bool ExecuteWithoutItem(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    bool ExecuteInOwnItem(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    // The end of such a block that a jump leaves: its objects are destroyed, with
+    // the jump set aside while they end, and its item goes.
+    void LeaveOwnItemByJump(const kelInterpreterValue& result, kelInterpreterEnvironment& env) const;
+
     NodeList m_Statements;
+    unsigned char m_nOwnItem = OWN_ITEM_UNDECIDED;
 };
 
 /// Runs `statements` in value mode in order until one answers false, writing the

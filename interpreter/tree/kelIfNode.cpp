@@ -9,6 +9,7 @@
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
 #include "tree/kelOperatorNode.h"
+#include "tree/kelVariableNode.h"
 
 namespace {
 
@@ -22,19 +23,121 @@ inline bool IsTrue(const kelInterpreterValue& value)
     return value.GetInt() != 0;
 }
 
+#if defined(__GNUC__)
+#define TARVO_IF_INLINE __attribute__((always_inline)) inline
+#define TARVO_IF_NOINLINE __attribute__((noinline))
+#else
+#define TARVO_IF_INLINE inline
+#define TARVO_IF_NOINLINE
+#endif
+
+// Whether both operands of a comparison are literals or variables (`kelChildKind`s).
+TARVO_IF_INLINE bool AreLeafKinds(int leftKind, int rightKind)
+{
+    static_assert(CHILD_CONSTANT == CHILD_VARIABLE + 1, "the leaf kinds are neighbours");
+    return static_cast<unsigned>((leftKind - CHILD_VARIABLE) | (rightKind - CHILD_VARIABLE)) <= 1u;
+}
+
+// The int of a literal or a variable operand, read in place, when it is a plain int.
+TARVO_IF_INLINE bool ReadPlainIntLeaf(kelInterpreterNode* node, int kind, kelInterpreterEnvironment& env, int& bits)
+{
+    const kelInterpreterValue* value = kind == CHILD_VARIABLE ? static_cast<kelVariableNode*>(node)->FindVariable(env)
+                                                              : &static_cast<kelConstantNode*>(node)->GetValue();
+    if (!value || !value->IsPlainInt())
+        return false;
+    bits = static_cast<int>(value->GetInt());
+    return true;
+}
+
+// Marks the kind of a condition whose operands were literals or variables when the
+// statement was made.
+constexpr int g_nLeafOperands = 0x100;
+
+// The comparison kind of a condition, with the mark where its operands are leaves.
+int ConditionKindOf(const kelInterpreterNode* condition)
+{
+    const int kind = ComparisonKindOf(condition);
+    if (kind == COMPARISON_NONE)
+        return kind;
+    const kelForkNode& fork = *static_cast<const kelForkNode*>(condition);
+    return AreLeafKinds(fork.GetLeftKind(), fork.GetRightKind()) ? kind | g_nLeafOperands : kind;
+}
+
+// ReadIntComparison for a condition of the kind `conditionKind`; with `LeafOperands`
+// the usual comparison of two literals or variables is read here without a call,
+// the same way. The operands are looked at again, for they may have been replaced
+// since the kind was noted.
+template <bool LeafOperands>
+TARVO_IF_INLINE bool ReadComparison(kelInterpreterNode& condition, int conditionKind, kelInterpreterEnvironment& env,
+                                    bool& truth)
+{
+    const int comparisonKind = conditionKind & ~g_nLeafOperands;
+    if (!LeafOperands)
+        return ReadIntComparison(&condition, comparisonKind, env, truth);
+    const kelForkNode& fork = static_cast<const kelForkNode&>(condition);
+    const int leftKind = fork.GetLeftKind();
+    const int rightKind = fork.GetRightKind();
+    // Other operands, and leaves that held no plain ints, are left to the general reading.
+    if (!AreLeafKinds(leftKind, rightKind) || !fork.IsIntTreeLikely())
+        return ReadIntComparison(&condition, comparisonKind, env, truth);
+    int a;
+    int b;
+    if (!ReadPlainIntLeaf(fork.GetLeftNode(), leftKind, env, a) ||
+        !ReadPlainIntLeaf(fork.GetRightNode(), rightKind, env, b)) {
+        fork.NoteIntTreeMissed();
+        return ReadIntComparison(&condition, comparisonKind, env, truth);
+    }
+    bool holds;
+    switch (comparisonKind) {
+    case COMPARISON_LESS:
+        holds = static_cast<kelLessOperatorNode&>(condition).IsOrEqual() ? a <= b : a < b;
+        break;
+    case COMPARISON_MORE:
+        holds = static_cast<kelMoreOperatorNode&>(condition).IsOrEqual() ? a >= b : a > b;
+        break;
+    case COMPARISON_EQUAL:
+        holds = a == b;
+        break;
+    case COMPARISON_NOT_EQUAL:
+        holds = a != b;
+        break;
+    default:
+        return false;
+    }
+    fork.NoteIntTreeFound();
+    truth = holds;
+    return true;
+}
+
+// Writes the bool through a reference, as assigning it to the reference does.
+TARVO_IF_NOINLINE void AssignTruthThrough(kelInterpreterValue& reference, bool truth)
+{
+    reference = kelInterpreterValue(truth);
+}
+
+// Gives `result` the value `kelInterpreterValue(truth)` as assigning it would, an
+// int stored in place and then given its kind, without a value made first.
+TARVO_IF_INLINE void AssignTruth(kelInterpreterValue& result, bool truth)
+{
+    if (result.IsReference()) {
+        AssignTruthThrough(result, truth);
+        return;
+    }
+    result.AssignInt(truth ? 1 : 0);
+    result.GetInterpreterTypeRef().SetType(TYPE_BOOL);
+}
+
 // Evaluates a condition as executing it in value mode does, and tells its truth: a
 // comparison of operands that read as plain ints gives its bool without executing.
 // `result` receives the condition's value where `keepValue` asks for it; false when
 // the condition yields nothing.
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline bool TestCondition(kelInterpreterNode& condition, int comparisonKind, kelInterpreterValue& result,
-                          kelInterpreterEnvironment& env, bool keepValue, bool& truth)
+template <bool LeafOperands>
+TARVO_IF_INLINE bool TestCondition(kelInterpreterNode& condition, int conditionKind, kelInterpreterValue& result,
+                                   kelInterpreterEnvironment& env, bool keepValue, bool& truth)
 {
-    if (comparisonKind != COMPARISON_NONE && ReadIntComparison(&condition, comparisonKind, env, truth)) {
+    if (conditionKind != COMPARISON_NONE && ReadComparison<LeafOperands>(condition, conditionKind, env, truth)) {
         if (keepValue)
-            result = kelInterpreterValue(truth);
+            AssignTruth(result, truth);
         return true;
     }
     if (!condition.Execute(EXECUTE_VALUE, result, env))
@@ -108,7 +211,7 @@ bool TakeSwitchJump(const kelJumpStatus::Scope& jumps)
 
 kelIfNode::kelIfNode(kelInterpreterNode* condition, kelInterpreterNode* thenBranch, kelInterpreterNode* elseBranch)
     : kelInterpreterNode("IfNode"), m_pCondition(condition), m_pThenBranch(thenBranch), m_pElseBranch(elseBranch),
-      m_nConditionKind(ComparisonKindOf(condition))
+      m_nConditionKind(ConditionKindOf(condition))
 {
 }
 
@@ -121,10 +224,18 @@ kelIfNode::~kelIfNode()
 
 bool kelIfNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
+    if (m_nConditionKind & g_nLeafOperands)
+        return Run<true>(mode, result, env);
+    return Run<false>(mode, result, env);
+}
+
+template <bool LeafOperands>
+TARVO_IF_NOINLINE bool kelIfNode::Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
     if (!RejectLValueMode(mode, env))
         return false;
     bool truth = false;
-    const bool condition = TestCondition(*m_pCondition, m_nConditionKind, result, env, true, truth);
+    const bool condition = TestCondition<LeafOperands>(*m_pCondition, m_nConditionKind, result, env, true, truth);
     if (condition && truth)
         return m_pThenBranch->Execute(EXECUTE_VALUE, result, env);
     if (m_pElseBranch)
@@ -151,7 +262,7 @@ bool kelIfNode::GenerateCppCode(std::string& out)
 
 kelWhileNode::kelWhileNode(kelInterpreterNode* condition, kelInterpreterNode* body)
     : kelInterpreterNode("WhileNode"), m_pCondition(condition), m_pBody(body),
-      m_nConditionKind(ComparisonKindOf(condition))
+      m_nConditionKind(ConditionKindOf(condition))
 {
 }
 
@@ -163,13 +274,21 @@ kelWhileNode::~kelWhileNode()
 
 bool kelWhileNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
+    if (m_nConditionKind & g_nLeafOperands)
+        return Run<true>(mode, result, env);
+    return Run<false>(mode, result, env);
+}
+
+template <bool LeafOperands>
+TARVO_IF_NOINLINE bool kelWhileNode::Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
     if (!RejectLValueMode(mode, env))
         return false;
     const kelJumpStatus::Scope jumps;
     kelInterpreterValue condition;
     for (;;) {
         bool truth = false;
-        if (!TestCondition(*m_pCondition, m_nConditionKind, condition, env, false, truth))
+        if (!TestCondition<LeafOperands>(*m_pCondition, m_nConditionKind, condition, env, false, truth))
             return false;
         if (!truth)
             return true;
@@ -205,7 +324,7 @@ bool kelWhileNode::Dump(std::ostream& out, const std::string& indent) const
 
 kelDoNode::kelDoNode(kelInterpreterNode* condition, kelInterpreterNode* body)
     : kelInterpreterNode("DoNode"), m_pCondition(condition), m_pBody(body),
-      m_nConditionKind(ComparisonKindOf(condition))
+      m_nConditionKind(ConditionKindOf(condition))
 {
 }
 
@@ -216,6 +335,14 @@ kelDoNode::~kelDoNode()
 }
 
 bool kelDoNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (m_nConditionKind & g_nLeafOperands)
+        return Run<true>(mode, result, env);
+    return Run<false>(mode, result, env);
+}
+
+template <bool LeafOperands>
+TARVO_IF_NOINLINE bool kelDoNode::Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     if (!RejectLValueMode(mode, env))
         return false;
@@ -229,7 +356,7 @@ bool kelDoNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnv
         if (jump == LOOP_PASS_ON)
             return jumps.PassOn();
         bool truth = false;
-        if (!TestCondition(*m_pCondition, m_nConditionKind, condition, env, false, truth))
+        if (!TestCondition<LeafOperands>(*m_pCondition, m_nConditionKind, condition, env, false, truth))
             return false;
         if (!truth)
             return true;
@@ -251,7 +378,7 @@ bool kelDoNode::GenerateCppCode(std::string& out)
 kelForNode::kelForNode(kelInterpreterNode* init, kelInterpreterNode* condition, kelInterpreterNode* step,
                        kelInterpreterNode* body)
     : kelInterpreterNode("ForNode"), m_pInit(init), m_pCondition(condition), m_pStep(step), m_pBody(body),
-      m_nConditionKind(ComparisonKindOf(condition))
+      m_nConditionKind(ConditionKindOf(condition))
 {
 }
 
@@ -265,6 +392,14 @@ kelForNode::~kelForNode()
 
 bool kelForNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
+    if (m_nConditionKind & g_nLeafOperands)
+        return Run<true>(mode, result, env);
+    return Run<false>(mode, result, env);
+}
+
+template <bool LeafOperands>
+TARVO_IF_NOINLINE bool kelForNode::Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
     if (!RejectLValueMode(mode, env))
         return false;
     if (!m_pInit->Execute(EXECUTE_VALUE, result, env))
@@ -273,7 +408,7 @@ bool kelForNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEn
     kelInterpreterValue step;
     for (;;) {
         bool truth = false;
-        bool ok = TestCondition(*m_pCondition, m_nConditionKind, result, env, true, truth);
+        bool ok = TestCondition<LeafOperands>(*m_pCondition, m_nConditionKind, result, env, true, truth);
         if (!ok)
             return false;
         if (!truth)

@@ -32,10 +32,15 @@ public:
     bool GenerateCppCode(std::string& out) override;
 
 private:
+    // Execute, with the comparison of two leaves read in place where `LeafOperands`.
+    template <bool LeafOperands>
+    bool Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
+
     kelInterpreterNode* m_pCondition;
     kelInterpreterNode* m_pThenBranch;
     kelInterpreterNode* m_pElseBranch;
-    // The comparison kind of the condition, known from the construction.
+    // The comparison kind of the condition and whether its operands were leaves,
+    // known from the construction.
     int m_nConditionKind;
 };
 
@@ -58,9 +63,14 @@ public:
     bool Dump(std::ostream& out, const std::string& indent) const override;
 
 private:
+    // Execute, with the comparison of two leaves read in place where `LeafOperands`.
+    template <bool LeafOperands>
+    bool Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
+
     kelInterpreterNode* m_pCondition;
     kelInterpreterNode* m_pBody;
-    // The comparison kind of the condition, known from the construction.
+    // The comparison kind of the condition and whether its operands were leaves,
+    // known from the construction.
     int m_nConditionKind;
 };
 
@@ -80,9 +90,14 @@ public:
     bool GenerateCppCode(std::string& out) override;
 
 private:
+    // Execute, with the comparison of two leaves read in place where `LeafOperands`.
+    template <bool LeafOperands>
+    bool Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
+
     kelInterpreterNode* m_pCondition;
     kelInterpreterNode* m_pBody;
-    // The comparison kind of the condition, known from the construction.
+    // The comparison kind of the condition and whether its operands were leaves,
+    // known from the construction.
     int m_nConditionKind;
 };
 
@@ -104,11 +119,16 @@ public:
     bool GenerateCppCode(std::string& out) override;
 
 private:
+    // Execute, with the comparison of two leaves read in place where `LeafOperands`.
+    template <bool LeafOperands>
+    bool Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
+
     kelInterpreterNode* m_pInit;
     kelInterpreterNode* m_pCondition;
     kelInterpreterNode* m_pStep;
     kelInterpreterNode* m_pBody;
-    // The comparison kind of the condition, known from the construction.
+    // The comparison kind of the condition and whether its operands were leaves,
+    // known from the construction.
     int m_nConditionKind;
 };
 

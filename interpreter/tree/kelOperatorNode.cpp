@@ -62,6 +62,16 @@ TARVO_INLINE int ReadInt(const Value& value)
     return ToInt(Bits(value));
 }
 
+// Gives `result` the value of an operator over two plain ints: an int is stored in
+// place, without a copy of the value made first.
+TARVO_INLINE void StoreIntsValue(Value& result, const Value& value)
+{
+    if (value.IsPlainInt())
+        result.AssignInt(ReadInt(value));
+    else
+        result = value;
+}
+
 // Two plain ints (whose int readings are their own payloads) take the operators'
 // int paths without conversions; every result is the one the general rules give.
 TARVO_INLINE bool ArePlainInts(const Value& left, const Value& right)
@@ -371,7 +381,7 @@ TARVO_NOINLINE bool CombineOperandsInOrder(OperandsInOrder& operands, Value& res
     const Value& left = rightFirst ? *second : *first;
     const Value& right = rightFirst ? *first : *second;
     if (ArePlainInts(left, right)) {
-        result = ints(ReadInt(left), ReadInt(right), env);
+        StoreIntsValue(result, ints(ReadInt(left), ReadInt(right), env));
         return true;
     }
     if (first != &firstValue)
@@ -413,7 +423,7 @@ TARVO_NOINLINE bool ExecuteInfixInGeneral(const kelForkNode& node, int mode, Val
                 const Value& left = rightFirst ? *operands.pSecondValue : *operands.pFirstValue;
                 const Value& right = rightFirst ? *operands.pFirstValue : *operands.pSecondValue;
                 if (ArePlainInts(left, right)) {
-                    result = ints(ReadInt(left), ReadInt(right), env);
+                    StoreIntsValue(result, ints(ReadInt(left), ReadInt(right), env));
                     return true;
                 }
             }
@@ -672,7 +682,7 @@ TARVO_NOINLINE bool ExecuteInfixOfOtherOperands(const kelForkNode& node, Value& 
     Value& left = rightFirst ? secondValue : firstValue;
     Value& right = rightFirst ? firstValue : secondValue;
     if (ArePlainInts(left, right)) {
-        result = ints(ReadInt(left), ReadInt(right), env);
+        StoreIntsValue(result, ints(ReadInt(left), ReadInt(right), env));
         return true;
     }
     return combine(left, right, result, env);
@@ -692,7 +702,7 @@ TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value&
         ReadIntTreeInline(node.GetLeftNode(), node.GetLeftKind(), env, 0, left) &&
         ReadIntTreeInline(node.GetRightNode(), node.GetRightKind(), env, 0, right)) {
         node.NoteIntTreeFound();
-        result = ints(left, right, env);
+        StoreIntsValue(result, ints(left, right, env));
         return true;
     }
     return ExecuteInfixInGeneral(node, mode, result, env, rightFirst, ints, combine);

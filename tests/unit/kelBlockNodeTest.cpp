@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
@@ -225,6 +226,24 @@ TEST_F(kelBlockNodeTest, DeclaringBlockGetsABlockItemThatIsGoneAfterwards)
     EXPECT_TRUE(found);
     EXPECT_EQ(env.GetCallStackSize(), 1);
     EXPECT_EQ(env.FindValueForVariable("x"), nullptr);
+}
+
+TEST_F(kelBlockNodeTest, StatementsAddedOrRemovedAfterARunDecideTheItemOfTheNextRun)
+{
+    std::vector<std::string> topNames;
+    kelBlockNode block(List({new TestNode([&topNames](int, V&, kelInterpreterEnvironment& e) {
+        topNames.push_back(e.GetActCallStackItem()->GetItemName());
+        return true;
+    })}));
+    EXPECT_TRUE(block.Execute(EXECUTE_VALUE, result, env));
+    NodeList& statements = block.GetNodeList();
+    statements.push_front(kelHandle<kelInterpreterNode>(Declare("x")));
+    EXPECT_TRUE(block.Execute(EXECUTE_VALUE, result, env));
+    // The list stays open to change after it was handed out.
+    statements.pop_front();
+    EXPECT_TRUE(block.Execute(EXECUTE_VALUE, result, env));
+    EXPECT_EQ(topNames, (std::vector<std::string>{"__main()", "block", "__main()"}));
+    EXPECT_EQ(env.GetCallStackSize(), 1);
 }
 
 TEST_F(kelBlockNodeTest, AStatementThatYieldsNothingStillRemovesTheItem)

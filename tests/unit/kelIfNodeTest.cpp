@@ -20,6 +20,8 @@
 #include "tree/kelBlockNode.h"
 #include "tree/kelIfNode.h"
 #include "tree/kelImplException.h"
+#include "tree/kelOperatorNode.h"
+#include "tree/kelVariableNode.h"
 
 namespace {
 
@@ -156,6 +158,103 @@ TEST_F(kelIfNodeTest, ConditionIsTestedByItsIntegerValue)
         EXPECT_EQ(log, c.branch);
         EXPECT_EQ(result.GetString(), c.branch);
     }
+}
+
+TEST_F(kelIfNodeTest, ComparisonsOfVariablesAndLiteralsChooseTheBranchByTheirNumbers)
+{
+    // Each operator, with the variable k on either side of the literal 2; a value of k
+    // that is no plain int is compared by its number as well.
+    enum Op { LESS, LESS_EQUAL, MORE, MORE_EQUAL, EQUAL, NOT_EQUAL };
+    const auto makeComparison = [](Op op, kelInterpreterNode* left, kelInterpreterNode* right) -> kelForkNode* {
+        switch (op) {
+        case LESS:
+        case LESS_EQUAL: {
+            kelLessOperatorNode* node = new kelLessOperatorNode(left, right);
+            node->SetOrEqual(op == LESS_EQUAL);
+            return node;
+        }
+        case MORE:
+        case MORE_EQUAL: {
+            kelMoreOperatorNode* node = new kelMoreOperatorNode(left, right);
+            node->SetOrEqual(op == MORE_EQUAL);
+            return node;
+        }
+        case EQUAL:
+            return new kelEqualOperatorNode(left, right);
+        default:
+            return new kelNotEqualOperatorNode(left, right);
+        }
+    };
+    const auto holds = [](Op op, double a, double b) {
+        switch (op) {
+        case LESS: return a < b;
+        case LESS_EQUAL: return a <= b;
+        case MORE: return a > b;
+        case MORE_EQUAL: return a >= b;
+        case EQUAL: return a == b;
+        default: return a != b;
+        }
+    };
+    ASSERT_TRUE(env.AddNewVariable("k", kelHandle<V>(new V(0))));
+    V* k = env.FindValueForVariable("k");
+    for (const V& value : {V(1), V(2), V(3), V(-7), V(1.5), V(2.0)}) {
+        for (Op op : {LESS, LESS_EQUAL, MORE, MORE_EQUAL, EQUAL, NOT_EQUAL}) {
+            for (bool variableFirst : {true, false}) {
+                SCOPED_TRACE(value.GetString() + " op " + std::to_string(op) + (variableFirst ? " k first" : " k second"));
+                *k = value;
+                kelInterpreterNode* variable = new kelVariableNode("k");
+                kelInterpreterNode* literal = new kelConstantNode(V(2));
+                kelIfNode node(variableFirst ? makeComparison(op, variable, literal) : makeComparison(op, literal, variable),
+                               Note(log, "then"), nullptr);
+                const bool expected =
+                    variableFirst ? holds(op, value.GetDouble(), 2.0) : holds(op, 2.0, value.GetDouble());
+                for (int run = 0; run < 2; ++run) {
+                    log.clear();
+                    result = V();
+                    EXPECT_TRUE(node.Execute(EXECUTE_VALUE, result, env));
+                    EXPECT_EQ(log, expected ? "then" : "");
+                    if (!expected) {
+                        EXPECT_EQ(result.GetType(), TYPE_BOOL);
+                        EXPECT_FALSE(result.GetBool());
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(kelIfNodeTest, TheBoolOfAComparisonReplacesTheResultOrTheTargetOfAReferenceResult)
+{
+    ASSERT_TRUE(env.AddNewVariable("k", kelHandle<V>(new V(3))));
+    for (const V& before : {V(), V("abc"), V(2.5)}) {
+        for (bool throughReference : {false, true}) {
+            SCOPED_TRACE(before.GetTypeString() + (throughReference ? " through a reference" : ""));
+            V target(before);
+            V outcome(before);
+            if (throughReference)
+                outcome.SetRef(&target, target.GetInterpreterType());
+            kelIfNode node(new kelLessOperatorNode(new kelVariableNode("k"), new kelConstantNode(V(2))), Nothing(),
+                           nullptr);
+            EXPECT_TRUE(node.Execute(EXECUTE_VALUE, outcome, env));
+            EXPECT_EQ(outcome.IsReference(), throughReference);
+            const V& written = throughReference ? target : outcome;
+            EXPECT_EQ(written.GetType(), TYPE_BOOL);
+            EXPECT_FALSE(written.GetBool());
+            EXPECT_EQ(target.GetType(), throughReference ? TYPE_BOOL : before.GetType());
+        }
+    }
+}
+
+TEST_F(kelIfNodeTest, AComparisonWhoseVariableWasReplacedAfterwardsReadsItsNewOperand)
+{
+    ASSERT_TRUE(env.AddNewVariable("k", kelHandle<V>(new V(1))));
+    kelLessOperatorNode* less = new kelLessOperatorNode(new kelVariableNode("k"), new kelConstantNode(V(2)));
+    kelIfNode node(less, Note(log, "then"), Note(log, "else"));
+    EXPECT_TRUE(node.Execute(EXECUTE_VALUE, result, env));
+    delete less->GetLeftNode();
+    less->SetLeftNode(Yield(V(5)));
+    EXPECT_TRUE(node.Execute(EXECUTE_VALUE, result, env));
+    EXPECT_EQ(log, "thenelse");
 }
 
 TEST_F(kelIfNodeTest, AnswersTheFlagOfTheBranchItRuns)
