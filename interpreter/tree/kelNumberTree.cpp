@@ -1,7 +1,6 @@
 // Syntax tree: the reading of number trees in place.
 #include "tree/kelNumberTree.h"
 
-#include <cstdint>
 
 #include "kelInterpreterValue.h"
 #include "tree/kelVariableNode.h"
@@ -61,41 +60,13 @@ TARVO_INLINE int ReadLeafNumber(const Value& value, Number& number)
     return NUMBER_NONE;
 }
 
-// Script ints wrap at 32 bits: int arithmetic runs on the unsigned bit pattern.
-TARVO_INLINE std::uint32_t Word(int value)
-{
-    return static_cast<std::uint32_t>(value);
-}
-
-TARVO_INLINE int ToInt(std::uint32_t bits)
-{
-    return static_cast<std::int32_t>(bits);
-}
-
 // The value of the operator of the child kind `kind` over `a` and `b`, by its rules:
 // two ints give the wrapped int, anything else the double of the double readings.
 // Nothing for a divisor that reads as zero, where the operator raises.
 TARVO_INLINE int Combine(int kind, int aKind, const Number& a, int bKind, const Number& b, Number& out)
 {
-    if (aKind == NUMBER_INT && bKind == NUMBER_INT) {
-        switch (kind) {
-        case CHILD_ADD:
-            out.nInt = ToInt(Word(a.nInt) + Word(b.nInt));
-            return NUMBER_INT;
-        case CHILD_SUB:
-            out.nInt = ToInt(Word(a.nInt) - Word(b.nInt));
-            return NUMBER_INT;
-        case CHILD_MULT:
-            out.nInt = ToInt(Word(a.nInt) * Word(b.nInt));
-            return NUMBER_INT;
-        default:
-            if (b.nInt == 0)
-                return NUMBER_NONE;
-            // The most negative int divided by -1 wraps to itself instead of trapping.
-            out.nInt = b.nInt == -1 ? ToInt(0u - Word(a.nInt)) : a.nInt / b.nInt;
-            return NUMBER_INT;
-        }
-    }
+    if (aKind == NUMBER_INT && bKind == NUMBER_INT)
+        return CombineIntOperands(nullptr, kind, a.nInt, b.nInt, out.nInt) ? NUMBER_INT : NUMBER_NONE;
     const double x = DoubleOf(aKind, a);
     const double y = DoubleOf(bKind, b);
     switch (kind) {

@@ -451,48 +451,6 @@ constexpr int g_nMaxIntTreeDepth = 12;
 
 bool ReadIntTree(kelInterpreterNode* node, int kind, kelInterpreterEnvironment& env, int depth, int& bits);
 
-// The int of the int operator `node` of the kind `kind` over two plain ints, as its
-// Execute gives it; false where it would raise (a zero divisor), which is left to
-// Execute.
-TARVO_INLINE bool CombineIntTree(kelInterpreterNode* node, int kind, int a, int b, int& bits)
-{
-    switch (kind) {
-    case CHILD_ADD:
-        bits = ToInt(Word(a) + Word(b));
-        return true;
-    case CHILD_SUB:
-        bits = ToInt(Word(a) - Word(b));
-        return true;
-    case CHILD_MULT:
-        bits = ToInt(Word(a) * Word(b));
-        return true;
-    case CHILD_DIV:
-        if (b == 0)
-            return false;
-        // The most negative int divided by -1 wraps to itself instead of trapping.
-        bits = b == -1 ? ToInt(0u - Word(a)) : a / b;
-        return true;
-    case CHILD_MOD:
-        if (b == 0)
-            return false;
-        bits = b == -1 ? 0 : a % b;
-        return true;
-    case CHILD_SHIFT: {
-        const unsigned places = Word(b) & 31u;
-        bits = static_cast<kelShiftOperatorNode*>(node)->IsLeftShift() ? ToInt(Word(a) << places) : a >> places;
-        return true;
-    }
-    case CHILD_BIN_AND:
-        bits = ToInt(Word(a) & Word(b));
-        return true;
-    case CHILD_BIN_OR:
-        bits = ToInt(Word(a) | Word(b));
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The plain int that executing `node` (of the child kind `kind`) in value mode
 // would give, read without executing anything: a literal, a variable, an expression
 // in parentheses, or an int operator over such operands, all holding plain ints.
@@ -561,7 +519,7 @@ TARVO_INLINE bool ReadIndexInt(const kelArrayElementNode& access, kelInterpreter
             int a;
             int b;
             return left && right && ReadLeafInt(left, leftKind, env, a) && ReadLeafInt(right, rightKind, env, b) &&
-                   CombineIntTree(index, kind, a, b, position);
+                   CombineIntOperands(index, kind, a, b, position);
         }
     }
     return ReadIntTreeInline(index, kind, env, depth, position);
@@ -590,7 +548,8 @@ TARVO_NOINLINE bool ReadIntTree(kelInterpreterNode* node, int kind, kelInterpret
     int a;
     int b;
     return left && right && ReadIntTreeInline(left, fork.GetLeftKind(), env, depth + 1, a) &&
-           ReadIntTreeInline(right, fork.GetRightKind(), env, depth + 1, b) && CombineIntTree(node, kind, a, b, bits);
+           ReadIntTreeInline(right, fork.GetRightKind(), env, depth + 1, b) &&
+           CombineIntOperands(node, kind, a, b, bits);
 }
 
 // Whether `node`, of the child kind `kind`, and everything below it are of the

@@ -5,6 +5,7 @@
 #ifndef TARVO_KELOPERATORNODE_H
 #define TARVO_KELOPERATORNODE_H
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -512,5 +513,55 @@ int ComparisonKindOf(const kelInterpreterNode* node);
 /// executing anything: the bool its execution would give. False, with nothing changed, where the node has to execute. Internal
 /// to the library.
 bool ReadIntComparison(kelInterpreterNode* node, int comparisonKind, kelInterpreterEnvironment& env, bool& truth);
+
+/// The int that the int operator `node`, of the `kelChildKind` `kind` (+ - * / % << >>
+/// & |), gives for the plain ints `a` and `b`, by the operators' arithmetic on the
+/// 32-bit pattern, into `bits`. False for a zero divisor, which only the operator's
+/// execution raises, and for any other kind. Internal to the library; inlined into
+/// each reading of ints, where the kind is often known.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool CombineIntOperands(const kelInterpreterNode* node, int kind, int a, int b, int& bits)
+{
+    const std::uint32_t x = static_cast<std::uint32_t>(a);
+    const std::uint32_t y = static_cast<std::uint32_t>(b);
+    switch (kind) {
+    case CHILD_ADD:
+        bits = static_cast<std::int32_t>(x + y);
+        return true;
+    case CHILD_SUB:
+        bits = static_cast<std::int32_t>(x - y);
+        return true;
+    case CHILD_MULT:
+        bits = static_cast<std::int32_t>(x * y);
+        return true;
+    case CHILD_DIV:
+        if (b == 0)
+            return false;
+        // The most negative int divided by -1 wraps to itself instead of trapping.
+        bits = b == -1 ? static_cast<std::int32_t>(0u - x) : a / b;
+        return true;
+    case CHILD_MOD:
+        if (b == 0)
+            return false;
+        bits = b == -1 ? 0 : a % b;
+        return true;
+    case CHILD_SHIFT: {
+        const unsigned places = y & 31u;
+        bits = static_cast<const kelShiftOperatorNode*>(node)->IsLeftShift() ? static_cast<std::int32_t>(x << places)
+                                                                              : a >> places;
+        return true;
+    }
+    case CHILD_BIN_AND:
+        bits = static_cast<std::int32_t>(x & y);
+        return true;
+    case CHILD_BIN_OR:
+        bits = static_cast<std::int32_t>(x | y);
+        return true;
+    default:
+        return false;
+    }
+}
 
 #endif

@@ -78,63 +78,6 @@ TARVO_DECLARATION_INLINE const kelInterpreterValue* LeafValue(kelInterpreterNode
     return nullptr;
 }
 
-// The int that the int operator `node`, of the kind `kind`, gives for two plain ints,
-// by the operators' int arithmetic on the 32-bit pattern; false for a zero divisor,
-// which only the operator's execution raises.
-TARVO_DECLARATION_INLINE bool CombineInts(kelInterpreterNode* node, int kind, int a, int b, int& bits)
-{
-    const std::uint32_t x = static_cast<std::uint32_t>(a);
-    const std::uint32_t y = static_cast<std::uint32_t>(b);
-    switch (kind) {
-    case CHILD_ADD:
-        bits = static_cast<std::int32_t>(x + y);
-        return true;
-    case CHILD_SUB:
-        bits = static_cast<std::int32_t>(x - y);
-        return true;
-    case CHILD_MULT:
-        bits = static_cast<std::int32_t>(x * y);
-        return true;
-    case CHILD_DIV:
-        if (b == 0)
-            return false;
-        // The most negative int divided by -1 wraps to itself.
-        bits = b == -1 ? static_cast<std::int32_t>(0u - x) : a / b;
-        return true;
-    case CHILD_MOD:
-        if (b == 0)
-            return false;
-        bits = b == -1 ? 0 : a % b;
-        return true;
-    case CHILD_SHIFT: {
-        const unsigned places = y & 31u;
-        bits = static_cast<kelShiftOperatorNode*>(node)->IsLeftShift() ? static_cast<std::int32_t>(x << places)
-                                                                        : a >> places;
-        return true;
-    }
-    case CHILD_BIN_AND:
-        bits = static_cast<std::int32_t>(x & y);
-        return true;
-    case CHILD_BIN_OR:
-        bits = static_cast<std::int32_t>(x | y);
-        return true;
-    case CHILD_OTHER:
-    case CHILD_VARIABLE:
-    case CHILD_CONSTANT:
-    case CHILD_ARRAY_ELEMENT:
-    case CHILD_PARENTHESIS:
-        return false;
-    default:
-        // Only the plan of an int operator, made for the operator kinds, comes here:
-        // the other kinds are listed so that the cases count from the first kind.
-#if defined(__GNUC__)
-        __builtin_unreachable();
-#else
-        return false;
-#endif
-    }
-}
-
 // The alias of a declared variable: none. Made when the library is loaded, it
 // outlives everything that the library's users make.
 const std::string g_NoAlias;
@@ -374,7 +317,7 @@ TARVO_DECLARATION_INLINE bool kelVariableDeclarationNode::ReadInitializerInt(kel
             return false;
         }
         type = nullptr;
-        return CombineInts(m_pInitializer, m_nInitializerKind, static_cast<int>(left->GetInt()),
+        return CombineIntOperands(m_pInitializer, m_nInitializerKind, static_cast<int>(left->GetInt()),
                            static_cast<int>(right->GetInt()), bits);
     }
     const kelInterpreterValue* leaf = LeafValue<search>(m_pInitializer, m_nInitializerKind, env, false);
