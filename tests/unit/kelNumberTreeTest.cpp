@@ -27,26 +27,6 @@ namespace {
 typedef kelInterpreterValue V;
 typedef std::unique_ptr<kelInterpreterNode> Tree;
 
-kelOperatorNode* MakeOperator(const std::string& text)
-{
-    if (text == "+") return new kelAddOperatorNode();
-    if (text == "-") return new kelSubOperatorNode();
-    if (text == "*") return new kelMultOperatorNode();
-    if (text == "/") return new kelDivOperatorNode();
-    if (text == "<" || text == "<=") {
-        kelLessOperatorNode* node = new kelLessOperatorNode();
-        node->SetOrEqual(text == "<=");
-        return node;
-    }
-    if (text == ">" || text == ">=") {
-        kelMoreOperatorNode* node = new kelMoreOperatorNode();
-        node->SetOrEqual(text == ">=");
-        return node;
-    }
-    if (text == "==") return new kelEqualOperatorNode();
-    return new kelNotEqualOperatorNode();
-}
-
 kelInterpreterNode* Op(const std::string& text, kelInterpreterNode* left, kelInterpreterNode* right)
 {
     kelOperatorNode* node = MakeOperator(text);
