@@ -30,6 +30,7 @@
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
+#include "tree/kelOperatorNode.h"
 #include "tree/kelVariableDeclarationNode.h"
 #include "tree/kelVariableNode.h"
 
@@ -632,6 +633,27 @@ struct NodeKind
     bool bCall;
 };
 
+// Whether the node is one of the operators that compute a fresh value from their
+// operands' values and change nothing (arithmetic, comparison, bit and logical
+// operators, the signs, not and invert): the classes themselves, since a derived
+// class may execute otherwise.
+bool IsValueOperator(const kelInterpreterNode& node)
+{
+    static const std::type_info* const operators[] = {
+        &typeid(kelAddOperatorNode),    &typeid(kelSubOperatorNode),    &typeid(kelMultOperatorNode),
+        &typeid(kelDivOperatorNode),    &typeid(kelModOperatorNode),    &typeid(kelShiftOperatorNode),
+        &typeid(kelLessOperatorNode),   &typeid(kelMoreOperatorNode),   &typeid(kelEqualOperatorNode),
+        &typeid(kelNotEqualOperatorNode), &typeid(kelBinAndOperatorNode), &typeid(kelBinOrOperatorNode),
+        &typeid(kelLogAndOperatorNode), &typeid(kelLogOrOperatorNode),  &typeid(kelPlusOperatorNode),
+        &typeid(kelMinusOperatorNode),  &typeid(kelNotOperatorNode),    &typeid(kelInvertOperatorNode),
+    };
+    const std::type_info& type = typeid(node);
+    for (const std::type_info* candidate : operators)
+        if (*candidate == type)
+            return true;
+    return false;
+}
+
 NodeKind ClassifyNode(const kelInterpreterNode& node)
 {
     const kelInterpreterNode* p = &node;
@@ -646,7 +668,8 @@ NodeKind ClassifyNode(const kelInterpreterNode& node)
     if (dynamic_cast<const kelConstantNode*>(p) || dynamic_cast<const kelVariableNode*>(p) ||
         dynamic_cast<const kelThisNode*>(p))
         kind.eRunsCode = RUNS_NO_CODE;
-    else if (dynamic_cast<const kelArrayElementNode*>(p) || dynamic_cast<const kelObjectElementNode*>(p))
+    else if (dynamic_cast<const kelArrayElementNode*>(p) || dynamic_cast<const kelObjectElementNode*>(p) ||
+             IsValueOperator(node))
         kind.eRunsCode = RUNS_CODE_OF_OPERANDS;
     return kind;
 }
@@ -685,7 +708,8 @@ const kelInterpreterNode* SkipParentheses(const kelInterpreterNode* node)
 
 // Whether evaluating `node` may run script code (a function, a constructor or a
 // destructor), which can free what an argument evaluated before it refers to.
-// Constants, variables and elements or members reached through them run none.
+// Constants, variables, elements or members reached through them and the value
+// operators over them run none.
 bool MayRunScriptCode(const kelInterpreterNode* node)
 {
     node = SkipParentheses(node);

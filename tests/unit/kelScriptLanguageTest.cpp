@@ -268,6 +268,11 @@ const ErrorCase kErrorCases[] = {
     {"ReferenceParameterReplacedByCallee", "int a[1]; int b[1]; void f(int& x) { a = b; x = 1; } f(a[0]);", 5028},
     {"ArgumentFreedByALaterArgument",
      "int a[1]; int b[1]; int g() { a = b; return 1; } int f(int x, int y) { return x; } f(a[0], g());", 5028},
+    {"ArgumentFreedByACallInsideALaterOperator",
+     "int a[1]; int b[1]; int g() { a = b; return 1; } int f(int x, int y) { return x; } f(a[0], 2 * (1 + g()));",
+     5028},
+    {"ArgumentFreedByACallUnderALaterSign",
+     "int a[1]; int b[1]; int g() { a = b; return 1; } int f(int x, int y) { return x; } f(a[0], -g() < 3);", 5028},
     {"MethodArgumentFreedByALaterArgument",
      "class A { public: int get(int& x, int y) { return x; } }; int a[1]; int b[1]; "
      "int g() { a = b; return 1; } A o; o.get(a[0], g());", 5028},
