@@ -360,6 +360,32 @@ private:
         }
         return stored;
     }
+    // What Reattach does for a copy of `copied`, a value that owns nothing, without
+    // counting the change, in the case that calls repeat: the kept variable comes back
+    // in the name shape in which it came back the last time, so it makes the shape it
+    // made then. Null, changing nothing, in any other case.
+    __attribute__((always_inline)) kelInterpreterValue* ReattachCopy(const std::string& name,
+                                                                     const kelInterpreterValue& copied,
+                                                                     const std::string& aliasName)
+    {
+        if (m_Kept.empty() || m_Variables.size() != m_nReattached || m_pElements || m_pBaseObjects || m_pIndex ||
+            copied.GetOwnedData() != kelInterpreterValue::OWNS_NOTHING)
+            return nullptr;
+        kelInterpreterVariable& variable = m_Kept.front();
+        kelInterpreterValue* stored = variable.m_Value.GetPtr();
+        if (!IsNameShape(m_nShape) || variable.m_nShapeAfter == 0 || variable.m_nShapeBefore != m_nShape ||
+            stored->m_nMarks != 0 || stored->m_Type.GetType() != TYPE_VOID || !variable.HasNames(name, aliasName))
+            return nullptr;
+        // What the copy constructor makes of a value that owns nothing, in a void
+        // value that nothing refers to.
+        stored->m_Type = copied.m_Type;
+        stored->m_nAnchorEpoch = copied.m_nAnchorEpoch;
+        stored->m_Payload = copied.m_Payload;
+        m_Variables.splice(m_Variables.end(), m_Kept, m_Kept.begin());
+        ++m_nReattached;
+        m_nShape = variable.m_nShapeAfter;
+        return stored;
+    }
     // Notes in `variable` the name shape that it extends the item's present one to.
     __attribute__((noinline)) void ExtendNameShape(kelInterpreterVariable& variable) const;
     // Makes in `stored` the value that the constructor taking `initial` makes; for a

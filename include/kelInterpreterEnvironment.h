@@ -159,6 +159,24 @@ public:
                                              const std::string& aliasName);
     kelInterpreterValue* AddNewFrameVariable(const std::string& name, const kelInterpreterValue& copied,
                                              const std::string& aliasName);
+    /// The same as the copying `AddNewFrameVariable`, inline for what calls mostly do:
+    /// bind a value that owns nothing (a number) in a frame that takes back the
+    /// variable it kept for the parameter.
+    __attribute__((always_inline)) kelInterpreterValue* AddNewFrameCopy(const std::string& name,
+                                                                        const kelInterpreterValue& copied,
+                                                                        const std::string& aliasName)
+    {
+        if (!m_CallStack.empty() && IsTopPrivateFrame()) {
+            kelCallStackItem* top = m_CallStack.back().GetPtr();
+            if (kelInterpreterValue* bound = top ? top->ReattachCopy(name, copied, aliasName) : nullptr) {
+                // A call repeated on the same stack leads to the state it led to before.
+                const kelInterpreterVariable& added = top->m_Variables.back();
+                m_nStackState = added.m_nStateBefore == m_nStackState ? added.m_nStateAfter : StateAfterAdding(*top);
+                return bound;
+            }
+        }
+        return AddNewFrameVariable(name, copied, aliasName);
+    }
 
     /// The nearest object item that is not hidden, after passing over `skip` items from the top.
     kelHandle<kelCallStackItem> GetLatestVisibleObjectOnStack(int skip) const;
@@ -287,7 +305,14 @@ private:
     kelInterpreterValue* SearchAndRemember(const std::string& name, kelLookupCache& cache,
                                            std::uint64_t generation) const;
     kelCallStackItem* TopItemForNewVariable(const std::string& name) const;
-    bool IsTopPrivateFrame() const;
+    // A frame that this environment pushed by name and that only its stack holds is on
+    // top of this one stack and part of no other stack state: what it gains changes only
+    // what lookups find in the present state.
+    bool IsTopPrivateFrame() const
+    {
+        return !m_SavedStackStates.empty() && m_SavedStackStates.back().bOwnFrame &&
+               m_CallStack.back().GetShareCount() == 1;
+    }
     template <class Initial>
     kelInterpreterValue* AddNewFrameValue(const std::string& name, Initial&& initial, const std::string& aliasName);
 

@@ -283,15 +283,6 @@ kelHandle<kelInterpreterValue> kelInterpreterEnvironment::GetValueForVariable(co
     return kelHandle<kelInterpreterValue>();
 }
 
-// A frame that this environment pushed by name and that only its stack holds is on
-// top of this one stack and part of no other stack state: what it gains changes only
-// what lookups find in the present state.
-bool kelInterpreterEnvironment::IsTopPrivateFrame() const
-{
-    return !m_SavedStackStates.empty() && m_SavedStackStates.back().bOwnFrame &&
-           m_CallStack.back().GetShareCount() == 1;
-}
-
 kelCallStackItem* kelInterpreterEnvironment::TopItemForNewVariable(const std::string& name) const
 {
     if (m_CallStack.empty())

@@ -257,15 +257,21 @@ TEST(kelInterpreterEnvironmentTest, FramesPushedAgainShowOnlyWhatTheyAreGiven)
     const std::string names[] = {"a", "b", "c", "x"};
     kelLookupCache caches[4];
     ValueHandle held;
-    for (const Round& round : rounds) {
+    // Every round twice: the values moved in, then copied by the inline binding.
+    for (std::size_t turn = 0; turn < 2 * (sizeof rounds / sizeof rounds[0]); ++turn) {
+        const Round& round = rounds[turn % (sizeof rounds / sizeof rounds[0])];
+        const bool copied = turn >= sizeof rounds / sizeof rounds[0];
         SCOPED_TRACE(round.info);
+        SCOPED_TRACE(copied ? "copied" : "moved");
         env.PushCallStackItem("?f()", true);
         // Held only while the round runs, so that the frame is kept when it is popped.
         ItemHandle top = env.GetActCallStackItem();
         int position = 0;
         for (const auto& variable : round.frame) {
+            const std::string alias = std::to_string(++position);
             kelInterpreterValue* added =
-                env.AddNewFrameVariable(variable.first, kelInterpreterValue(variable.second), std::to_string(++position));
+                copied ? env.AddNewFrameCopy(variable.first, kelInterpreterValue(variable.second), alias)
+                       : env.AddNewFrameVariable(variable.first, kelInterpreterValue(variable.second), alias);
             ASSERT_NE(added, nullptr);
             EXPECT_NE(added, held.GetPtr());
         }
@@ -629,9 +635,24 @@ void CheckRememberedLookupsAgainstTheSearch(bool sparse, unsigned seed)
                     env.PopCallStackItem();
                 break;
             case 3:
-            case 4:
-                env.AddNewFrameVariable(name, kelInterpreterValue(step), random() % 2 ? alias : "");
+            case 4: {
+                // A number or a text, moved in, copied, or copied by the inline binding.
+                const kelInterpreterValue value =
+                    random() % 4 ? kelInterpreterValue(step) : kelInterpreterValue(std::to_string(step));
+                const std::string bound = random() % 2 ? alias : "";
+                switch (random() % 3) {
+                case 0:
+                    env.AddNewFrameVariable(name, kelInterpreterValue(value), bound);
+                    break;
+                case 1:
+                    env.AddNewFrameVariable(name, value, bound);
+                    break;
+                default:
+                    env.AddNewFrameCopy(name, value, bound);
+                    break;
+                }
                 break;
+            }
             case 5:
                 env.AddNewVariable(name, random() % 4 ? ValueHandle(new kelInterpreterValue(step)) : ValueHandle());
                 break;
