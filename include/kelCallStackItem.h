@@ -345,7 +345,7 @@ private:
         if (stored->m_nMarks != 0 || stored->m_Type.GetType() != TYPE_VOID)
             stored->~kelInterpreterValue();
         RemakeValue(stored, std::forward<Initial>(initial));
-        m_Variables.splice(m_Variables.end(), m_Kept, m_Kept.begin());
+        MoveNode(m_Variables, m_Variables.end(), m_Kept, m_Kept.begin());
         ++m_nReattached;
         if (noteChange)
             NoteCountedChange();
@@ -381,11 +381,64 @@ private:
         stored->m_Type = copied.m_Type;
         stored->m_nAnchorEpoch = copied.m_nAnchorEpoch;
         stored->m_Payload = copied.m_Payload;
-        m_Variables.splice(m_Variables.end(), m_Kept, m_Kept.begin());
+        MoveNode(m_Variables, m_Variables.end(), m_Kept, m_Kept.begin());
         ++m_nReattached;
         m_nShape = variable.m_nShapeAfter;
         return stored;
     }
+    // Moves the node `node` of `from` before `position` of `to`, another list, as
+    // splicing it does; MoveNodes moves all of `from` so. Frames move their variables
+    // and the stack its frames on every call, so the nodes are linked inline here,
+    // where libstdc++ links them in a call of its library.
+    template <class List>
+    __attribute__((always_inline)) static void MoveNode(List& to, typename List::iterator position, List& from,
+                                                         typename List::iterator node)
+    {
+#if defined(__GLIBCXX__) && _GLIBCXX_USE_CXX11_ABI && !defined(_GLIBCXX_DEBUG)
+        std::__detail::_List_node_base* const moved = node._M_node;
+        std::__detail::_List_node_base* const next = position._M_node;
+        moved->_M_prev->_M_next = moved->_M_next;
+        moved->_M_next->_M_prev = moved->_M_prev;
+        moved->_M_next = next;
+        moved->_M_prev = next->_M_prev;
+        next->_M_prev->_M_next = moved;
+        next->_M_prev = moved;
+        ++ListHeader(to)._M_size;
+        --ListHeader(from)._M_size;
+#else
+        to.splice(position, from, node);
+#endif
+    }
+    template <class List>
+    __attribute__((always_inline)) static void MoveNodes(List& to, typename List::iterator position, List& from)
+    {
+#if defined(__GLIBCXX__) && _GLIBCXX_USE_CXX11_ABI && !defined(_GLIBCXX_DEBUG)
+        std::__detail::_List_node_header& header = ListHeader(from);
+        if (header._M_size == 0)
+            return;
+        std::__detail::_List_node_base* const first = header._M_next;
+        std::__detail::_List_node_base* const last = header._M_prev;
+        header._M_next = header._M_prev = &header;
+        std::__detail::_List_node_base* const next = position._M_node;
+        std::__detail::_List_node_base* const previous = next->_M_prev;
+        previous->_M_next = first;
+        first->_M_prev = previous;
+        last->_M_next = next;
+        next->_M_prev = last;
+        ListHeader(to)._M_size += header._M_size;
+        header._M_size = 0;
+#else
+        to.splice(position, from);
+#endif
+    }
+#if defined(__GLIBCXX__) && _GLIBCXX_USE_CXX11_ABI && !defined(_GLIBCXX_DEBUG)
+    // The node that the end of `list` stands for, which holds its size.
+    template <class List>
+    __attribute__((always_inline)) static std::__detail::_List_node_header& ListHeader(List& list)
+    {
+        return *static_cast<std::__detail::_List_node_header*>(list.end()._M_node);
+    }
+#endif
     // Notes in `variable` the name shape that it extends the item's present one to.
     __attribute__((noinline)) void ExtendNameShape(kelInterpreterVariable& variable) const;
     // Makes in `stored` the value that the constructor taking `initial` makes; for a
@@ -436,7 +489,7 @@ private:
                 it = m_Variables.erase(it);
             }
         }
-        m_Kept.splice(m_Kept.begin(), m_Variables);
+        MoveNodes(m_Kept, m_Kept.begin(), m_Variables);
     }
     // Hands the kept variables to the front of `spare` while it holds fewer than `maxSpare`.
     void DropKept(VariableList& spare, std::size_t maxSpare);

@@ -84,7 +84,7 @@ std::uint64_t kelInterpreterEnvironment::StateAfterAdding(kelCallStackItem& top)
 
 __attribute__((always_inline)) inline void kelInterpreterEnvironment::PushNode(CallStack& from, bool ownFrame)
 {
-    m_CallStack.splice(m_CallStack.end(), from, std::prev(from.end()));
+    kelCallStackItem::MoveNode(m_CallStack, m_CallStack.end(), from, std::prev(from.end()));
     m_SavedStackStates.push_back(SavedState{m_nStackState, ownFrame});
     m_nStackState = ownFrame ? StateAfterPushing(*m_CallStack.back().GetPtr()) : NewStackState();
 }
@@ -145,10 +145,10 @@ bool kelInterpreterEnvironment::PopCallStackItem()
     kelCallStackItem* item = top->GetPtr();
     if (saved.bOwnFrame && item && top->GetShareCount() == 1 && top->IsOwner() && !item->IsObject() &&
         !item->GetDestructionQueue() && m_Pool.frames.size() < g_nMaxKeptFrames) {
-        m_Pool.frames.splice(m_Pool.frames.end(), m_CallStack, top);
+        kelCallStackItem::MoveNode(m_Pool.frames, m_Pool.frames.end(), m_CallStack, top);
         item->ReleaseForReuse(m_Pool.variables, g_nMaxKeptVariables);
     } else if (m_Pool.nodes.size() < g_nMaxKeptNodes) {
-        m_Pool.nodes.splice(m_Pool.nodes.end(), m_CallStack, top);
+        kelCallStackItem::MoveNode(m_Pool.nodes, m_Pool.nodes.end(), m_CallStack, top);
         *top = m_Pool.none;
     } else {
         m_CallStack.pop_back();
