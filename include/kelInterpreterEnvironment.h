@@ -136,7 +136,7 @@ public:
         if (cache.pValue && cache.nStackState == m_nStackState &&
             cache.nGeneration == kelCallStackItem::GetSearchedChangeGeneration())
             return cache.pValue;
-        return FindAndRemember(name, cache);
+        return FindAtTopAndRemember(name, cache);
     }
     /// The value `cache` remembers while the call stack and its items are as they
     /// were when it was filled; null otherwise, without searching.
@@ -301,6 +301,9 @@ private:
     std::uint64_t StateAfterPushing(kelCallStackItem& frame);
     // The state after adding the last variable of `top`, the private top frame.
     std::uint64_t StateAfterAdding(kelCallStackItem& top);
+    // The remembered lookup when the call stack is not in the state remembered: kept
+    // small for its common case, the name in a top item of the shape remembered.
+    kelInterpreterValue* FindAtTopAndRemember(const std::string& name, kelLookupCache& cache) const;
     kelInterpreterValue* FindAndRemember(const std::string& name, kelLookupCache& cache) const;
     kelInterpreterValue* SearchAndRemember(const std::string& name, kelLookupCache& cache,
                                            std::uint64_t generation) const;

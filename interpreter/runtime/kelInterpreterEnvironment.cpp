@@ -185,12 +185,11 @@ const std::uint64_t g_nNoItemShape = ~std::uint64_t(0);
 
 } // namespace
 
-kelInterpreterValue* kelInterpreterEnvironment::FindAndRemember(const std::string& name,
-                                                               kelLookupCache& cache) const
+kelInterpreterValue* kelInterpreterEnvironment::FindAtTopAndRemember(const std::string& name,
+                                                                    kelLookupCache& cache) const
 {
-    const std::uint64_t generation = kelCallStackItem::GetSearchedChangeGeneration();
     // Mostly the name was found in the top item, of a name shape: it is at the same
-    // position of a top item of that shape.
+    // position of a top item of that shape, as in the frame of each call of a function.
     if (cache.nShapes == 1 && cache.bNameShapes && !m_CallStack.empty()) {
         const kelCallStackItem* top = m_CallStack.back().GetPtr();
         if (top && top->GetShape() == cache.shapes[0]) {
@@ -198,10 +197,17 @@ kelInterpreterValue* kelInterpreterEnvironment::FindAndRemember(const std::strin
             kelInterpreterValue* value = top->GetOwnValueAt(cache.nPosition);
             cache.pValue = value;
             cache.nStackState = m_nStackState;
-            cache.nGeneration = generation;
+            cache.nGeneration = kelCallStackItem::GetSearchedChangeGeneration();
             return value;
         }
     }
+    return FindAndRemember(name, cache);
+}
+
+kelInterpreterValue* kelInterpreterEnvironment::FindAndRemember(const std::string& name,
+                                                               kelLookupCache& cache) const
+{
+    const std::uint64_t generation = kelCallStackItem::GetSearchedChangeGeneration();
     // The items from the top down to the one that had the name, compared by shape.
     if (cache.nShapes != 0 && (cache.bNameShapes || cache.nGeneration == generation)) {
         CallStack::const_reverse_iterator it = m_CallStack.rbegin();
