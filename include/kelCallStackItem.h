@@ -368,12 +368,13 @@ private:
                                                                      const kelInterpreterValue& copied,
                                                                      const std::string& aliasName)
     {
-        if (m_Kept.empty() || m_Variables.size() != m_nReattached || m_pElements || m_pBaseObjects || m_pIndex ||
+        // An item of a name shape has no index, elements or base objects.
+        if (m_Kept.empty() || m_Variables.size() != m_nReattached || !IsNameShape(m_nShape) ||
             copied.GetOwnedData() != kelInterpreterValue::OWNS_NOTHING)
             return nullptr;
         kelInterpreterVariable& variable = m_Kept.front();
         kelInterpreterValue* stored = variable.m_Value.GetPtr();
-        if (!IsNameShape(m_nShape) || variable.m_nShapeAfter == 0 || variable.m_nShapeBefore != m_nShape ||
+        if (variable.m_nShapeAfter == 0 || variable.m_nShapeBefore != m_nShape ||
             stored->m_nMarks != 0 || stored->m_Type.GetType() != TYPE_VOID || !variable.HasNames(name, aliasName))
             return nullptr;
         // What the copy constructor makes of a value that owns nothing, in a void

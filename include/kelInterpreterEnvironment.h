@@ -166,7 +166,8 @@ public:
                                                                         const kelInterpreterValue& copied,
                                                                         const std::string& aliasName)
     {
-        if (!m_CallStack.empty() && IsTopPrivateFrame()) {
+        // Every item on the stack has the state saved by its push.
+        if (IsTopPrivateFrame()) {
             kelCallStackItem* top = m_CallStack.back().GetPtr();
             if (kelInterpreterValue* bound = top ? top->ReattachCopy(name, copied, aliasName) : nullptr) {
                 // A call repeated on the same stack leads to the state it led to before.
