@@ -477,21 +477,22 @@ private:
     // in m_Kept after those still kept; releases the others as clearing the list would.
     void KeepVariables()
     {
-        // Front to back, as ReleaseVariables releases them.
-        VariableList::iterator it = m_Variables.begin();
-        while (it != m_Variables.end()) {
+        // Front to back, as ReleaseVariables releases them. Mostly every value is one
+        // that only its variable holds and that owns nothing and nothing refers to,
+        // whose end releases nothing: those are made void here, without a call.
+        for (VariableList::iterator it = m_Variables.begin(); it != m_Variables.end(); ++it) {
             const kelHandle<kelInterpreterValue>& value = it->m_Value;
             kelInterpreterValue* stored = value.GetPtr();
-            if (stored && value.GetShareCount() == 1 && value.IsOwner()) {
-                stored->~kelInterpreterValue();
-                new (stored) kelInterpreterValue();
-                ++it;
-            } else {
-                it = m_Variables.erase(it);
-            }
+            if (!stored || value.GetShareCount() != 1 || !value.IsOwner() || stored->m_nMarks != 0 ||
+                stored->GetOwnedData() != kelInterpreterValue::OWNS_NOTHING)
+                return KeepVariablesFrom(it);
+            stored->~kelInterpreterValue();
+            new (stored) kelInterpreterValue();
         }
         MoveNodes(m_Kept, m_Kept.begin(), m_Variables);
     }
+    // What KeepVariables does from `it` on, for any value.
+    __attribute__((noinline)) void KeepVariablesFrom(VariableList::iterator it);
     // Hands the kept variables to the front of `spare` while it holds fewer than `maxSpare`.
     void DropKept(VariableList& spare, std::size_t maxSpare);
     // The most variables a released frame keeps for the next push.

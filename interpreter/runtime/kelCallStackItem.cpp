@@ -622,6 +622,22 @@ kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, 
     return *stored;
 }
 
+void kelCallStackItem::KeepVariablesFrom(VariableList::iterator it)
+{
+    while (it != m_Variables.end()) {
+        const kelHandle<kelInterpreterValue>& value = it->m_Value;
+        kelInterpreterValue* stored = value.GetPtr();
+        if (stored && value.GetShareCount() == 1 && value.IsOwner()) {
+            stored->~kelInterpreterValue();
+            new (stored) kelInterpreterValue();
+            ++it;
+        } else {
+            it = m_Variables.erase(it);
+        }
+    }
+    MoveNodes(m_Kept, m_Kept.begin(), m_Variables);
+}
+
 void kelCallStackItem::DropKept(VariableList& spare, std::size_t maxSpare)
 {
     if (spare.size() < maxSpare)

@@ -242,21 +242,24 @@ TEST(kelInterpreterEnvironmentTest, FramesPushedAgainShowOnlyWhatTheyAreGiven)
     struct Round
     {
         std::vector<std::pair<std::string, int>> frame;
-        bool holdFirst;
+        // The variable whose value is held from outside when the frame ends; -1: none.
+        int hold;
         const char* info;
     } rounds[] = {
-        {{{"a", 1}, {"b", 2}, {"c", 3}}, false, "?f(): a{int}=1; b{int}=2; c{int}=3"},
-        {{{"a", 4}}, false, "?f(): a{int}=4"},
-        {{{"a", 5}, {"b", 6}}, true, "?f(): a{int}=5; b{int}=6"},
-        {{{"a", 7}, {"b", 8}, {"c", 9}}, false, "?f(): a{int}=7; b{int}=8; c{int}=9"},
-        {{{"b", 10}, {"a", 11}}, false, "?f(): b{int}=10; a{int}=11"},
-        {{}, false, "?f(): "},
-        {{{"x", 12}, {"a", 13}}, false, "?f(): x{int}=12; a{int}=13"},
-        {{{"x", 14}, {"a", 15}}, false, "?f(): x{int}=14; a{int}=15"},
+        {{{"a", 1}, {"b", 2}, {"c", 3}}, -1, "?f(): a{int}=1; b{int}=2; c{int}=3"},
+        {{{"a", 4}}, -1, "?f(): a{int}=4"},
+        {{{"a", 5}, {"b", 6}}, 0, "?f(): a{int}=5; b{int}=6"},
+        {{{"a", 7}, {"b", 8}, {"c", 9}}, -1, "?f(): a{int}=7; b{int}=8; c{int}=9"},
+        {{{"a", 16}, {"b", 17}, {"c", 18}}, 1, "?f(): a{int}=16; b{int}=17; c{int}=18"},
+        {{{"a", 19}, {"b", 20}, {"c", 21}}, -1, "?f(): a{int}=19; b{int}=20; c{int}=21"},
+        {{{"b", 10}, {"a", 11}}, -1, "?f(): b{int}=10; a{int}=11"},
+        {{}, -1, "?f(): "},
+        {{{"x", 12}, {"a", 13}}, -1, "?f(): x{int}=12; a{int}=13"},
+        {{{"x", 14}, {"a", 15}}, -1, "?f(): x{int}=14; a{int}=15"},
     };
     const std::string names[] = {"a", "b", "c", "x"};
     kelLookupCache caches[4];
-    ValueHandle held;
+    std::vector<ValueHandle> held;
     // Every round twice: the values moved in, then copied by the inline binding.
     for (std::size_t turn = 0; turn < 2 * (sizeof rounds / sizeof rounds[0]); ++turn) {
         const Round& round = rounds[turn % (sizeof rounds / sizeof rounds[0])];
@@ -273,7 +276,8 @@ TEST(kelInterpreterEnvironmentTest, FramesPushedAgainShowOnlyWhatTheyAreGiven)
                 copied ? env.AddNewFrameCopy(variable.first, kelInterpreterValue(variable.second), alias)
                        : env.AddNewFrameVariable(variable.first, kelInterpreterValue(variable.second), alias);
             ASSERT_NE(added, nullptr);
-            EXPECT_NE(added, held.GetPtr());
+            for (const ValueHandle& value : held)
+                EXPECT_NE(added, value.GetPtr());
         }
         EXPECT_EQ(top->GetInfoString(), round.info);
         EXPECT_EQ(top->GetVariables().size(), round.frame.size());
@@ -297,15 +301,18 @@ TEST(kelInterpreterEnvironmentTest, FramesPushedAgainShowOnlyWhatTheyAreGiven)
             EXPECT_EQ(env.AddNewFrameVariable("1", kelInterpreterValue(0), ""), nullptr);
             EXPECT_EQ(top->GetVariables().size(), round.frame.size());
         }
-        if (round.holdFirst)
-            held = env.GetValueForVariable(round.frame.front().first);
+        if (round.hold >= 0)
+            held.push_back(env.GetValueForVariable(round.frame[static_cast<std::size_t>(round.hold)].first));
         top = ItemHandle();
         env.PopCallStackItem();
     }
     // A value still held when its frame ended is not taken back.
-    ASSERT_NE(held.GetPtr(), nullptr);
-    EXPECT_EQ(held->GetInt(), 5);
-    EXPECT_EQ(held.GetShareCount(), 1);
+    ASSERT_EQ(held.size(), 4u);
+    for (std::size_t index = 0; index < held.size(); ++index) {
+        ASSERT_NE(held[index].GetPtr(), nullptr);
+        EXPECT_EQ(held[index]->GetInt(), index % 2 == 0 ? 5 : 17);
+        EXPECT_EQ(held[index].GetShareCount(), 1);
+    }
 
     // A name that the frame got otherwise first is refused, as are the ones after it.
     env.PushCallStackItem("?f()", true);
