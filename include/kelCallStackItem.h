@@ -302,6 +302,8 @@ private:
             ++s_nSearchedChangeGeneration;
         }
         m_nStateBelow = 0;
+        m_nOtherStateBelow = 0;
+        m_nShareStateBelow = 0;
     }
     __attribute__((noinline)) void NoteBasesSearched() const;
     // Adds back the first variable the frame kept when it is named `name` and
@@ -521,6 +523,17 @@ private:
     // state gives the same content.
     mutable std::uint64_t m_nStateBelow = 0;
     std::uint64_t m_nStateAsTop = 0;
+    // The pair before those, for a frame that is pushed on two states in turn (the
+    // frames of methods called on two objects in turn).
+    mutable std::uint64_t m_nOtherStateBelow = 0;
+    std::uint64_t m_nOtherStateAsTop = 0;
+    // The same for the environment's last push of a share of the item while it had a
+    // shape of its own, with that shape: pushing it again on the same state with the
+    // same shape gives the same content, as such a shape is renewed with every change
+    // of the item's variables, base objects and elements and never comes back.
+    mutable std::uint64_t m_nShareStateBelow = 0;
+    std::uint64_t m_nShareShape = 0;
+    std::uint64_t m_nShareStateAsTop = 0;
     // Whether a remembering search went through the item since its last counted
     // change. It stays set through releases and reuse: a kept frame pushed again
     // comes back in the states it had, in which remembered lookups may have passed it.

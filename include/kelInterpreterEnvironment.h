@@ -300,6 +300,10 @@ private:
     void PushNode(CallStack& from, bool ownFrame);
     // The state after pushing `frame`, a new frame, on the present state.
     std::uint64_t StateAfterPushing(kelCallStackItem& frame);
+    // The same when the frame was not pushed last on the present state.
+    std::uint64_t StateAfterPushingAgain(kelCallStackItem& frame);
+    // The state after pushing a share of `item` on the present state.
+    std::uint64_t StateAfterPushingShare(kelCallStackItem& item);
     // The state after adding the last variable of `top`, the private top frame.
     std::uint64_t StateAfterAdding(kelCallStackItem& top);
     // The remembered lookup when the call stack is not in the state remembered: kept

@@ -57,17 +57,41 @@ void kelInterpreterEnvironment::NoteStoppedStatement(const std::string& descript
 // A state stands for one content of the stack. A change that leads from a state to
 // a content that the state and the change tell in full is given the state it led
 // to the last time, so the lookups remembered there hold again: a block or a call
-// repeated at the same place keeps its states. A new frame is empty, and a variable
-// added to a frame of a name shape is told by its names and its value.
-std::uint64_t kelInterpreterEnvironment::StateAfterPushing(kelCallStackItem& frame)
+// repeated at the same place keeps its states. A new frame is empty, a share of an
+// item of its own shape is told by the item and that shape, and a variable added to a
+// frame of a name shape is told by its names and its value.
+__attribute__((always_inline)) inline std::uint64_t kelInterpreterEnvironment::StateAfterPushing(
+    kelCallStackItem& frame)
+{
+    if (__builtin_expect(frame.m_nShape == 0 && frame.m_nStateBelow == m_nStackState, 1))
+        return frame.m_nStateAsTop;
+    return StateAfterPushingAgain(frame);
+}
+
+std::uint64_t kelInterpreterEnvironment::StateAfterPushingAgain(kelCallStackItem& frame)
 {
     if (frame.m_nShape != 0)
         return NewStackState();
-    if (frame.m_nStateBelow != m_nStackState) {
-        frame.m_nStateBelow = m_nStackState;
-        frame.m_nStateAsTop = NewStackState();
-    }
+    if (frame.m_nOtherStateBelow == m_nStackState)
+        return frame.m_nOtherStateAsTop;
+    frame.m_nOtherStateBelow = frame.m_nStateBelow;
+    frame.m_nOtherStateAsTop = frame.m_nStateAsTop;
+    frame.m_nStateBelow = m_nStackState;
+    frame.m_nStateAsTop = NewStackState();
     return frame.m_nStateAsTop;
+}
+
+std::uint64_t kelInterpreterEnvironment::StateAfterPushingShare(kelCallStackItem& item)
+{
+    // Items of a name shape may come to it again with other variables after a release.
+    if (kelCallStackItem::IsNameShape(item.m_nShape))
+        return NewStackState();
+    if (item.m_nShareStateBelow != m_nStackState || item.m_nShareShape != item.m_nShape) {
+        item.m_nShareStateBelow = m_nStackState;
+        item.m_nShareShape = item.m_nShape;
+        item.m_nShareStateAsTop = NewStackState();
+    }
+    return item.m_nShareStateAsTop;
 }
 
 std::uint64_t kelInterpreterEnvironment::StateAfterAdding(kelCallStackItem& top)
@@ -86,7 +110,8 @@ __attribute__((always_inline)) inline void kelInterpreterEnvironment::PushNode(C
 {
     kelCallStackItem::MoveNode(m_CallStack, m_CallStack.end(), from, std::prev(from.end()));
     m_SavedStackStates.push_back(SavedState{m_nStackState, ownFrame});
-    m_nStackState = ownFrame ? StateAfterPushing(*m_CallStack.back().GetPtr()) : NewStackState();
+    kelCallStackItem& pushed = *m_CallStack.back().GetPtr();
+    m_nStackState = ownFrame ? StateAfterPushing(pushed) : StateAfterPushingShare(pushed);
 }
 
 bool kelInterpreterEnvironment::PushCallStackItem(const std::string& itemName, bool hidesObject)

@@ -436,6 +436,55 @@ TEST(kelInterpreterEnvironmentTest, RememberedLookupsSeeVariablesAddedToTheTop)
     EXPECT_EQ(env.FindValueForVariable("x", inMain)->GetInt(), 1);
 }
 
+// Methods run on objects in turn, each in a frame on top of its object, from the
+// same place or from above another item: a lookup remembered in the method of one object answers
+// for the object it runs on now and what lies below it, also after one of them changed.
+TEST(kelInterpreterEnvironmentTest, RememberedLookupsAnswerForMethodsOfObjectsInTurn)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    env.AddNewVariable("y", ValueHandle(new kelInterpreterValue(100)));
+    static const std::string method = "?A#m()";
+    std::vector<ItemHandle> objects;
+    for (int index = 0; index < 3; ++index) {
+        // Objects of classes with bases, and one without.
+        ItemHandle object = MakeObjectItem("A");
+        if (index < 2)
+            object->AddBaseObject(MakeObjectItem("B"));
+        object->AddNewVariable("x", ValueHandle(new kelInterpreterValue(index)));
+        objects.push_back(object);
+    }
+    // An item between the objects and the frame of main, with a variable of its own.
+    const ItemHandle block(new kelCallStackItem("block", false));
+    block->AddNewVariable("y", ValueHandle(new kelInterpreterValue(200)));
+    const std::string names[] = {"x", "y"};
+    kelLookupCache caches[2];
+    const struct
+    {
+        int object;
+        bool inBlock;
+    } turns[] = {{0, false}, {1, false}, {0, false}, {1, false}, {0, false}, {1, false}, {1, true},
+                 {1, false}, {1, true},  {0, false}, {0, true},  {0, false}, {2, false}, {0, false},
+                 {2, false}, {1, false}, {0, false}, {1, false}, {0, true},  {0, false}};
+    for (std::size_t turn = 0; turn < sizeof turns / sizeof turns[0]; ++turn) {
+        const ItemHandle& object = objects[turns[turn].object];
+        if (turn == 13 || turn == 14)
+            object->AddNewVariable("y", ValueHandle(new kelInterpreterValue(7)));
+        if (turns[turn].inBlock)
+            env.PushCallStackItem(block);
+        env.PushCallStackItem(object);
+        env.PushCallStackItemWithLastingName(method, false);
+        for (std::size_t index = 0; index < 2; ++index) {
+            const kelInterpreterValue* found = env.FindValueForVariable(names[index], caches[index]);
+            EXPECT_EQ(found, env.FindValueForVariable(names[index])) << "turn " << turn << " " << names[index];
+        }
+        env.PopCallStackItem();
+        env.PopCallStackItem();
+        if (turns[turn].inBlock)
+            env.PopCallStackItem();
+    }
+}
+
 // A remembered lookup is made in one call and asked again in later calls, whose
 // frames are other items with the same or other names.
 TEST(kelInterpreterEnvironmentTest, RememberedLookupsAnswerForTheFramesOfEachCall)
@@ -680,7 +729,10 @@ void CheckRememberedLookupsAgainstTheSearch(bool sparse, unsigned seed)
                         name, ValueHandle(new kelInterpreterValue(step)), random() % 2 ? alias : "");
                 break;
             default:
-                if (!objects.empty())
+                // An object, or a frame held from outside, pushed again.
+                if (!heldFrames.empty() && random() % 3 == 0)
+                    env.PushCallStackItem(heldFrames[random() % heldFrames.size()]);
+                else if (!objects.empty())
                     env.PushCallStackItem(objects[random() % objects.size()]);
                 break;
             }
