@@ -166,17 +166,9 @@ public:
                                                                         const kelInterpreterValue& copied,
                                                                         const std::string& aliasName)
     {
-        // Every item on the stack has the state saved by its push.
-        if (IsTopPrivateFrame()) {
-            kelCallStackItem* top = m_CallStack.back().GetPtr();
-            if (kelInterpreterValue* bound = top ? top->ReattachCopy(name, copied, aliasName) : nullptr) {
-                // A call repeated on the same stack leads to the state it led to before.
-                const kelInterpreterVariable& added = top->m_Variables.back();
-                m_nStackState = added.m_nStateBefore == m_nStackState ? added.m_nStateAfter : StateAfterAdding(*top);
-                return bound;
-            }
-        }
-        return AddNewFrameVariable(name, copied, aliasName);
+        if (kelInterpreterValue* bound = ReattachFrameCopy(name, copied, aliasName))
+            return bound;
+        return AddNewFrameCopyInGeneral(name, copied, aliasName);
     }
 
     /// The nearest object item that is not hidden, after passing over `skip` items from the top.
@@ -310,6 +302,28 @@ private:
     // small for its common case, the name in a top item of the shape remembered.
     kelInterpreterValue* FindAtTopAndRemember(const std::string& name, kelLookupCache& cache) const;
     kelInterpreterValue* FindAndRemember(const std::string& name, kelLookupCache& cache) const;
+    // What the copying AddNewFrameVariable does in the case that calls and blocks
+    // repeat: a value that owns nothing, in a private top frame that takes back the
+    // variable it kept for the names. Null, changing nothing, in any other case.
+    __attribute__((always_inline)) kelInterpreterValue* ReattachFrameCopy(const std::string& name,
+                                                                          const kelInterpreterValue& copied,
+                                                                          const std::string& aliasName)
+    {
+        // Every item on the stack has the state saved by its push.
+        if (!IsTopPrivateFrame())
+            return nullptr;
+        kelCallStackItem* top = m_CallStack.back().GetPtr();
+        kelInterpreterValue* bound = top ? top->ReattachCopy(name, copied, aliasName) : nullptr;
+        if (bound) {
+            // A call repeated on the same stack leads to the state it led to before.
+            const kelInterpreterVariable& added = top->m_Variables.back();
+            m_nStackState = added.m_nStateBefore == m_nStackState ? added.m_nStateAfter : StateAfterAdding(*top);
+        }
+        return bound;
+    }
+    // The copying AddNewFrameVariable in every other case.
+    kelInterpreterValue* AddNewFrameCopyInGeneral(const std::string& name, const kelInterpreterValue& copied,
+                                                  const std::string& aliasName);
     kelInterpreterValue* SearchAndRemember(const std::string& name, kelLookupCache& cache,
                                            std::uint64_t generation) const;
     kelCallStackItem* TopItemForNewVariable(const std::string& name) const;

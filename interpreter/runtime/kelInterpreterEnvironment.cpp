@@ -386,6 +386,15 @@ kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameVariable(const std::s
                                                                    const kelInterpreterValue& copied,
                                                                    const std::string& aliasName)
 {
+    if (kelInterpreterValue* bound = ReattachFrameCopy(name, copied, aliasName))
+        return bound;
+    return AddNewFrameValue(name, copied, aliasName);
+}
+
+kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameCopyInGeneral(const std::string& name,
+                                                                        const kelInterpreterValue& copied,
+                                                                        const std::string& aliasName)
+{
     return AddNewFrameValue(name, copied, aliasName);
 }
 
