@@ -302,6 +302,8 @@ private:
             ++s_nSearchedChangeGeneration;
         }
         m_nStateBelow = 0;
+        m_nOtherStateBelow = 0;
+        m_nShareStateBelow = 0;
     }
     __attribute__((noinline)) void NoteBasesSearched() const;
     // Adds back the first variable the frame kept when it is named `name` and
@@ -345,7 +347,7 @@ private:
         if (stored->m_nMarks != 0 || stored->m_Type.GetType() != TYPE_VOID)
             stored->~kelInterpreterValue();
         RemakeValue(stored, std::forward<Initial>(initial));
-        m_Variables.splice(m_Variables.end(), m_Kept, m_Kept.begin());
+        MoveNode(m_Variables, m_Variables.end(), m_Kept, m_Kept.begin());
         ++m_nReattached;
         if (noteChange)
             NoteCountedChange();
@@ -360,6 +362,86 @@ private:
         }
         return stored;
     }
+    // What Reattach does for a copy of `copied`, a value that owns nothing, without
+    // counting the change, in the case that calls repeat: the kept variable comes back
+    // in the name shape in which it came back the last time, so it makes the shape it
+    // made then. Null, changing nothing, in any other case.
+    __attribute__((always_inline)) kelInterpreterValue* ReattachCopy(const std::string& name,
+                                                                     const kelInterpreterValue& copied,
+                                                                     const std::string& aliasName)
+    {
+        // An item of a name shape has no index, elements or base objects.
+        if (m_Kept.empty() || m_Variables.size() != m_nReattached || !IsNameShape(m_nShape) ||
+            copied.GetOwnedData() != kelInterpreterValue::OWNS_NOTHING)
+            return nullptr;
+        kelInterpreterVariable& variable = m_Kept.front();
+        kelInterpreterValue* stored = variable.m_Value.GetPtr();
+        if (variable.m_nShapeAfter == 0 || variable.m_nShapeBefore != m_nShape ||
+            stored->m_nMarks != 0 || stored->m_Type.GetType() != TYPE_VOID || !variable.HasNames(name, aliasName))
+            return nullptr;
+        // What the copy constructor makes of a value that owns nothing, in a void
+        // value that nothing refers to.
+        stored->m_Type = copied.m_Type;
+        stored->m_nAnchorEpoch = copied.m_nAnchorEpoch;
+        stored->m_Payload = copied.m_Payload;
+        MoveNode(m_Variables, m_Variables.end(), m_Kept, m_Kept.begin());
+        ++m_nReattached;
+        m_nShape = variable.m_nShapeAfter;
+        return stored;
+    }
+    // Moves the node `node` of `from` before `position` of `to`, another list, as
+    // splicing it does; MoveNodes moves all of `from` so. Frames move their variables
+    // and the stack its frames on every call, so the nodes are linked inline here,
+    // where libstdc++ links them in a call of its library.
+    template <class List>
+    __attribute__((always_inline)) static void MoveNode(List& to, typename List::iterator position, List& from,
+                                                         typename List::iterator node)
+    {
+#if defined(__GLIBCXX__) && _GLIBCXX_USE_CXX11_ABI && !defined(_GLIBCXX_DEBUG)
+        std::__detail::_List_node_base* const moved = node._M_node;
+        std::__detail::_List_node_base* const next = position._M_node;
+        moved->_M_prev->_M_next = moved->_M_next;
+        moved->_M_next->_M_prev = moved->_M_prev;
+        moved->_M_next = next;
+        moved->_M_prev = next->_M_prev;
+        next->_M_prev->_M_next = moved;
+        next->_M_prev = moved;
+        ++ListHeader(to)._M_size;
+        --ListHeader(from)._M_size;
+#else
+        to.splice(position, from, node);
+#endif
+    }
+    template <class List>
+    __attribute__((always_inline)) static void MoveNodes(List& to, typename List::iterator position, List& from)
+    {
+#if defined(__GLIBCXX__) && _GLIBCXX_USE_CXX11_ABI && !defined(_GLIBCXX_DEBUG)
+        std::__detail::_List_node_header& header = ListHeader(from);
+        if (header._M_size == 0)
+            return;
+        std::__detail::_List_node_base* const first = header._M_next;
+        std::__detail::_List_node_base* const last = header._M_prev;
+        header._M_next = header._M_prev = &header;
+        std::__detail::_List_node_base* const next = position._M_node;
+        std::__detail::_List_node_base* const previous = next->_M_prev;
+        previous->_M_next = first;
+        first->_M_prev = previous;
+        last->_M_next = next;
+        next->_M_prev = last;
+        ListHeader(to)._M_size += header._M_size;
+        header._M_size = 0;
+#else
+        to.splice(position, from);
+#endif
+    }
+#if defined(__GLIBCXX__) && _GLIBCXX_USE_CXX11_ABI && !defined(_GLIBCXX_DEBUG)
+    // The node that the end of `list` stands for, which holds its size.
+    template <class List>
+    __attribute__((always_inline)) static std::__detail::_List_node_header& ListHeader(List& list)
+    {
+        return *static_cast<std::__detail::_List_node_header*>(list.end()._M_node);
+    }
+#endif
     // Notes in `variable` the name shape that it extends the item's present one to.
     __attribute__((noinline)) void ExtendNameShape(kelInterpreterVariable& variable) const;
     // Makes in `stored` the value that the constructor taking `initial` makes; for a
@@ -397,21 +479,22 @@ private:
     // in m_Kept after those still kept; releases the others as clearing the list would.
     void KeepVariables()
     {
-        // Front to back, as ReleaseVariables releases them.
-        VariableList::iterator it = m_Variables.begin();
-        while (it != m_Variables.end()) {
+        // Front to back, as ReleaseVariables releases them. Mostly every value is one
+        // that only its variable holds and that owns nothing and nothing refers to,
+        // whose end releases nothing: those are made void here, without a call.
+        for (VariableList::iterator it = m_Variables.begin(); it != m_Variables.end(); ++it) {
             const kelHandle<kelInterpreterValue>& value = it->m_Value;
             kelInterpreterValue* stored = value.GetPtr();
-            if (stored && value.GetShareCount() == 1 && value.IsOwner()) {
-                stored->~kelInterpreterValue();
-                new (stored) kelInterpreterValue();
-                ++it;
-            } else {
-                it = m_Variables.erase(it);
-            }
+            if (!stored || value.GetShareCount() != 1 || !value.IsOwner() || stored->m_nMarks != 0 ||
+                stored->GetOwnedData() != kelInterpreterValue::OWNS_NOTHING)
+                return KeepVariablesFrom(it);
+            stored->~kelInterpreterValue();
+            new (stored) kelInterpreterValue();
         }
-        m_Kept.splice(m_Kept.begin(), m_Variables);
+        MoveNodes(m_Kept, m_Kept.begin(), m_Variables);
     }
+    // What KeepVariables does from `it` on, for any value.
+    __attribute__((noinline)) void KeepVariablesFrom(VariableList::iterator it);
     // Hands the kept variables to the front of `spare` while it holds fewer than `maxSpare`.
     void DropKept(VariableList& spare, std::size_t maxSpare);
     // The most variables a released frame keeps for the next push.
@@ -440,6 +523,17 @@ private:
     // state gives the same content.
     mutable std::uint64_t m_nStateBelow = 0;
     std::uint64_t m_nStateAsTop = 0;
+    // The pair before those, for a frame that is pushed on two states in turn (the
+    // frames of methods called on two objects in turn).
+    mutable std::uint64_t m_nOtherStateBelow = 0;
+    std::uint64_t m_nOtherStateAsTop = 0;
+    // The same for the environment's last push of a share of the item while it had a
+    // shape of its own, with that shape: pushing it again on the same state with the
+    // same shape gives the same content, as such a shape is renewed with every change
+    // of the item's variables, base objects and elements and never comes back.
+    mutable std::uint64_t m_nShareStateBelow = 0;
+    std::uint64_t m_nShareShape = 0;
+    std::uint64_t m_nShareStateAsTop = 0;
     // Whether a remembering search went through the item since its last counted
     // change. It stays set through releases and reuse: a kept frame pushed again
     // comes back in the states it had, in which remembered lookups may have passed it.

@@ -136,7 +136,7 @@ public:
         if (cache.pValue && cache.nStackState == m_nStackState &&
             cache.nGeneration == kelCallStackItem::GetSearchedChangeGeneration())
             return cache.pValue;
-        return FindAndRemember(name, cache);
+        return FindAtTopAndRemember(name, cache);
     }
     /// The value `cache` remembers while the call stack and its items are as they
     /// were when it was filled; null otherwise, without searching.
@@ -159,6 +159,17 @@ public:
                                              const std::string& aliasName);
     kelInterpreterValue* AddNewFrameVariable(const std::string& name, const kelInterpreterValue& copied,
                                              const std::string& aliasName);
+    /// The same as the copying `AddNewFrameVariable`, inline for what calls mostly do:
+    /// bind a value that owns nothing (a number) in a frame that takes back the
+    /// variable it kept for the parameter.
+    __attribute__((always_inline)) kelInterpreterValue* AddNewFrameCopy(const std::string& name,
+                                                                        const kelInterpreterValue& copied,
+                                                                        const std::string& aliasName)
+    {
+        if (kelInterpreterValue* bound = ReattachFrameCopy(name, copied, aliasName))
+            return bound;
+        return AddNewFrameCopyInGeneral(name, copied, aliasName);
+    }
 
     /// The nearest object item that is not hidden, after passing over `skip` items from the top.
     kelHandle<kelCallStackItem> GetLatestVisibleObjectOnStack(int skip) const;
@@ -281,13 +292,49 @@ private:
     void PushNode(CallStack& from, bool ownFrame);
     // The state after pushing `frame`, a new frame, on the present state.
     std::uint64_t StateAfterPushing(kelCallStackItem& frame);
+    // The same when the frame was not pushed last on the present state.
+    std::uint64_t StateAfterPushingAgain(kelCallStackItem& frame);
+    // The state after pushing a share of `item` on the present state.
+    std::uint64_t StateAfterPushingShare(kelCallStackItem& item);
     // The state after adding the last variable of `top`, the private top frame.
     std::uint64_t StateAfterAdding(kelCallStackItem& top);
+    // The remembered lookup when the call stack is not in the state remembered: kept
+    // small for its common case, the name in a top item of the shape remembered.
+    kelInterpreterValue* FindAtTopAndRemember(const std::string& name, kelLookupCache& cache) const;
     kelInterpreterValue* FindAndRemember(const std::string& name, kelLookupCache& cache) const;
+    // What the copying AddNewFrameVariable does in the case that calls and blocks
+    // repeat: a value that owns nothing, in a private top frame that takes back the
+    // variable it kept for the names. Null, changing nothing, in any other case.
+    __attribute__((always_inline)) kelInterpreterValue* ReattachFrameCopy(const std::string& name,
+                                                                          const kelInterpreterValue& copied,
+                                                                          const std::string& aliasName)
+    {
+        // Every item on the stack has the state saved by its push.
+        if (!IsTopPrivateFrame())
+            return nullptr;
+        kelCallStackItem* top = m_CallStack.back().GetPtr();
+        kelInterpreterValue* bound = top ? top->ReattachCopy(name, copied, aliasName) : nullptr;
+        if (bound) {
+            // A call repeated on the same stack leads to the state it led to before.
+            const kelInterpreterVariable& added = top->m_Variables.back();
+            m_nStackState = added.m_nStateBefore == m_nStackState ? added.m_nStateAfter : StateAfterAdding(*top);
+        }
+        return bound;
+    }
+    // The copying AddNewFrameVariable in every other case.
+    kelInterpreterValue* AddNewFrameCopyInGeneral(const std::string& name, const kelInterpreterValue& copied,
+                                                  const std::string& aliasName);
     kelInterpreterValue* SearchAndRemember(const std::string& name, kelLookupCache& cache,
                                            std::uint64_t generation) const;
     kelCallStackItem* TopItemForNewVariable(const std::string& name) const;
-    bool IsTopPrivateFrame() const;
+    // A frame that this environment pushed by name and that only its stack holds is on
+    // top of this one stack and part of no other stack state: what it gains changes only
+    // what lookups find in the present state.
+    bool IsTopPrivateFrame() const
+    {
+        return !m_SavedStackStates.empty() && m_SavedStackStates.back().bOwnFrame &&
+               m_CallStack.back().GetShareCount() == 1;
+    }
     template <class Initial>
     kelInterpreterValue* AddNewFrameValue(const std::string& name, Initial&& initial, const std::string& aliasName);
 

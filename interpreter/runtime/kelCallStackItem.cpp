@@ -456,7 +456,7 @@ __attribute__((always_inline)) inline void kelCallStackItem::ReleaseVariables(Va
         if (spare.size() < maxSpare && stored && value.GetShareCount() == 1 && value.IsOwner()) {
             stored->~kelInterpreterValue();
             new (stored) kelInterpreterValue();
-            spare.splice(spare.begin(), m_Variables, m_Variables.begin());
+            MoveNode(spare, spare.begin(), m_Variables, m_Variables.begin());
         } else {
             m_Variables.pop_front();
         }
@@ -617,9 +617,25 @@ kelInterpreterValue& kelCallStackItem::EmplaceVariable(const std::string& name, 
     kelInterpreterValue* stored = variable.m_Value.GetPtr();
     stored->~kelInterpreterValue();
     RemakeValue(stored, std::forward<Initial>(initial));
-    m_Variables.splice(m_Variables.end(), spare, taken);
+    MoveNode(m_Variables, m_Variables.end(), spare, taken);
     NoteAppendedVariable(noteChange);
     return *stored;
+}
+
+void kelCallStackItem::KeepVariablesFrom(VariableList::iterator it)
+{
+    while (it != m_Variables.end()) {
+        const kelHandle<kelInterpreterValue>& value = it->m_Value;
+        kelInterpreterValue* stored = value.GetPtr();
+        if (stored && value.GetShareCount() == 1 && value.IsOwner()) {
+            stored->~kelInterpreterValue();
+            new (stored) kelInterpreterValue();
+            ++it;
+        } else {
+            it = m_Variables.erase(it);
+        }
+    }
+    MoveNodes(m_Kept, m_Kept.begin(), m_Variables);
 }
 
 void kelCallStackItem::DropKept(VariableList& spare, std::size_t maxSpare)

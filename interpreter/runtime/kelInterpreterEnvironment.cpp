@@ -57,17 +57,41 @@ void kelInterpreterEnvironment::NoteStoppedStatement(const std::string& descript
 // A state stands for one content of the stack. A change that leads from a state to
 // a content that the state and the change tell in full is given the state it led
 // to the last time, so the lookups remembered there hold again: a block or a call
-// repeated at the same place keeps its states. A new frame is empty, and a variable
-// added to a frame of a name shape is told by its names and its value.
-std::uint64_t kelInterpreterEnvironment::StateAfterPushing(kelCallStackItem& frame)
+// repeated at the same place keeps its states. A new frame is empty, a share of an
+// item of its own shape is told by the item and that shape, and a variable added to a
+// frame of a name shape is told by its names and its value.
+__attribute__((always_inline)) inline std::uint64_t kelInterpreterEnvironment::StateAfterPushing(
+    kelCallStackItem& frame)
+{
+    if (__builtin_expect(frame.m_nShape == 0 && frame.m_nStateBelow == m_nStackState, 1))
+        return frame.m_nStateAsTop;
+    return StateAfterPushingAgain(frame);
+}
+
+std::uint64_t kelInterpreterEnvironment::StateAfterPushingAgain(kelCallStackItem& frame)
 {
     if (frame.m_nShape != 0)
         return NewStackState();
-    if (frame.m_nStateBelow != m_nStackState) {
-        frame.m_nStateBelow = m_nStackState;
-        frame.m_nStateAsTop = NewStackState();
-    }
+    if (frame.m_nOtherStateBelow == m_nStackState)
+        return frame.m_nOtherStateAsTop;
+    frame.m_nOtherStateBelow = frame.m_nStateBelow;
+    frame.m_nOtherStateAsTop = frame.m_nStateAsTop;
+    frame.m_nStateBelow = m_nStackState;
+    frame.m_nStateAsTop = NewStackState();
     return frame.m_nStateAsTop;
+}
+
+std::uint64_t kelInterpreterEnvironment::StateAfterPushingShare(kelCallStackItem& item)
+{
+    // Items of a name shape may come to it again with other variables after a release.
+    if (kelCallStackItem::IsNameShape(item.m_nShape))
+        return NewStackState();
+    if (item.m_nShareStateBelow != m_nStackState || item.m_nShareShape != item.m_nShape) {
+        item.m_nShareStateBelow = m_nStackState;
+        item.m_nShareShape = item.m_nShape;
+        item.m_nShareStateAsTop = NewStackState();
+    }
+    return item.m_nShareStateAsTop;
 }
 
 std::uint64_t kelInterpreterEnvironment::StateAfterAdding(kelCallStackItem& top)
@@ -84,9 +108,10 @@ std::uint64_t kelInterpreterEnvironment::StateAfterAdding(kelCallStackItem& top)
 
 __attribute__((always_inline)) inline void kelInterpreterEnvironment::PushNode(CallStack& from, bool ownFrame)
 {
-    m_CallStack.splice(m_CallStack.end(), from, std::prev(from.end()));
+    kelCallStackItem::MoveNode(m_CallStack, m_CallStack.end(), from, std::prev(from.end()));
     m_SavedStackStates.push_back(SavedState{m_nStackState, ownFrame});
-    m_nStackState = ownFrame ? StateAfterPushing(*m_CallStack.back().GetPtr()) : NewStackState();
+    kelCallStackItem& pushed = *m_CallStack.back().GetPtr();
+    m_nStackState = ownFrame ? StateAfterPushing(pushed) : StateAfterPushingShare(pushed);
 }
 
 bool kelInterpreterEnvironment::PushCallStackItem(const std::string& itemName, bool hidesObject)
@@ -145,10 +170,10 @@ bool kelInterpreterEnvironment::PopCallStackItem()
     kelCallStackItem* item = top->GetPtr();
     if (saved.bOwnFrame && item && top->GetShareCount() == 1 && top->IsOwner() && !item->IsObject() &&
         !item->GetDestructionQueue() && m_Pool.frames.size() < g_nMaxKeptFrames) {
-        m_Pool.frames.splice(m_Pool.frames.end(), m_CallStack, top);
+        kelCallStackItem::MoveNode(m_Pool.frames, m_Pool.frames.end(), m_CallStack, top);
         item->ReleaseForReuse(m_Pool.variables, g_nMaxKeptVariables);
     } else if (m_Pool.nodes.size() < g_nMaxKeptNodes) {
-        m_Pool.nodes.splice(m_Pool.nodes.end(), m_CallStack, top);
+        kelCallStackItem::MoveNode(m_Pool.nodes, m_Pool.nodes.end(), m_CallStack, top);
         *top = m_Pool.none;
     } else {
         m_CallStack.pop_back();
@@ -185,12 +210,11 @@ const std::uint64_t g_nNoItemShape = ~std::uint64_t(0);
 
 } // namespace
 
-kelInterpreterValue* kelInterpreterEnvironment::FindAndRemember(const std::string& name,
-                                                               kelLookupCache& cache) const
+kelInterpreterValue* kelInterpreterEnvironment::FindAtTopAndRemember(const std::string& name,
+                                                                    kelLookupCache& cache) const
 {
-    const std::uint64_t generation = kelCallStackItem::GetSearchedChangeGeneration();
     // Mostly the name was found in the top item, of a name shape: it is at the same
-    // position of a top item of that shape.
+    // position of a top item of that shape, as in the frame of each call of a function.
     if (cache.nShapes == 1 && cache.bNameShapes && !m_CallStack.empty()) {
         const kelCallStackItem* top = m_CallStack.back().GetPtr();
         if (top && top->GetShape() == cache.shapes[0]) {
@@ -198,10 +222,17 @@ kelInterpreterValue* kelInterpreterEnvironment::FindAndRemember(const std::strin
             kelInterpreterValue* value = top->GetOwnValueAt(cache.nPosition);
             cache.pValue = value;
             cache.nStackState = m_nStackState;
-            cache.nGeneration = generation;
+            cache.nGeneration = kelCallStackItem::GetSearchedChangeGeneration();
             return value;
         }
     }
+    return FindAndRemember(name, cache);
+}
+
+kelInterpreterValue* kelInterpreterEnvironment::FindAndRemember(const std::string& name,
+                                                               kelLookupCache& cache) const
+{
+    const std::uint64_t generation = kelCallStackItem::GetSearchedChangeGeneration();
     // The items from the top down to the one that had the name, compared by shape.
     if (cache.nShapes != 0 && (cache.bNameShapes || cache.nGeneration == generation)) {
         CallStack::const_reverse_iterator it = m_CallStack.rbegin();
@@ -283,15 +314,6 @@ kelHandle<kelInterpreterValue> kelInterpreterEnvironment::GetValueForVariable(co
     return kelHandle<kelInterpreterValue>();
 }
 
-// A frame that this environment pushed by name and that only its stack holds is on
-// top of this one stack and part of no other stack state: what it gains changes only
-// what lookups find in the present state.
-bool kelInterpreterEnvironment::IsTopPrivateFrame() const
-{
-    return !m_SavedStackStates.empty() && m_SavedStackStates.back().bOwnFrame &&
-           m_CallStack.back().GetShareCount() == 1;
-}
-
 kelCallStackItem* kelInterpreterEnvironment::TopItemForNewVariable(const std::string& name) const
 {
     if (m_CallStack.empty())
@@ -363,6 +385,15 @@ kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameVariable(const std::s
 kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameVariable(const std::string& name,
                                                                    const kelInterpreterValue& copied,
                                                                    const std::string& aliasName)
+{
+    if (kelInterpreterValue* bound = ReattachFrameCopy(name, copied, aliasName))
+        return bound;
+    return AddNewFrameValue(name, copied, aliasName);
+}
+
+kelInterpreterValue* kelInterpreterEnvironment::AddNewFrameCopyInGeneral(const std::string& name,
+                                                                        const kelInterpreterValue& copied,
+                                                                        const std::string& aliasName)
 {
     return AddNewFrameValue(name, copied, aliasName);
 }

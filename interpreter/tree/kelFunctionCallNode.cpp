@@ -1326,7 +1326,7 @@ void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& functi
             if (source && IsSameKindOfNumber(declared, *source)) {
                 // Assigning a number of the declared kind takes its type and payload:
                 // the parameter is a copy.
-                bound = env.AddNewFrameVariable(parameter->GetName(), *source, alias);
+                bound = env.AddNewFrameCopy(parameter->GetName(), *source, alias);
             } else {
                 if (declared.GetType() == TYPE_TEMPLATE) {
                     kelInterpreterType type(declared);

@@ -242,32 +242,42 @@ TEST(kelInterpreterEnvironmentTest, FramesPushedAgainShowOnlyWhatTheyAreGiven)
     struct Round
     {
         std::vector<std::pair<std::string, int>> frame;
-        bool holdFirst;
+        // The variable whose value is held from outside when the frame ends; -1: none.
+        int hold;
         const char* info;
     } rounds[] = {
-        {{{"a", 1}, {"b", 2}, {"c", 3}}, false, "?f(): a{int}=1; b{int}=2; c{int}=3"},
-        {{{"a", 4}}, false, "?f(): a{int}=4"},
-        {{{"a", 5}, {"b", 6}}, true, "?f(): a{int}=5; b{int}=6"},
-        {{{"a", 7}, {"b", 8}, {"c", 9}}, false, "?f(): a{int}=7; b{int}=8; c{int}=9"},
-        {{{"b", 10}, {"a", 11}}, false, "?f(): b{int}=10; a{int}=11"},
-        {{}, false, "?f(): "},
-        {{{"x", 12}, {"a", 13}}, false, "?f(): x{int}=12; a{int}=13"},
-        {{{"x", 14}, {"a", 15}}, false, "?f(): x{int}=14; a{int}=15"},
+        {{{"a", 1}, {"b", 2}, {"c", 3}}, -1, "?f(): a{int}=1; b{int}=2; c{int}=3"},
+        {{{"a", 4}}, -1, "?f(): a{int}=4"},
+        {{{"a", 5}, {"b", 6}}, 0, "?f(): a{int}=5; b{int}=6"},
+        {{{"a", 7}, {"b", 8}, {"c", 9}}, -1, "?f(): a{int}=7; b{int}=8; c{int}=9"},
+        {{{"a", 16}, {"b", 17}, {"c", 18}}, 1, "?f(): a{int}=16; b{int}=17; c{int}=18"},
+        {{{"a", 19}, {"b", 20}, {"c", 21}}, -1, "?f(): a{int}=19; b{int}=20; c{int}=21"},
+        {{{"b", 10}, {"a", 11}}, -1, "?f(): b{int}=10; a{int}=11"},
+        {{}, -1, "?f(): "},
+        {{{"x", 12}, {"a", 13}}, -1, "?f(): x{int}=12; a{int}=13"},
+        {{{"x", 14}, {"a", 15}}, -1, "?f(): x{int}=14; a{int}=15"},
     };
     const std::string names[] = {"a", "b", "c", "x"};
     kelLookupCache caches[4];
-    ValueHandle held;
-    for (const Round& round : rounds) {
+    std::vector<ValueHandle> held;
+    // Every round twice: the values moved in, then copied by the inline binding.
+    for (std::size_t turn = 0; turn < 2 * (sizeof rounds / sizeof rounds[0]); ++turn) {
+        const Round& round = rounds[turn % (sizeof rounds / sizeof rounds[0])];
+        const bool copied = turn >= sizeof rounds / sizeof rounds[0];
         SCOPED_TRACE(round.info);
+        SCOPED_TRACE(copied ? "copied" : "moved");
         env.PushCallStackItem("?f()", true);
         // Held only while the round runs, so that the frame is kept when it is popped.
         ItemHandle top = env.GetActCallStackItem();
         int position = 0;
         for (const auto& variable : round.frame) {
+            const std::string alias = std::to_string(++position);
             kelInterpreterValue* added =
-                env.AddNewFrameVariable(variable.first, kelInterpreterValue(variable.second), std::to_string(++position));
+                copied ? env.AddNewFrameCopy(variable.first, kelInterpreterValue(variable.second), alias)
+                       : env.AddNewFrameVariable(variable.first, kelInterpreterValue(variable.second), alias);
             ASSERT_NE(added, nullptr);
-            EXPECT_NE(added, held.GetPtr());
+            for (const ValueHandle& value : held)
+                EXPECT_NE(added, value.GetPtr());
         }
         EXPECT_EQ(top->GetInfoString(), round.info);
         EXPECT_EQ(top->GetVariables().size(), round.frame.size());
@@ -291,15 +301,18 @@ TEST(kelInterpreterEnvironmentTest, FramesPushedAgainShowOnlyWhatTheyAreGiven)
             EXPECT_EQ(env.AddNewFrameVariable("1", kelInterpreterValue(0), ""), nullptr);
             EXPECT_EQ(top->GetVariables().size(), round.frame.size());
         }
-        if (round.holdFirst)
-            held = env.GetValueForVariable(round.frame.front().first);
+        if (round.hold >= 0)
+            held.push_back(env.GetValueForVariable(round.frame[static_cast<std::size_t>(round.hold)].first));
         top = ItemHandle();
         env.PopCallStackItem();
     }
     // A value still held when its frame ended is not taken back.
-    ASSERT_NE(held.GetPtr(), nullptr);
-    EXPECT_EQ(held->GetInt(), 5);
-    EXPECT_EQ(held.GetShareCount(), 1);
+    ASSERT_EQ(held.size(), 4u);
+    for (std::size_t index = 0; index < held.size(); ++index) {
+        ASSERT_NE(held[index].GetPtr(), nullptr);
+        EXPECT_EQ(held[index]->GetInt(), index % 2 == 0 ? 5 : 17);
+        EXPECT_EQ(held[index].GetShareCount(), 1);
+    }
 
     // A name that the frame got otherwise first is refused, as are the ones after it.
     env.PushCallStackItem("?f()", true);
@@ -421,6 +434,55 @@ TEST(kelInterpreterEnvironmentTest, RememberedLookupsSeeVariablesAddedToTheTop)
     EXPECT_EQ(env.FindValueForVariable("x", cache)->GetInt(), 4);
     env.PopCallStackItem();
     EXPECT_EQ(env.FindValueForVariable("x", inMain)->GetInt(), 1);
+}
+
+// Methods run on objects in turn, each in a frame on top of its object, from the
+// same place or from above another item: a lookup remembered in the method of one object answers
+// for the object it runs on now and what lies below it, also after one of them changed.
+TEST(kelInterpreterEnvironmentTest, RememberedLookupsAnswerForMethodsOfObjectsInTurn)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    env.AddNewVariable("y", ValueHandle(new kelInterpreterValue(100)));
+    static const std::string method = "?A#m()";
+    std::vector<ItemHandle> objects;
+    for (int index = 0; index < 3; ++index) {
+        // Objects of classes with bases, and one without.
+        ItemHandle object = MakeObjectItem("A");
+        if (index < 2)
+            object->AddBaseObject(MakeObjectItem("B"));
+        object->AddNewVariable("x", ValueHandle(new kelInterpreterValue(index)));
+        objects.push_back(object);
+    }
+    // An item between the objects and the frame of main, with a variable of its own.
+    const ItemHandle block(new kelCallStackItem("block", false));
+    block->AddNewVariable("y", ValueHandle(new kelInterpreterValue(200)));
+    const std::string names[] = {"x", "y"};
+    kelLookupCache caches[2];
+    const struct
+    {
+        int object;
+        bool inBlock;
+    } turns[] = {{0, false}, {1, false}, {0, false}, {1, false}, {0, false}, {1, false}, {1, true},
+                 {1, false}, {1, true},  {0, false}, {0, true},  {0, false}, {2, false}, {0, false},
+                 {2, false}, {1, false}, {0, false}, {1, false}, {0, true},  {0, false}};
+    for (std::size_t turn = 0; turn < sizeof turns / sizeof turns[0]; ++turn) {
+        const ItemHandle& object = objects[turns[turn].object];
+        if (turn == 13 || turn == 14)
+            object->AddNewVariable("y", ValueHandle(new kelInterpreterValue(7)));
+        if (turns[turn].inBlock)
+            env.PushCallStackItem(block);
+        env.PushCallStackItem(object);
+        env.PushCallStackItemWithLastingName(method, false);
+        for (std::size_t index = 0; index < 2; ++index) {
+            const kelInterpreterValue* found = env.FindValueForVariable(names[index], caches[index]);
+            EXPECT_EQ(found, env.FindValueForVariable(names[index])) << "turn " << turn << " " << names[index];
+        }
+        env.PopCallStackItem();
+        env.PopCallStackItem();
+        if (turns[turn].inBlock)
+            env.PopCallStackItem();
+    }
 }
 
 // A remembered lookup is made in one call and asked again in later calls, whose
@@ -629,9 +691,24 @@ void CheckRememberedLookupsAgainstTheSearch(bool sparse, unsigned seed)
                     env.PopCallStackItem();
                 break;
             case 3:
-            case 4:
-                env.AddNewFrameVariable(name, kelInterpreterValue(step), random() % 2 ? alias : "");
+            case 4: {
+                // A number or a text, moved in, copied, or copied by the inline binding.
+                const kelInterpreterValue value =
+                    random() % 4 ? kelInterpreterValue(step) : kelInterpreterValue(std::to_string(step));
+                const std::string bound = random() % 2 ? alias : "";
+                switch (random() % 3) {
+                case 0:
+                    env.AddNewFrameVariable(name, kelInterpreterValue(value), bound);
+                    break;
+                case 1:
+                    env.AddNewFrameVariable(name, value, bound);
+                    break;
+                default:
+                    env.AddNewFrameCopy(name, value, bound);
+                    break;
+                }
                 break;
+            }
             case 5:
                 env.AddNewVariable(name, random() % 4 ? ValueHandle(new kelInterpreterValue(step)) : ValueHandle());
                 break;
@@ -652,7 +729,10 @@ void CheckRememberedLookupsAgainstTheSearch(bool sparse, unsigned seed)
                         name, ValueHandle(new kelInterpreterValue(step)), random() % 2 ? alias : "");
                 break;
             default:
-                if (!objects.empty())
+                // An object, or a frame held from outside, pushed again.
+                if (!heldFrames.empty() && random() % 3 == 0)
+                    env.PushCallStackItem(heldFrames[random() % heldFrames.size()]);
+                else if (!objects.empty())
                     env.PushCallStackItem(objects[random() % objects.size()]);
                 break;
             }
