@@ -250,10 +250,35 @@ bool kelBlockNode::ExecuteInOwnItem(int mode, kelInterpreterValue& result, kelIn
     return ok;
 }
 
+namespace {
+
+// Whether the variable's value is a local object, which the block destroys.
+bool IsLocalObject(const kelInterpreterVariable& variable)
+{
+    const kelInterpreterValue* value = variable.GetValuePtr();
+    return value && value->IsObject() && !value->IsReference();
+}
+
+// Whether the top item of the stack holds a local object.
+bool TopHoldsLocalObject(const kelInterpreterEnvironment& env)
+{
+    const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
+    const kelCallStackItem* top = stack.empty() ? nullptr : stack.back().GetPtr();
+    if (!top)
+        return false;
+    for (const kelInterpreterVariable& variable : top->GetVariables())
+        if (IsLocalObject(variable))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void kelBlockNode::LeaveOwnItemByJump(const kelInterpreterValue& result, kelInterpreterEnvironment& env) const
 {
-    {
-        // Destructors are script code: the jump waits until they are done.
+    // Destructors are script code: the jump waits until they are done. A block
+    // without local objects has none to run.
+    if (TopHoldsLocalObject(env)) {
         const kelJumpStatus::Suspension jump;
         DestroyLocalObjects(env, &result);
     }
@@ -267,28 +292,10 @@ void kelBlockNode::DestroyLocalObjects(kelInterpreterEnvironment& env) const
     DestroyLocalObjects(env, nullptr);
 }
 
-namespace {
-
-// Whether the variable's value is a local object, which the block destroys.
-bool IsLocalObject(const kelInterpreterVariable& variable)
-{
-    const kelInterpreterValue* value = variable.GetValuePtr();
-    return value && value->IsObject() && !value->IsReference();
-}
-
-} // namespace
-
 void kelBlockNode::DestroyLocalObjects(kelInterpreterEnvironment& env, const kelInterpreterValue* blockValue) const
 {
     // Most blocks hold no object: those are passed over without a share of the item.
-    const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
-    const kelCallStackItem* top = stack.empty() ? nullptr : stack.back().GetPtr();
-    if (!top)
-        return;
-    kelCallStackItem::VariableList::const_iterator local = top->GetVariables().begin();
-    while (local != top->GetVariables().end() && !IsLocalObject(*local))
-        ++local;
-    if (local == top->GetVariables().end())
+    if (!TopHoldsLocalObject(env))
         return;
     // Destructors run script code: the share keeps the item while they run.
     const kelHandle<kelCallStackItem> item = env.GetActCallStackItem();
