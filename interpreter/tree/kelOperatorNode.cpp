@@ -391,6 +391,52 @@ TARVO_NOINLINE bool CombineOperandsInOrder(OperandsInOrder& operands, Value& res
     return rightFirst ? combine(secondValue, firstValue, result, env) : combine(firstValue, secondValue, result, env);
 }
 
+// Executes an infix operator in value mode with one leaf operand and one that is
+// no leaf and no int tree (a call, say), in the general path's steps: a leaf
+// evaluated first is copied from where it is read before the other operand runs,
+// a leaf evaluated last is read in place after it.
+template <class IntOperation, class Combination>
+TARVO_NOINLINE bool ExecuteInfixOfLeafAndOther(const kelForkNode& node, Value& result, kelInterpreterEnvironment& env,
+                                               bool rightFirst, IntOperation ints, Combination combine)
+{
+    kelInterpreterNode* leftNode = node.GetLeftNode();
+    kelInterpreterNode* rightNode = node.GetRightNode();
+    if (!leftNode || !rightNode)
+        return false;
+    kelInterpreterNode* first = rightFirst ? rightNode : leftNode;
+    kelInterpreterNode* second = rightFirst ? leftNode : rightNode;
+    const LeafKind firstLeaf = LeafOf(rightFirst ? node.GetRightKind() : node.GetLeftKind());
+    Value firstValue;
+    Value secondValue;
+    const Value* secondRead = &secondValue;
+    if (firstLeaf != LEAF_NONE) {
+        const Value* leaf = ReadLeaf(*first, firstLeaf, env);
+        if (leaf)
+            firstValue = *leaf;
+        else if (!EvaluateOperand(first, firstValue, env))
+            return false;
+        if (!EvaluateOperand(second, secondValue, env))
+            return false;
+    } else {
+        if (!EvaluateOperand(first, firstValue, env))
+            return false;
+        const Value* leaf = ReadLeaf(*second, LeafOf(rightFirst ? node.GetLeftKind() : node.GetRightKind()), env);
+        if (leaf)
+            secondRead = leaf;
+        else if (!EvaluateOperand(second, secondValue, env))
+            return false;
+    }
+    const Value& left = rightFirst ? *secondRead : firstValue;
+    const Value& right = rightFirst ? firstValue : *secondRead;
+    if (ArePlainInts(left, right)) {
+        StoreIntsValue(result, ints(ReadInt(left), ReadInt(right), env));
+        return true;
+    }
+    if (secondRead != &secondValue)
+        secondValue = *secondRead;
+    return rightFirst ? combine(secondValue, firstValue, result, env) : combine(firstValue, secondValue, result, env);
+}
+
 // Executes an infix operator over both operands: `ints` gives the value of two
 // plain ints, `combine` the value by the general rules. The operand evaluated last
 // is read in place when it is a leaf, and so is the other one when both are: no
@@ -657,12 +703,16 @@ TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value&
         return ExecuteInfixOfOtherOperands(node, result, env, rightFirst, ints, combine);
     int left;
     int right;
-    if (mode == EXECUTE_VALUE && node.HasIntTreeOperands() &&
-        ReadIntTreeInline(node.GetLeftNode(), node.GetLeftKind(), env, 0, left) &&
-        ReadIntTreeInline(node.GetRightNode(), node.GetRightKind(), env, 0, right)) {
-        node.NoteIntTreeFound();
-        StoreIntsValue(result, ints(left, right, env));
-        return true;
+    if (mode == EXECUTE_VALUE && node.HasIntTreeOperands()) {
+        if (ReadIntTreeInline(node.GetLeftNode(), node.GetLeftKind(), env, 0, left) &&
+            ReadIntTreeInline(node.GetRightNode(), node.GetRightKind(), env, 0, right)) {
+            node.NoteIntTreeFound();
+            StoreIntsValue(result, ints(left, right, env));
+            return true;
+        }
+    } else if (mode == EXECUTE_VALUE &&
+               (LeafOf(node.GetLeftKind()) == LEAF_NONE) != (LeafOf(node.GetRightKind()) == LEAF_NONE)) {
+        return ExecuteInfixOfLeafAndOther(node, result, env, rightFirst, ints, combine);
     }
     return ExecuteInfixInGeneral(node, mode, result, env, rightFirst, ints, combine);
 }
