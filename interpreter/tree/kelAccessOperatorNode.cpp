@@ -261,6 +261,10 @@ bool RunInObjectScope(int mode, const Value& object, Value& result, kelInterpret
     const kelHandle<kelCallStackItem>* itemHandle = object.GetObjectCallStackItem();
     if (!member || !itemHandle || !itemHandle->GetPtr())
         return false;
+    // A member read in place runs no script code: it needs no share of the item.
+    if (&typeid(*member) == &typeid(kelVariableNode) &&
+        ReadMemberInPlace(mode, **itemHandle, static_cast<const kelVariableNode*>(member)->GetName(), result))
+        return true;
     // A share of the item, so that the object survives its own reassignment or
     // deletion by the member that runs inside it.
     const kelHandle<kelCallStackItem> item(*itemHandle);
@@ -270,20 +274,8 @@ bool RunInObjectScope(int mode, const Value& object, Value& result, kelInterpret
         // member x, the argument is the local. A call has no l-value, so in the mode
         // "l-value if possible" it yields its value at once instead of refusing and
         // having the whole access, object expression included, evaluated again.
-        if (call->GetArguments().empty()) {
-            std::list<Value> none;
-            return WithPushedItem(item, env,
-                                  [&]() { return call->ExecuteWithArguments(EXECUTE_VALUE, none, result, env); });
-        }
-        kelCallArguments arguments;
-        call->EvaluateArguments(arguments.GetValues(), env);
-        return WithPushedItem(item, env, [&]() {
-            return call->ExecuteWithArguments(EXECUTE_VALUE, arguments.GetValues(), result, env);
-        });
+        return call->ExecuteOnObject(item, result, env);
     }
-    if (&typeid(*member) == &typeid(kelVariableNode) &&
-        ReadMemberInPlace(mode, *item, static_cast<const kelVariableNode*>(member)->GetName(), result))
-        return true;
     return WithPushedItem(item, env, [&]() { return member->Execute(mode, result, env); });
 }
 
