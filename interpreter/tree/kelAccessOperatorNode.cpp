@@ -337,6 +337,18 @@ bool kelObjectElementNode::Execute(int mode, kelInterpreterValue& result, kelInt
     if (env.IsDebugMode())
         std::cout << "element-op l=" << left->GetClassName() << " " << left->GetInfo() << " r="
                   << right->GetClassName() << " " << right->GetInfo() << std::endl;
+    // A plain variable that is not const is read in place: its node would yield a
+    // reference to it, through which the stored object is reached, never a
+    // temporary one.
+    if (&typeid(*left) == &typeid(kelVariableNode)) {
+        Value* variable = static_cast<kelVariableNode*>(left)->FindVariable(env);
+        if (variable && !variable->IsDanglingReference() && !variable->IsConst()) {
+            const Value* stored = StoredValue(*variable);
+            if (!IsPlainObject(stored))
+                env.RaiseError(RTE_NO_OBJECT, kelRuntimeErrors::NoObject());
+            return RunInObjectScope(mode, *stored, result, right, MemberCallOf(*right), env);
+        }
+    }
     Value object;
     if (!EvaluateContainer(left, object, env))
         return false;
