@@ -1063,13 +1063,17 @@ inline kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kel
 
 namespace {
 
+// The prefix of frame names, read once when the library is loaded. Asked before
+// that, it is empty, and every name longer than one character counts as having it.
+const std::string_view g_FramePrefix = GetCallFramePrefixStrg();
+
 // Whether the class scope of code running with the object item `object` on top of
 // the stack is the object's own class: the scope search ends at the top item, which
 // gives its class unless its name is that of a method frame (the prefix of frame
 // names, the class part before the separator). Any name with the prefix counts.
 inline bool GivesOwnClassScope(const kelCallStackItem& object)
 {
-    static const std::string_view prefix = GetCallFramePrefixStrg();
+    const std::string_view prefix = g_FramePrefix;
     const std::string_view name = object.GetItemName();
     if (name.size() <= 1 || name.size() < prefix.size())
         return true;
