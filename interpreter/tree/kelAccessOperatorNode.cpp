@@ -245,12 +245,15 @@ bool IsPlainObject(const Value* value)
     return value && value->IsObject() && !value->IsReference();
 }
 
-// The member as a call, or null: a plain name, the most frequent member, is told
-// apart by its class alone.
+// The member as a call, or null: a plain name and a plain call, the most frequent
+// members, are told apart by their class alone.
 kelFunctionCallNode* MemberCallOf(kelInterpreterNode& member)
 {
-    if (&typeid(member) == &typeid(kelVariableNode))
+    const std::type_info& kind = typeid(member);
+    if (&kind == &typeid(kelVariableNode))
         return nullptr;
+    if (&kind == &typeid(kelFunctionCallNode))
+        return static_cast<kelFunctionCallNode*>(&member);
     return AsFunctionCallNode(&member);
 }
 
@@ -261,29 +264,23 @@ bool RunInObjectScope(int mode, const Value& object, Value& result, kelInterpret
     const kelHandle<kelCallStackItem>* itemHandle = object.GetObjectCallStackItem();
     if (!member || !itemHandle || !itemHandle->GetPtr())
         return false;
-    // A share of the item, so that the object survives its own reassignment or
-    // deletion by the member that runs inside it.
-    const kelHandle<kelCallStackItem> item(*itemHandle);
-
     if (call && mode != EXECUTE_LVALUE) {
         // The arguments belong to the caller: with a.set(x) and both a local and a
         // member x, the argument is the local. A call has no l-value, so in the mode
         // "l-value if possible" it yields its value at once instead of refusing and
         // having the whole access, object expression included, evaluated again.
-        if (call->GetArguments().empty()) {
-            std::list<Value> none;
-            return WithPushedItem(item, env,
-                                  [&]() { return call->ExecuteWithArguments(EXECUTE_VALUE, none, result, env); });
-        }
-        kelCallArguments arguments;
-        call->EvaluateArguments(arguments.GetValues(), env);
-        return WithPushedItem(item, env, [&]() {
-            return call->ExecuteWithArguments(EXECUTE_VALUE, arguments.GetValues(), result, env);
-        });
+        // The call runs with a share of the item, so that the object survives its
+        // own reassignment or deletion by the method.
+        const kelHandle<kelCallStackItem> item(*itemHandle);
+        return call->ExecuteOnObject(item, result, env);
     }
+    // A member read in place runs no script code: it needs no share of the item.
     if (&typeid(*member) == &typeid(kelVariableNode) &&
-        ReadMemberInPlace(mode, *item, static_cast<const kelVariableNode*>(member)->GetName(), result))
+        ReadMemberInPlace(mode, **itemHandle, static_cast<const kelVariableNode*>(member)->GetName(), result))
         return true;
+    // A share of the item, so that the object survives its own reassignment or
+    // deletion by the member that runs inside it.
+    const kelHandle<kelCallStackItem> item(*itemHandle);
     return WithPushedItem(item, env, [&]() { return member->Execute(mode, result, env); });
 }
 
@@ -345,6 +342,18 @@ bool kelObjectElementNode::Execute(int mode, kelInterpreterValue& result, kelInt
     if (env.IsDebugMode())
         std::cout << "element-op l=" << left->GetClassName() << " " << left->GetInfo() << " r="
                   << right->GetClassName() << " " << right->GetInfo() << std::endl;
+    // A plain variable that is not const is read in place: its node would yield a
+    // reference to it, through which the stored object is reached, never a
+    // temporary one.
+    if (&typeid(*left) == &typeid(kelVariableNode)) {
+        Value* variable = static_cast<kelVariableNode*>(left)->FindVariable(env);
+        if (variable && !variable->IsDanglingReference() && !variable->IsConst()) {
+            const Value* stored = StoredValue(*variable);
+            if (!IsPlainObject(stored))
+                env.RaiseError(RTE_NO_OBJECT, kelRuntimeErrors::NoObject());
+            return RunInObjectScope(mode, *stored, result, right, MemberCallOf(*right), env);
+        }
+    }
     Value object;
     if (!EvaluateContainer(left, object, env))
         return false;

@@ -243,6 +243,14 @@ std::list<Value>& SpareArguments()
     return *spare;
 }
 
+// The argument values of calls without arguments: a list that stays empty, for a
+// call only reads its arguments. Never destroyed.
+std::list<Value>& NoArguments()
+{
+    static std::list<Value>* none = new std::list<Value>();
+    return *none;
+}
+
 // The most argument values kept for reuse.
 const std::size_t g_nMaxSpareArguments = 1024;
 
@@ -803,6 +811,8 @@ struct kelFunctionCallNode::Target
     // Whether the search found the same for any class scope (a constructor, or a
     // method bound by the virtual pass alone), so that the scope is not compared.
     bool bScopeFree = false;
+    // Whether the class scope of the key is the object's class.
+    bool bScopeIsObjectClass = false;
     // Whether a method runs, and whether it is a constructor of the object's class
     // or of one of its bases that may have an initialiser list or bases to run before
     // its body (cleared once the table entry found has neither).
@@ -952,6 +962,46 @@ bool kelFunctionCallNode::ExecuteWithArguments(int mode, std::list<kelInterprete
     return Call(arguments, result, env);
 }
 
+bool kelFunctionCallNode::ExecuteOnObject(const kelHandle<kelCallStackItem>& object, kelInterpreterValue& result,
+                                          kelInterpreterEnvironment& env)
+{
+    if (m_Arguments.empty()) {
+        env.PushCallStackItem(object);
+        return RunOnPushedObject(NoArguments(), result, env);
+    }
+    if (g_nArgumentLevel >= g_nArgumentLevels)
+        return ExecuteOnObjectWithOwnArguments(object, result, env);
+    const LevelArguments arguments(m_Arguments.size());
+    FillArguments(arguments.GetValues(), env);
+    env.PushCallStackItem(object);
+    return RunOnPushedObject(arguments.GetValues(), result, env);
+}
+
+[[gnu::noinline]] bool kelFunctionCallNode::ExecuteOnObjectWithOwnArguments(const kelHandle<kelCallStackItem>& object,
+                                                                           kelInterpreterValue& result,
+                                                                           kelInterpreterEnvironment& env)
+{
+    kelCallArguments arguments;
+    EvaluateArguments(arguments.GetValues(), env);
+    env.PushCallStackItem(object);
+    return RunOnPushedObject(arguments.GetValues(), result, env);
+}
+
+// The call of ExecuteOnObject once the object's item is pushed; pops it again.
+HOT_INLINE bool kelFunctionCallNode::RunOnPushedObject(std::list<kelInterpreterValue>& arguments,
+                                                       kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    bool ok;
+    try {
+        ok = Call(arguments, result, env);
+    } catch (const kelImplException&) {
+        env.PopCallStackItem();
+        throw;
+    }
+    env.PopCallStackItem();
+    return ok;
+}
+
 void kelFunctionCallNode::PlanArguments()
 {
     // The argument nodes never change, so their modes are decided once per node.
@@ -1012,7 +1062,7 @@ void kelFunctionCallNode::EvaluateArguments(std::list<kelInterpreterValue>& valu
 }
 
 // Evaluates the arguments into the void values of `values`, one per argument node.
-inline void kelFunctionCallNode::FillArguments(std::list<kelInterpreterValue>& values, kelInterpreterEnvironment& env)
+HOT_INLINE void kelFunctionCallNode::FillArguments(std::list<kelInterpreterValue>& values, kelInterpreterEnvironment& env)
 {
     std::list<Value>::iterator slot = values.begin();
     EvaluatePlanned(
@@ -1035,15 +1085,51 @@ inline kelFunctionCallNode::Target& kelFunctionCallNode::ResolveTarget(const kel
     return SearchTarget(object, env);
 }
 
+namespace {
+
+// The prefix of frame names, read once when the library is loaded. Asked before
+// that, it is empty, and every name longer than one character counts as having it.
+const std::string_view g_FramePrefix = GetCallFramePrefixStrg();
+
+// Whether the class scope of code running with the object item `object` on top of
+// the stack is the object's own class: the scope search ends at the top item, which
+// gives its class unless its name is that of a method frame (the prefix of frame
+// names, the class part before the separator). Any name with the prefix counts.
+inline bool GivesOwnClassScope(const kelCallStackItem& object)
+{
+    const std::string_view prefix = g_FramePrefix;
+    const std::string_view name = object.GetItemName();
+    if (name.size() <= 1 || name.size() < prefix.size())
+        return true;
+    // The prefix is short: compared in place.
+    for (std::string_view::size_type i = 0; i < prefix.size(); ++i) {
+        if (name[i] != prefix[i])
+            return true;
+    }
+    return false;
+}
+
+// The same for `object` wherever it is: false unless it is the top item.
+inline bool IsScopeOfObjectOnTop(const kelCallStackItem& object, const kelInterpreterEnvironment& env)
+{
+    return env.GetCallStack().back().GetPtr() == &object && GivesOwnClassScope(object);
+}
+
+} // namespace
+
 kelFunctionCallNode::Target& kelFunctionCallNode::FindObjectTarget(const kelCallStackItem& object,
                                                                   const kelInterpreterEnvironment& env)
 {
     const std::uint64_t functionVersion = env.GetFunctionTable().GetVersion();
     const std::uint64_t classVersion = env.GetClassTableVersion();
     const std::string& objectClass = object.GetUserName();
+    // A target found under the object's own class as the class scope also serves
+    // calls made with the object's item on top (member calls) where the item gives
+    // that scope.
     for (Target& target : m_Targets) {
-        if (target.bScopeFree && target.nFunctionVersion == functionVersion &&
-            target.nClassVersion == classVersion && target.bObject && kelSameShortText(target.strObjectClass, objectClass))
+        if ((target.bScopeFree || (target.bScopeIsObjectClass && IsScopeOfObjectOnTop(object, env))) &&
+            target.nFunctionVersion == functionVersion && target.nClassVersion == classVersion && target.bObject &&
+            kelSameShortText(target.strObjectClass, objectClass))
             return target;
     }
     return SearchTarget(&object, env);
@@ -1094,6 +1180,7 @@ kelFunctionCallNode::Target& kelFunctionCallNode::SearchTarget(const kelCallStac
             className = found;
     }
     target.bScopeFree = objectClass && !scoped;
+    target.bScopeIsObjectClass = objectClass && !constructorOfObject && kelSameShortText(scope, *objectClass);
     target.bMethod = !className->empty();
     target.bConstructor = target.bMethod && *className == m_strName;
     target.strQualifiedName = GetQualifiedMethodName(*className, m_strName);

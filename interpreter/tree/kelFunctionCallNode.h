@@ -84,6 +84,14 @@ public:
     bool ExecuteWithArguments(int mode, std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
                               kelInterpreterEnvironment& env);
 
+    /// Runs the call in mode 0 as a member of the object whose item `object` holds (not
+    /// null): the arguments are evaluated in the current scope, then the call runs with
+    /// a share of the item pushed, which is popped again when the call is over or a
+    /// jump passes (a run-time error leaves it for the error report). What member
+    /// access does to call a method of an object.
+    bool ExecuteOnObject(const kelHandle<kelCallStackItem>& object, kelInterpreterValue& result,
+                         kelInterpreterEnvironment& env);
+
     /// Appends the values of this call's arguments, evaluated in the current scope as
     /// `EvaluateCallArguments` does, with the mode of each argument node decided once
     /// per node: the cheaper way for callers of `ExecuteWithArguments`.
@@ -121,6 +129,10 @@ private:
     void EvaluateArgumentsBeneathTop(std::list<kelInterpreterValue>& values, bool fill, kelInterpreterEnvironment& env);
     bool ExecuteWithOwnArguments(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     bool Call(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    bool ExecuteOnObjectWithOwnArguments(const kelHandle<kelCallStackItem>& object, kelInterpreterValue& result,
+                                         kelInterpreterEnvironment& env);
+    bool RunOnPushedObject(std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
+                           kelInterpreterEnvironment& env);
     bool CallTarget(Target& target, const kelHandle<kelCallStackItem>* object,
                     std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
                     kelInterpreterEnvironment& env);

@@ -962,12 +962,17 @@ TEST_F(MethodCallTest, VirtualOverrideBindsDynamically)
 
 TEST_F(MethodCallTest, OneCallBindsForEachClassScopeItRunsIn)
 {
-    // f() on a D object: from B's methods B's f (D's is not virtual), from D's own D's.
+    // f() on a D object: from B's methods B's f (D's is not virtual), from D's own
+    // and on the object itself D's; a D object whose item is named like a frame of
+    // B's methods is in B's scope.
     DefineDispatch(false);
     V d = MakeObject("D", CallOf("D"));
+    const kelHandle<kelCallStackItem> object = *d.GetObjectCallStackItem();
+    const kelHandle<kelCallStackItem> named(new kelCallStackItem("?B#g()", false));
+    named->SetUserName("D");
     std::unique_ptr<kelFunctionCallNode> call(CallOf("f"));
     const auto runIn = [&](const std::string& frame) {
-        env.PushCallStackItem(*d.GetObjectCallStackItem());
+        env.PushCallStackItem(object);
         env.PushCallStackItem(frame, false);
         V result;
         EXPECT_TRUE(call->Execute(EXECUTE_VALUE, result, env));
@@ -975,9 +980,18 @@ TEST_F(MethodCallTest, OneCallBindsForEachClassScopeItRunsIn)
         env.PopCallStackItem();
         return result.GetString();
     };
+    const auto runOn = [&](const kelHandle<kelCallStackItem>& item) {
+        V result;
+        EXPECT_TRUE(call->ExecuteOnObject(item, result, env));
+        return result.GetString();
+    };
     EXPECT_EQ("B", runIn("?B#g()"));
+    EXPECT_EQ("D", runOn(object));
+    EXPECT_EQ("B", runOn(named));
     EXPECT_EQ("D", runIn("?D#h()"));
     EXPECT_EQ("B", runIn("?B#g()"));
+    EXPECT_EQ("D", runOn(object));
+    EXPECT_EQ(1, env.GetCallStackSize());
 }
 
 TEST_F(MethodCallTest, MethodFrameShowsTheObject)
