@@ -447,6 +447,8 @@ TARVO_NOINLINE bool ExecuteInfixInGeneral(const kelForkNode& node, int mode, Val
                                           kelInterpreterEnvironment& env, bool rightFirst, IntOperation ints,
                                           Combination combine)
 {
+    if (mode == EXECUTE_VALUE && (LeafOf(node.GetLeftKind()) == LEAF_NONE) != (LeafOf(node.GetRightKind()) == LEAF_NONE))
+        return ExecuteInfixOfLeafAndOther(node, result, env, rightFirst, ints, combine);
     if (!RejectLValueMode(mode, env))
         return false;
     kelInterpreterNode* leftNode = node.GetLeftNode();
@@ -703,16 +705,12 @@ TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value&
         return ExecuteInfixOfOtherOperands(node, result, env, rightFirst, ints, combine);
     int left;
     int right;
-    if (mode == EXECUTE_VALUE && node.HasIntTreeOperands()) {
-        if (ReadIntTreeInline(node.GetLeftNode(), node.GetLeftKind(), env, 0, left) &&
-            ReadIntTreeInline(node.GetRightNode(), node.GetRightKind(), env, 0, right)) {
-            node.NoteIntTreeFound();
-            StoreIntsValue(result, ints(left, right, env));
-            return true;
-        }
-    } else if (mode == EXECUTE_VALUE &&
-               (LeafOf(node.GetLeftKind()) == LEAF_NONE) != (LeafOf(node.GetRightKind()) == LEAF_NONE)) {
-        return ExecuteInfixOfLeafAndOther(node, result, env, rightFirst, ints, combine);
+    if (mode == EXECUTE_VALUE && node.HasIntTreeOperands() &&
+        ReadIntTreeInline(node.GetLeftNode(), node.GetLeftKind(), env, 0, left) &&
+        ReadIntTreeInline(node.GetRightNode(), node.GetRightKind(), env, 0, right)) {
+        node.NoteIntTreeFound();
+        StoreIntsValue(result, ints(left, right, env));
+        return true;
     }
     return ExecuteInfixInGeneral(node, mode, result, env, rightFirst, ints, combine);
 }
