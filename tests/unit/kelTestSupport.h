@@ -10,6 +10,8 @@
 #include "kelHandle.h"
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
+#include "kelParser.h"
+#include "kelToken.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelInterpreterNode.h"
 #include "tree/kelOperatorNode.h"
@@ -89,45 +91,12 @@ inline std::vector<int> PrintedErrorCodes(const std::string& output)
     return codes;
 }
 
-// The operator for a text the way the parser's factory makes it: empty children,
-// flags set afterwards.
+// The operator for a text as the parser's factory makes it: empty children, flags
+// set afterwards; "+sign" and "-sign" stand for the prefix signs.
 inline kelOperatorNode* MakeOperator(const std::string& text)
 {
-    if (text == "+") return new kelAddOperatorNode();
-    if (text == "-") return new kelSubOperatorNode();
-    if (text == "*") return new kelMultOperatorNode();
-    if (text == "/") return new kelDivOperatorNode();
-    if (text == "%") return new kelModOperatorNode();
-    if (text == "<<" || text == ">>") {
-        kelShiftOperatorNode* node = new kelShiftOperatorNode();
-        node->SetLeftShift(text == "<<");
-        return node;
-    }
-    if (text == "<" || text == "<=") {
-        kelLessOperatorNode* node = new kelLessOperatorNode();
-        node->SetOrEqual(text == "<=");
-        return node;
-    }
-    if (text == ">" || text == ">=") {
-        kelMoreOperatorNode* node = new kelMoreOperatorNode();
-        node->SetOrEqual(text == ">=");
-        return node;
-    }
-    if (text == "==") return new kelEqualOperatorNode();
-    if (text == "!=") return new kelNotEqualOperatorNode();
-    if (text == "&") return new kelBinAndOperatorNode();
-    if (text == "|") return new kelBinOrOperatorNode();
-    if (text == "&&") return new kelLogAndOperatorNode();
-    if (text == "||") return new kelLogOrOperatorNode();
-    if (text == "=") return new kelAssignOperatorNode();
-    if (text == ",") return new kelCommaOperatorNode();
-    if (text == "+sign") return new kelPlusOperatorNode();
-    if (text == "-sign") return new kelMinusOperatorNode();
-    if (text == "!") return new kelNotOperatorNode();
-    if (text == "~") return new kelInvertOperatorNode();
-    if (text == "++") return new kelIncOperatorNode();
-    if (text == "--") return new kelDecOperatorNode();
-    return nullptr;
+    const bool sign = text == "+sign" || text == "-sign";
+    return CreateOperatorNode(kelToken(TOKEN_OPERATOR, sign ? text.substr(0, 1) : text, 0), sign);
 }
 
 #endif
