@@ -2,6 +2,7 @@
 #include "tree/kelBlockNode.h"
 
 #include <iostream>
+#include <iterator>
 #include <utility>
 
 #include "kelInterpreterEnvironment.h"
@@ -28,8 +29,10 @@ namespace {
 
 #if defined(__GNUC__)
 #define TARVO_BLOCK_COLD __attribute__((noinline, cold))
+#define TARVO_BLOCK_NOINLINE __attribute__((noinline))
 #else
 #define TARVO_BLOCK_COLD
+#define TARVO_BLOCK_NOINLINE
 #endif
 
 // The debug trace of a statement about to run.
@@ -66,6 +69,25 @@ inline void TakeStatementValue(kelInterpreterValue& result, kelInterpreterValue&
         result = kelInterpreterValue();
 }
 
+// TakeStatementValue for the usual values, plain ones of kinds that own nothing
+// (void and the numbers): `result` gets a plain copy and, where another statement
+// follows, the statement's value is made a fresh void at once. False, changing
+// nothing, for other values.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool TakePlainStatementValue(kelInterpreterValue& result, kelInterpreterValue& statementValue, bool last)
+{
+    if (result.GetType() >= TYPE_STRING || statementValue.GetType() >= TYPE_STRING || result.IsReference() ||
+        statementValue.IsReference())
+        return false;
+    result = statementValue;
+    if (!last) {
+        kelInterpreterValue spent(std::move(statementValue));
+    }
+    return true;
+}
+
 // The statement loop, inlined into a block's execution, the usual caller.
 #if defined(__GNUC__)
 __attribute__((always_inline))
@@ -77,14 +99,14 @@ inline bool RunStatements(const kelBlockNode::NodeList& statements, kelInterpret
     // again by moving its content out, which also drops a reference without writing
     // through it.
     kelInterpreterValue statementValue;
-    const kelBlockNode::NodeList::const_iterator begin = statements.begin();
+    // The first statement finds the value fresh, and so does one after a plain value.
+    bool fresh = true;
     const kelBlockNode::NodeList::const_iterator end = statements.end();
-    for (kelBlockNode::NodeList::const_iterator it = begin; it != end; ++it) {
+    for (kelBlockNode::NodeList::const_iterator it = statements.begin(); it != end; ++it) {
         kelInterpreterNode* statement = it->GetPtr();
         if (env.IsDebugMode())
             TraceStatement(*statement);
-        // The first statement finds the value fresh.
-        if (it != begin) {
+        if (!fresh) {
             kelInterpreterValue spent(std::move(statementValue));
         }
         const unsigned stopped = env.GetNoOfStoppedStatements();
@@ -98,7 +120,9 @@ inline bool RunStatements(const kelBlockNode::NodeList& statements, kelInterpret
             if (env.GetNoOfStoppedStatements() == stopped)
                 NoteStoppedStatement(*statement, env);
         }
-        TakeStatementValue(result, statementValue);
+        fresh = TakePlainStatementValue(result, statementValue, std::next(it) == end);
+        if (!fresh)
+            TakeStatementValue(result, statementValue);
         if (env.GetDestructionQueue().HasDeadObjects())
             RunDeadObjectDestructors(env);
         if (!ok)
@@ -221,6 +245,59 @@ bool kelBlockNode::ExecuteWithoutItem(int mode, kelInterpreterValue& result, kel
     return RunStatements(m_Statements, result, env);
 }
 
+namespace {
+
+// Whether the variable's value is a local object, which the block destroys.
+inline bool IsLocalObject(const kelInterpreterVariable& variable)
+{
+    const kelInterpreterValue* value = variable.GetValuePtr();
+    return value && value->IsObject() && !value->IsReference();
+}
+
+// Whether the top item of the stack holds a local object; inlined where a block ends.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool TopHoldsLocalObject(const kelInterpreterEnvironment& env)
+{
+    const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
+    const kelCallStackItem* top = stack.empty() ? nullptr : stack.back().GetPtr();
+    if (!top)
+        return false;
+    for (const kelInterpreterVariable& variable : top->GetVariables())
+        if (IsLocalObject(variable))
+            return true;
+    return false;
+}
+
+} // namespace
+
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void kelBlockNode::LeaveOwnItem(const kelInterpreterValue& result, kelInterpreterEnvironment& env) const
+{
+    // A block without local objects has no destructors to run.
+    if (TopHoldsLocalObject(env))
+        DestroyLocalObjectsOnLeaving(result, env);
+    env.PopCallStackItem();
+    // Locals that only the block's variables shared end with its item.
+    if (env.GetDestructionQueue().HasDeadObjects())
+        RunDeadObjectDestructors(env);
+}
+
+TARVO_BLOCK_NOINLINE void kelBlockNode::DestroyLocalObjectsOnLeaving(const kelInterpreterValue& result,
+                                                                     kelInterpreterEnvironment& env) const
+{
+    // Destructors are script code: a jump that leaves the block waits until they are done.
+    if (kelJumpStatus::Pending() != JUMP_NONE) {
+        const kelJumpStatus::Suspension jump;
+        DestroyLocalObjects(env, &result);
+        return;
+    }
+    DestroyLocalObjects(env, &result);
+}
+
 bool kelBlockNode::ExecuteInOwnItem(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     if (!RejectLValueMode(mode, env))
@@ -238,53 +315,8 @@ bool kelBlockNode::ExecuteInOwnItem(int mode, kelInterpreterValue& result, kelIn
             RunDeadObjectDestructors(env);
         throw;
     }
-    if (!ok && kelJumpStatus::Pending() != JUMP_NONE) {
-        LeaveOwnItemByJump(result, env);
-        return false;
-    }
-    DestroyLocalObjects(env, &result);
-    env.PopCallStackItem();
-    // Locals that only the block's variables shared end with its item.
-    if (env.GetDestructionQueue().HasDeadObjects())
-        RunDeadObjectDestructors(env);
+    LeaveOwnItem(result, env);
     return ok;
-}
-
-namespace {
-
-// Whether the variable's value is a local object, which the block destroys.
-bool IsLocalObject(const kelInterpreterVariable& variable)
-{
-    const kelInterpreterValue* value = variable.GetValuePtr();
-    return value && value->IsObject() && !value->IsReference();
-}
-
-// Whether the top item of the stack holds a local object.
-bool TopHoldsLocalObject(const kelInterpreterEnvironment& env)
-{
-    const kelInterpreterEnvironment::CallStack& stack = env.GetCallStack();
-    const kelCallStackItem* top = stack.empty() ? nullptr : stack.back().GetPtr();
-    if (!top)
-        return false;
-    for (const kelInterpreterVariable& variable : top->GetVariables())
-        if (IsLocalObject(variable))
-            return true;
-    return false;
-}
-
-} // namespace
-
-void kelBlockNode::LeaveOwnItemByJump(const kelInterpreterValue& result, kelInterpreterEnvironment& env) const
-{
-    // Destructors are script code: the jump waits until they are done. A block
-    // without local objects has none to run.
-    if (TopHoldsLocalObject(env)) {
-        const kelJumpStatus::Suspension jump;
-        DestroyLocalObjects(env, &result);
-    }
-    env.PopCallStackItem();
-    if (env.GetDestructionQueue().HasDeadObjects())
-        RunDeadObjectDestructors(env);
 }
 
 void kelBlockNode::DestroyLocalObjects(kelInterpreterEnvironment& env) const

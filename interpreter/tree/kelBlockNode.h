@@ -69,9 +69,11 @@ private:
     // Execute for a block without an item of its own, and for one with it.
     bool ExecuteWithoutItem(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
     bool ExecuteInOwnItem(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
-    // The end of such a block that a jump leaves: its objects are destroyed, with
-    // the jump set aside while they end, and its item goes.
-    void LeaveOwnItemByJump(const kelInterpreterValue& result, kelInterpreterEnvironment& env) const;
+    // The end of such a block, also when a jump leaves it: its objects are
+    // destroyed, with a jump set aside while they end, and its item goes.
+    void LeaveOwnItem(const kelInterpreterValue& result, kelInterpreterEnvironment& env) const;
+    // The destruction of its objects there.
+    void DestroyLocalObjectsOnLeaving(const kelInterpreterValue& result, kelInterpreterEnvironment& env) const;
 
     NodeList m_Statements;
     unsigned char m_nOwnItem = OWN_ITEM_UNDECIDED;

@@ -142,6 +142,44 @@ TEST_F(kelBlockNodeTest, RunsItsStatementsInOrderAndKeepsTheLastValue)
     EXPECT_EQ(result.GetString(), "b");
 }
 
+TEST_F(kelBlockNodeTest, EveryStatementFindsAFreshVoidAndTheBlockKeepsTheLastValue)
+{
+    // Yields `value` (or leaves its value as it found it) after noting whether it was
+    // handed a void value.
+    const auto statement = [this](const V* value) {
+        return new TestNode([this, value](int, V& given, kelInterpreterEnvironment&) {
+            log += given.GetType() == TYPE_VOID && !given.IsReference() ? "v" : "!";
+            if (value)
+                given = *value;
+            return true;
+        });
+    };
+    const V number(3);
+    const V real(2.5);
+    const V text("x");
+    const struct
+    {
+        std::vector<const V*> values;
+        InterpreterValueType lastType;
+    } cases[] = {
+        {{&number, &real}, TYPE_DOUBLE}, {{&number, &text}, TYPE_STRING}, {{&text, &number}, TYPE_INT},
+        {{&text, &text}, TYPE_STRING},   {{&number, nullptr}, TYPE_VOID}, {{&text, nullptr}, TYPE_VOID},
+    };
+    for (const auto& c : cases) {
+        NodeList statements;
+        for (const V* value : c.values)
+            statements.push_back(kelHandle<kelInterpreterNode>(statement(value)));
+        kelBlockNode block(statements);
+        for (int run = 0; run < 2; ++run) {
+            log.clear();
+            result = V();
+            EXPECT_TRUE(block.Execute(EXECUTE_VALUE, result, env));
+            EXPECT_EQ(log, std::string(c.values.size(), 'v'));
+            EXPECT_EQ(result.GetType(), c.lastType);
+        }
+    }
+}
+
 TEST_F(kelBlockNodeTest, StopsAfterAStatementThatYieldsNothing)
 {
     kelBlockNode block(List({Note(log, "a"), Note(log, "b", false), Note(log, "c")}));
