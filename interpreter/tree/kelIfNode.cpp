@@ -177,7 +177,8 @@ LoopJump TakeLoopJump()
 // Runs one pass of a loop body and says what the loop does next; `ok` receives the
 // body's answer, made true again by a continue (a continue keeps the loop going as
 // the condition said).
-LoopJump RunLoopBody(kelInterpreterNode& body, kelInterpreterValue& result, kelInterpreterEnvironment& env, bool& ok)
+TARVO_IF_INLINE LoopJump RunLoopBody(kelInterpreterNode& body, kelInterpreterValue& result, kelInterpreterEnvironment& env,
+                                     bool& ok)
 {
     try {
         ok = body.Execute(EXECUTE_VALUE, result, env);
