@@ -99,7 +99,8 @@ inline bool RunStatements(const kelBlockNode::NodeList& statements, kelInterpret
     // again by moving its content out, which also drops a reference without writing
     // through it.
     kelInterpreterValue statementValue;
-    // The first statement finds the value fresh, and so does one after a plain value.
+    // Whether the value is a fresh void already: for the first statement, and for
+    // one after a plain value, which TakePlainStatementValue leaves void.
     bool fresh = true;
     const kelBlockNode::NodeList::const_iterator end = statements.end();
     for (kelBlockNode::NodeList::const_iterator it = statements.begin(); it != end; ++it) {
