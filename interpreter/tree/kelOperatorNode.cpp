@@ -391,6 +391,17 @@ TARVO_NOINLINE bool CombineOperandsInOrder(OperandsInOrder& operands, Value& res
     return rightFirst ? combine(secondValue, firstValue, result, env) : combine(firstValue, secondValue, result, env);
 }
 
+// Executes an operand that is no leaf in value mode as EvaluateOperand does; an
+// expression in parentheses runs its inner node directly, as its own Execute would.
+TARVO_INLINE bool EvaluateOtherOperand(kelInterpreterNode* node, int kind, Value& value, kelInterpreterEnvironment& env)
+{
+    if (kind == CHILD_PARENTHESIS) {
+        kelInterpreterNode* inner = static_cast<kelParenthisNode*>(node)->GetInnerNode();
+        return inner && inner->Execute(EXECUTE_VALUE, value, env);
+    }
+    return EvaluateOperand(node, value, env);
+}
+
 // Executes an infix operator in value mode with one leaf operand and one that is
 // no leaf and no int tree (a call, say), in the general path's steps: a leaf
 // evaluated first is copied from where it is read before the other operand runs,
@@ -405,35 +416,50 @@ TARVO_NOINLINE bool ExecuteInfixOfLeafAndOther(const kelForkNode& node, Value& r
         return false;
     kelInterpreterNode* first = rightFirst ? rightNode : leftNode;
     kelInterpreterNode* second = rightFirst ? leftNode : rightNode;
-    const LeafKind firstLeaf = LeafOf(rightFirst ? node.GetRightKind() : node.GetLeftKind());
-    Value firstValue;
-    Value secondValue;
-    const Value* secondRead = &secondValue;
+    const int firstKind = rightFirst ? node.GetRightKind() : node.GetLeftKind();
+    const int secondKind = rightFirst ? node.GetLeftKind() : node.GetRightKind();
+    const LeafKind firstLeaf = LeafOf(firstKind);
     if (firstLeaf != LEAF_NONE) {
         const Value* leaf = ReadLeaf(*first, firstLeaf, env);
-        if (leaf)
-            firstValue = *leaf;
-        else if (!EvaluateOperand(first, firstValue, env))
+        if (!leaf) {
+            Value firstValue;
+            Value secondValue;
+            if (!EvaluateOperand(first, firstValue, env) || !EvaluateOtherOperand(second, secondKind, secondValue, env))
+                return false;
+            const Value& left = rightFirst ? secondValue : firstValue;
+            const Value& right = rightFirst ? firstValue : secondValue;
+            if (ArePlainInts(left, right)) {
+                StoreIntsValue(result, ints(ReadInt(left), ReadInt(right), env));
+                return true;
+            }
+            return rightFirst ? combine(secondValue, firstValue, result, env)
+                              : combine(firstValue, secondValue, result, env);
+        }
+        Value firstValue(*leaf);
+        Value secondValue;
+        if (!EvaluateOtherOperand(second, secondKind, secondValue, env))
             return false;
-        if (!EvaluateOperand(second, secondValue, env))
-            return false;
-    } else {
-        if (!EvaluateOperand(first, firstValue, env))
-            return false;
-        const Value* leaf = ReadLeaf(*second, LeafOf(rightFirst ? node.GetLeftKind() : node.GetRightKind()), env);
-        if (leaf)
-            secondRead = leaf;
-        else if (!EvaluateOperand(second, secondValue, env))
-            return false;
+        if (ArePlainInts(firstValue, secondValue)) {
+            StoreIntsValue(result, rightFirst ? ints(ReadInt(secondValue), ReadInt(firstValue), env)
+                                              : ints(ReadInt(firstValue), ReadInt(secondValue), env));
+            return true;
+        }
+        return rightFirst ? combine(secondValue, firstValue, result, env) : combine(firstValue, secondValue, result, env);
     }
-    const Value& left = rightFirst ? *secondRead : firstValue;
-    const Value& right = rightFirst ? firstValue : *secondRead;
-    if (ArePlainInts(left, right)) {
-        StoreIntsValue(result, ints(ReadInt(left), ReadInt(right), env));
+    Value firstValue;
+    if (!EvaluateOtherOperand(first, firstKind, firstValue, env))
+        return false;
+    const Value* leaf = ReadLeaf(*second, LeafOf(secondKind), env);
+    if (leaf && ArePlainInts(firstValue, *leaf)) {
+        StoreIntsValue(result, rightFirst ? ints(ReadInt(*leaf), ReadInt(firstValue), env)
+                                          : ints(ReadInt(firstValue), ReadInt(*leaf), env));
         return true;
     }
-    if (secondRead != &secondValue)
-        secondValue = *secondRead;
+    Value secondValue;
+    if (leaf)
+        secondValue = *leaf;
+    else if (!EvaluateOperand(second, secondValue, env))
+        return false;
     return rightFirst ? combine(secondValue, firstValue, result, env) : combine(firstValue, secondValue, result, env);
 }
 
@@ -447,8 +473,6 @@ TARVO_NOINLINE bool ExecuteInfixInGeneral(const kelForkNode& node, int mode, Val
                                           kelInterpreterEnvironment& env, bool rightFirst, IntOperation ints,
                                           Combination combine)
 {
-    if (mode == EXECUTE_VALUE && (LeafOf(node.GetLeftKind()) == LEAF_NONE) != (LeafOf(node.GetRightKind()) == LEAF_NONE))
-        return ExecuteInfixOfLeafAndOther(node, result, env, rightFirst, ints, combine);
     if (!RejectLValueMode(mode, env))
         return false;
     kelInterpreterNode* leftNode = node.GetLeftNode();
@@ -478,6 +502,19 @@ TARVO_NOINLINE bool ExecuteInfixInGeneral(const kelForkNode& node, int mode, Val
         }
     }
     return CombineOperandsInOrder(operands, result, env, rightFirst, ints, combine);
+}
+
+// The operators' path beyond operands read as ints: one leaf beside another operand
+// in value mode takes its own path, everything else the general one. Only the test
+// is done here, so that neither path's frame is set up for the other.
+template <class IntOperation, class Combination>
+TARVO_NOINLINE bool ExecuteInfixBeyondInts(const kelForkNode& node, int mode, Value& result,
+                                           kelInterpreterEnvironment& env, bool rightFirst, IntOperation ints,
+                                           Combination combine)
+{
+    if (mode == EXECUTE_VALUE && (LeafOf(node.GetLeftKind()) == LEAF_NONE) != (LeafOf(node.GetRightKind()) == LEAF_NONE))
+        return ExecuteInfixOfLeafAndOther(node, result, env, rightFirst, ints, combine);
+    return ExecuteInfixInGeneral(node, mode, result, env, rightFirst, ints, combine);
 }
 
 // The bits of an int as the unsigned word that int arithmetic runs on.
@@ -712,7 +749,7 @@ TARVO_INLINE bool ExecuteInfixOperator(const kelForkNode& node, int mode, Value&
         StoreIntsValue(result, ints(left, right, env));
         return true;
     }
-    return ExecuteInfixInGeneral(node, mode, result, env, rightFirst, ints, combine);
+    return ExecuteInfixBeyondInts(node, mode, result, env, rightFirst, ints, combine);
 }
 
 // The int results of two plain ints, as the general rules give them.

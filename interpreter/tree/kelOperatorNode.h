@@ -113,7 +113,7 @@ public:
     /// kept; a child attached anew is looked at again.
     bool HasIntTreeOperands() const
     {
-        return m_nIntTree == INT_TREE_YES || NoteIntTreeOperands();
+        return m_nIntTree == INT_TREE_YES || (m_nIntTree != INT_TREE_NO && NoteIntTreeOperands());
     }
     /// HasIntTreeOperands, unless the operands held other values than plain ints
     /// when a reading was last noted as missed and no reading has found ints since:
