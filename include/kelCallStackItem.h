@@ -237,6 +237,7 @@ private:
             KeepVariables();
         else
             ReleaseFrameVariables(spare, maxSpare);
+        m_nBoundParameters = 0;
         if (m_pElements)
             ReleaseFrameElements();
         m_strUserName.clear();
@@ -389,6 +390,24 @@ private:
         m_nShape = variable.m_nShapeAfter;
         return stored;
     }
+    // Gives `variable`, a kept parameter of a private frame, a copy of `copied`, a
+    // number, with the const flag `isConst`, when it comes back in the name shape
+    // `shape` in which it came back the last time and is named `name`; false, changing
+    // nothing, otherwise.
+    __attribute__((always_inline)) static bool RefillKeptParameter(kelInterpreterVariable& variable,
+                                                                   std::uint64_t shape, const std::string& name,
+                                                                   const kelInterpreterValue& copied, bool isConst)
+    {
+        kelInterpreterValue* stored = variable.m_Value.GetPtr();
+        if (variable.m_nShapeBefore != shape || variable.m_nShapeAfter == 0 || stored->m_nMarks != 0 ||
+            stored->m_Type.GetType() != TYPE_VOID || !kelSameShortText(variable.m_strName, name))
+            return false;
+        stored->m_Type = copied.m_Type;
+        stored->m_Type.SetConst(isConst);
+        stored->m_nAnchorEpoch = copied.m_nAnchorEpoch;
+        stored->m_Payload = copied.m_Payload;
+        return true;
+    }
     // Moves the node `node` of `from` before `position` of `to`, another list, as
     // splicing it does; MoveNodes moves all of `from` so. Frames move their variables
     // and the stack its frames on every call, so the nodes are linked inline here,
@@ -432,6 +451,31 @@ private:
         header._M_size = 0;
 #else
         to.splice(position, from);
+#endif
+    }
+    // Moves the first `count` nodes of `from`, those before `end`, to the end of `to`,
+    // another list, as splicing them does.
+    template <class List>
+    __attribute__((always_inline)) static void MoveFirstNodes(List& to, List& from, typename List::iterator end,
+                                                              std::size_t count)
+    {
+#if defined(__GLIBCXX__) && _GLIBCXX_USE_CXX11_ABI && !defined(_GLIBCXX_DEBUG)
+        std::__detail::_List_node_header& header = ListHeader(from);
+        std::__detail::_List_node_base* const first = header._M_next;
+        std::__detail::_List_node_base* const last = end._M_node->_M_prev;
+        header._M_next = end._M_node;
+        end._M_node->_M_prev = &header;
+        std::__detail::_List_node_base* const next = to.end()._M_node;
+        std::__detail::_List_node_base* const previous = next->_M_prev;
+        previous->_M_next = first;
+        first->_M_prev = previous;
+        last->_M_next = next;
+        next->_M_prev = last;
+        ListHeader(to)._M_size += count;
+        header._M_size -= count;
+#else
+        to.splice(to.end(), from, from.begin(), end);
+        static_cast<void>(count);
 #endif
     }
 #if defined(__GLIBCXX__) && _GLIBCXX_USE_CXX11_ABI && !defined(_GLIBCXX_DEBUG)
@@ -492,6 +536,10 @@ private:
             new (stored) kelInterpreterValue();
         }
         MoveNodes(m_Kept, m_Kept.begin(), m_Variables);
+        // The variables kept in front are the ones the frame held, in their order: those
+        // the push took back, the kept parameters among them, or the ones it bound anew.
+        if (m_nBoundParameters > m_nKeptParameters)
+            m_nKeptParameters = m_nBoundParameters;
     }
     // What KeepVariables does from `it` on, for any value.
     __attribute__((noinline)) void KeepVariablesFrom(VariableList::iterator it);
@@ -544,6 +592,11 @@ private:
     VariableList m_Kept;
     // How many variables came back from m_Kept, in order, since the push.
     std::size_t m_nReattached = 0;
+    // How many of the first kept variables are, in order, the parameters 1, 2, ... of a
+    // call, each aliased by its position.
+    std::size_t m_nKeptParameters = 0;
+    // How many of the first variables are, in order, the parameters a call bound.
+    std::size_t m_nBoundParameters = 0;
 };
 
 /// A remembered result of a variable lookup, kept by the node that looks the name

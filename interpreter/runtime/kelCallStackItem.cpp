@@ -519,6 +519,8 @@ void kelCallStackItem::Release()
     if (!m_Kept.empty())
         m_Kept.clear();
     m_nReattached = 0;
+    m_nKeptParameters = 0;
+    m_nBoundParameters = 0;
 }
 
 // What objects and arrays hold and few frames do: the share of the element budget,
@@ -538,6 +540,7 @@ void kelCallStackItem::ReleaseFrameExtras()
 
 void kelCallStackItem::ReleaseFrameVariables(VariableList& spare, std::size_t maxSpare)
 {
+    m_nKeptParameters = 0;
     ReleaseVariables(spare, maxSpare);
 }
 
@@ -636,10 +639,12 @@ void kelCallStackItem::KeepVariablesFrom(VariableList::iterator it)
         }
     }
     MoveNodes(m_Kept, m_Kept.begin(), m_Variables);
+    m_nKeptParameters = 0;
 }
 
 void kelCallStackItem::DropKept(VariableList& spare, std::size_t maxSpare)
 {
+    m_nKeptParameters = 0;
     if (spare.size() < maxSpare)
         spare.splice(spare.begin(), m_Kept);
     else
