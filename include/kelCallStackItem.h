@@ -237,7 +237,6 @@ private:
             KeepVariables();
         else
             ReleaseFrameVariables(spare, maxSpare);
-        m_nBoundParameters = 0;
         if (m_pElements)
             ReleaseFrameElements();
         m_strUserName.clear();
@@ -536,10 +535,6 @@ private:
             new (stored) kelInterpreterValue();
         }
         MoveNodes(m_Kept, m_Kept.begin(), m_Variables);
-        // The variables kept in front are the ones the frame held, in their order: those
-        // the push took back, the kept parameters among them, or the ones it bound anew.
-        if (m_nBoundParameters > m_nKeptParameters)
-            m_nKeptParameters = m_nBoundParameters;
     }
     // What KeepVariables does from `it` on, for any value.
     __attribute__((noinline)) void KeepVariablesFrom(VariableList::iterator it);
@@ -592,11 +587,11 @@ private:
     VariableList m_Kept;
     // How many variables came back from m_Kept, in order, since the push.
     std::size_t m_nReattached = 0;
-    // How many of the first kept variables are, in order, the parameters 1, 2, ... of a
-    // call, each aliased by its position.
-    std::size_t m_nKeptParameters = 0;
-    // How many of the first variables are, in order, the parameters a call bound.
-    std::size_t m_nBoundParameters = 0;
+    // How many of the first variables, followed by the kept ones, are in order the
+    // parameters 1, 2, ... of a call, each aliased by its position. What keeps the
+    // variables in their order keeps the count; every other change of the kept ones
+    // sets it to 0.
+    mutable std::size_t m_nKeptParameters = 0;
 };
 
 /// A remembered result of a variable lookup, kept by the node that looks the name

@@ -174,11 +174,12 @@ public:
     /// What the copying `AddNewFrameVariable` does for the first parameters of a call
     /// that binds `count`, named and aliased by their positions, in the frame just
     /// pushed for it, in one step, when it is a private frame without variables that
-    /// kept those of at least `count` parameters of an earlier call. `parameter(index,
-    /// name, copied, isConst)` tells, for the parameters in order, whether the one at
-    /// `index` takes a copy of a number, and then gives its name, that number and its
-    /// const flag. Answers how many parameters were bound, from the first on: the next
-    /// one, if any, is bound in the general way.
+    /// kept those of at least `count` parameters of an earlier call. `parameter(index)`
+    /// tells, for the parameters in order, whether the one at `index` takes a copy of a
+    /// number: it gives the parameter's declaration, which has `GetName()` and
+    /// `GetType()`, and the number, or a null declaration when it does not. Answers how
+    /// many parameters were bound, from the first on: the next one, if any, is bound in
+    /// the general way.
     template <class Parameter>
     __attribute__((always_inline)) std::size_t BindKeptParameters(std::size_t count, Parameter&& parameter)
     {
@@ -193,15 +194,14 @@ public:
         std::uint64_t state = m_nStackState;
         std::size_t index = 0;
         for (; index < count; ++index, ++it) {
-            const std::string* name;
-            const kelInterpreterValue* copied;
-            bool isConst;
-            if (!parameter(index, name, copied, isConst))
+            const auto given = parameter(index);
+            if (!given.first)
                 break;
             // The kept parameter at this position comes back as it did the last time,
             // in the name shape it made then, when it has the name.
             kelInterpreterVariable& variable = *it;
-            if (!kelCallStackItem::RefillKeptParameter(variable, shape, *name, *copied, isConst))
+            if (!kelCallStackItem::RefillKeptParameter(variable, shape, given.first->GetName(), *given.second,
+                                                       given.first->GetType().IsConst()))
                 break;
             shape = variable.m_nShapeAfter;
             // A call repeated on the same stack leads to the states it led to before.
@@ -220,8 +220,8 @@ public:
     void NoteBoundParameters(std::size_t count)
     {
         kelCallStackItem* top = m_CallStack.empty() ? nullptr : m_CallStack.back().GetPtr();
-        if (top && top->m_Variables.size() == count)
-            top->m_nBoundParameters = count;
+        if (top && top->m_Variables.size() == count && top->m_nKeptParameters < count)
+            top->m_nKeptParameters = count;
     }
 
     /// The nearest object item that is not hidden, after passing over `skip` items from the top.

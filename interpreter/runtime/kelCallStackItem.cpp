@@ -520,7 +520,6 @@ void kelCallStackItem::Release()
         m_Kept.clear();
     m_nReattached = 0;
     m_nKeptParameters = 0;
-    m_nBoundParameters = 0;
 }
 
 // What objects and arrays hold and few frames do: the share of the element budget,
@@ -785,6 +784,7 @@ void kelCallStackItem::ListArrayElements() const
     for (std::size_t index = 0; index < count; ++index)
         elements.emplace_back(std::to_string(index), m_pElements->Handle(index), "");
     m_Variables.splice(m_Variables.begin(), elements);
+    m_nKeptParameters = 0;
     ElementStore::Release(m_pElements);
     m_pElements = nullptr;
     if (m_Variables.size() > m_nIndexThreshold)
@@ -860,6 +860,8 @@ void kelCallStackItem::NoteAppendedVariable(bool noteChange)
 {
     if (noteChange)
         NoteCountedChange();
+    // The variable did not come back in order.
+    m_nKeptParameters = 0;
     kelInterpreterVariable& added = m_Variables.back();
     if (m_pIndex)
         IndexVariable(added);

@@ -1458,24 +1458,20 @@ void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& functi
     // A frame that kept the variables of parameters in these positions takes them back
     // for numbers given to value parameters of their kind, as long as each has the
     // name of its parameter; the first other one is bound in the general way.
-    const std::size_t index = env.BindKeptParameters(
-        count, [&parameters, &argument](std::size_t at, const std::string*& name, const Value*& copied,
-                                        bool& isConst) {
-            const kelVariableDeclarationNode& parameter = *parameters[at];
-            const kelInterpreterType& declared = parameter.GetType();
+    const std::size_t index =
+        env.BindKeptParameters(count, [&parameters, &argument](std::size_t at) {
+            typedef std::pair<const kelVariableDeclarationNode*, const Value*> Given;
+            const kelVariableDeclarationNode* parameter = parameters[at].GetPtr();
             Value* source = &*argument;
             ++argument;
             if (source->IsReference()) {
                 if (source->IsDanglingReference())
-                    return false;
+                    return Given(nullptr, nullptr);
                 source = source->GetAddress();
             }
-            if (!source || !IsSameKindOfNumber(declared, *source))
-                return false;
-            name = &parameter.GetName();
-            copied = source;
-            isConst = declared.IsConst();
-            return true;
+            if (!source || !IsSameKindOfNumber(parameter->GetType(), *source))
+                return Given(nullptr, nullptr);
+            return Given(parameter, source);
         });
     // Kept parameters that all came back stay kept for the next call.
     if (index == count)

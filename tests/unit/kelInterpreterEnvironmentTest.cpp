@@ -28,16 +28,24 @@ ItemHandle MakeObjectItem(const std::string& className)
 // Binds `values` in the top frame, aliased by their positions, as a call binds its
 // parameters: ints that the frame kept the variables for in one step, every other one
 // by itself, the texts moved in. Answers how many were bound in the one step.
+struct Parameter
+{
+    const std::string& GetName() const { return name; }
+    const kelInterpreterType& GetType() const { return type; }
+    std::string name;
+    kelInterpreterType type;
+};
+
 std::size_t BindAsParameters(kelInterpreterEnvironment& env, const std::vector<std::string>& names,
                              const std::vector<kelInterpreterValue>& values, bool isConst = false)
 {
-    const std::size_t taken = env.BindKeptParameters(
-        names.size(), [&](std::size_t at, const std::string*& name, const kelInterpreterValue*& copied, bool& konst) {
-            name = &names[at];
-            copied = &values[at];
-            konst = isConst;
-            return values[at].GetType() == TYPE_INT;
-        });
+    std::vector<Parameter> parameters;
+    for (const std::string& name : names)
+        parameters.push_back(Parameter{name, kelInterpreterType(TYPE_INT, 0, false, "", isConst)});
+    const std::size_t taken = env.BindKeptParameters(names.size(), [&](std::size_t at) {
+        typedef std::pair<const Parameter*, const kelInterpreterValue*> Given;
+        return values[at].GetType() == TYPE_INT ? Given(&parameters[at], &values[at]) : Given(nullptr, nullptr);
+    });
     std::size_t bound = taken;
     for (std::size_t at = taken; at < names.size(); ++at) {
         const std::string alias = std::to_string(at + 1);
