@@ -221,7 +221,8 @@ private:
     // Releases what the item holds as its destruction would, in the same order, and
     // leaves it as a new item. The variables whose values only they held keep their
     // storage for reuse: they go to the front of `spare` with a new void value, while
-    // `spare` holds fewer than `maxSpare`. For frames that nothing else holds.
+    // `spare` holds fewer than `maxSpare`. For frames that nothing else holds and that
+    // are no objects: they have no class name to clear.
     void ReleaseForReuse(VariableList& spare, std::size_t maxSpare)
     {
         // A plain frame has none of these.
@@ -239,7 +240,6 @@ private:
             ReleaseFrameVariables(spare, maxSpare);
         if (m_pElements)
             ReleaseFrameElements();
-        m_strUserName.clear();
         m_pCreator = nullptr;
         m_bDestructorsDone = false;
         m_nShape = 0;
