@@ -221,7 +221,8 @@ private:
     // Releases what the item holds as its destruction would, in the same order, and
     // leaves it as a new item. The variables whose values only they held keep their
     // storage for reuse: they go to the front of `spare` with a new void value, while
-    // `spare` holds fewer than `maxSpare`. For frames that nothing else holds.
+    // `spare` holds fewer than `maxSpare`. For frames that nothing else holds and that
+    // are no objects: they have no class name to clear.
     void ReleaseForReuse(VariableList& spare, std::size_t maxSpare)
     {
         // A plain frame has none of these.
@@ -239,7 +240,6 @@ private:
             ReleaseFrameVariables(spare, maxSpare);
         if (m_pElements)
             ReleaseFrameElements();
-        m_strUserName.clear();
         m_pCreator = nullptr;
         m_bDestructorsDone = false;
         m_nShape = 0;
@@ -389,6 +389,24 @@ private:
         m_nShape = variable.m_nShapeAfter;
         return stored;
     }
+    // Gives `variable`, a kept parameter of a private frame, a copy of `copied`, a
+    // number, with the const flag `isConst`, when it comes back in the name shape
+    // `shape` in which it came back the last time and is named `name`; false, changing
+    // nothing, otherwise.
+    __attribute__((always_inline)) static bool RefillKeptParameter(kelInterpreterVariable& variable,
+                                                                   std::uint64_t shape, const std::string& name,
+                                                                   const kelInterpreterValue& copied, bool isConst)
+    {
+        kelInterpreterValue* stored = variable.m_Value.GetPtr();
+        if (variable.m_nShapeBefore != shape || variable.m_nShapeAfter == 0 || stored->m_nMarks != 0 ||
+            stored->m_Type.GetType() != TYPE_VOID || !kelSameShortText(variable.m_strName, name))
+            return false;
+        stored->m_Type = copied.m_Type;
+        stored->m_Type.SetConst(isConst);
+        stored->m_nAnchorEpoch = copied.m_nAnchorEpoch;
+        stored->m_Payload = copied.m_Payload;
+        return true;
+    }
     // Moves the node `node` of `from` before `position` of `to`, another list, as
     // splicing it does; MoveNodes moves all of `from` so. Frames move their variables
     // and the stack its frames on every call, so the nodes are linked inline here,
@@ -432,6 +450,31 @@ private:
         header._M_size = 0;
 #else
         to.splice(position, from);
+#endif
+    }
+    // Moves the first `count` nodes of `from`, those before `end`, to the end of `to`,
+    // another list, as splicing them does.
+    template <class List>
+    __attribute__((always_inline)) static void MoveFirstNodes(List& to, List& from, typename List::iterator end,
+                                                              std::size_t count)
+    {
+#if defined(__GLIBCXX__) && _GLIBCXX_USE_CXX11_ABI && !defined(_GLIBCXX_DEBUG)
+        std::__detail::_List_node_header& header = ListHeader(from);
+        std::__detail::_List_node_base* const first = header._M_next;
+        std::__detail::_List_node_base* const last = end._M_node->_M_prev;
+        header._M_next = end._M_node;
+        end._M_node->_M_prev = &header;
+        std::__detail::_List_node_base* const next = to.end()._M_node;
+        std::__detail::_List_node_base* const previous = next->_M_prev;
+        previous->_M_next = first;
+        first->_M_prev = previous;
+        last->_M_next = next;
+        next->_M_prev = last;
+        ListHeader(to)._M_size += count;
+        header._M_size -= count;
+#else
+        to.splice(to.end(), from, from.begin(), end);
+        static_cast<void>(count);
 #endif
     }
 #if defined(__GLIBCXX__) && _GLIBCXX_USE_CXX11_ABI && !defined(_GLIBCXX_DEBUG)
@@ -544,6 +587,11 @@ private:
     VariableList m_Kept;
     // How many variables came back from m_Kept, in order, since the push.
     std::size_t m_nReattached = 0;
+    // How many of the first variables, followed by the kept ones, are in order the
+    // parameters 1, 2, ... of a call, each aliased by its position. What keeps the
+    // variables in their order keeps the count; every other change of the kept ones
+    // sets it to 0.
+    mutable std::size_t m_nKeptParameters = 0;
 };
 
 /// A remembered result of a variable lookup, kept by the node that looks the name

@@ -171,6 +171,59 @@ public:
         return AddNewFrameCopyInGeneral(name, copied, aliasName);
     }
 
+    /// What the copying `AddNewFrameVariable` does for the first parameters of a call
+    /// that binds `count`, named and aliased by their positions, in the frame just
+    /// pushed for it, in one step, when it is a private frame without variables that
+    /// kept those of at least `count` parameters of an earlier call. `parameter(index)`
+    /// tells, for the parameters in order, whether the one at `index` takes a copy of a
+    /// number: it gives the parameter's declaration, which has `GetName()` and
+    /// `GetType()`, and the number, or a null declaration when it does not. Answers how
+    /// many parameters were bound, from the first on: the next one, if any, is bound in
+    /// the general way.
+    template <class Parameter>
+    __attribute__((always_inline)) std::size_t BindKeptParameters(std::size_t count, Parameter&& parameter)
+    {
+        if (!IsTopPrivateFrame())
+            return 0;
+        kelCallStackItem* top = m_CallStack.back().GetPtr();
+        if (!top || top->m_nKeptParameters < count || top->m_Kept.size() < count || top->m_nShape != 0 ||
+            !top->m_Variables.empty())
+            return 0;
+        kelCallStackItem::VariableList::iterator it = top->m_Kept.begin();
+        std::uint64_t shape = 0;
+        std::uint64_t state = m_nStackState;
+        std::size_t index = 0;
+        for (; index < count; ++index, ++it) {
+            const auto given = parameter(index);
+            if (!given.first)
+                break;
+            // The kept parameter at this position comes back as it did the last time,
+            // in the name shape it made then, when it has the name.
+            kelInterpreterVariable& variable = *it;
+            if (!kelCallStackItem::RefillKeptParameter(variable, shape, given.first->GetName(), *given.second,
+                                                       given.first->GetType().IsConst()))
+                break;
+            shape = variable.m_nShapeAfter;
+            // A call repeated on the same stack leads to the states it led to before.
+            state = variable.m_nStateBefore == state ? variable.m_nStateAfter : StateAfterAddingKept(variable, state);
+        }
+        if (index != 0) {
+            kelCallStackItem::MoveFirstNodes(top->m_Variables, top->m_Kept, it, index);
+            top->m_nReattached = index;
+            top->m_nShape = shape;
+            m_nStackState = state;
+        }
+        return index;
+    }
+    /// Notes that the `count` variables of the top item are the parameters of a call
+    /// in order, each aliased by its position, when it holds that many.
+    void NoteBoundParameters(std::size_t count)
+    {
+        kelCallStackItem* top = m_CallStack.empty() ? nullptr : m_CallStack.back().GetPtr();
+        if (top && top->m_Variables.size() == count && top->m_nKeptParameters < count)
+            top->m_nKeptParameters = count;
+    }
+
     /// The nearest object item that is not hidden, after passing over `skip` items from the top.
     kelHandle<kelCallStackItem> GetLatestVisibleObjectOnStack(int skip) const;
     /// The class in whose scope the code on top of the stack runs, or "".
@@ -298,6 +351,10 @@ private:
     std::uint64_t StateAfterPushingShare(kelCallStackItem& item);
     // The state after adding the last variable of `top`, the private top frame.
     std::uint64_t StateAfterAdding(kelCallStackItem& top);
+    // The same for `added`, a variable kept by the private top frame, added back to it
+    // in a name shape on `state`.
+    __attribute__((noinline)) static std::uint64_t StateAfterAddingKept(kelInterpreterVariable& added,
+                                                                        std::uint64_t state);
     // The remembered lookup when the call stack is not in the state remembered: kept
     // small for its common case, the name in a top item of the shape remembered.
     kelInterpreterValue* FindAtTopAndRemember(const std::string& name, kelLookupCache& cache) const;

@@ -519,6 +519,7 @@ void kelCallStackItem::Release()
     if (!m_Kept.empty())
         m_Kept.clear();
     m_nReattached = 0;
+    m_nKeptParameters = 0;
 }
 
 // What objects and arrays hold and few frames do: the share of the element budget,
@@ -538,6 +539,7 @@ void kelCallStackItem::ReleaseFrameExtras()
 
 void kelCallStackItem::ReleaseFrameVariables(VariableList& spare, std::size_t maxSpare)
 {
+    m_nKeptParameters = 0;
     ReleaseVariables(spare, maxSpare);
 }
 
@@ -636,10 +638,12 @@ void kelCallStackItem::KeepVariablesFrom(VariableList::iterator it)
         }
     }
     MoveNodes(m_Kept, m_Kept.begin(), m_Variables);
+    m_nKeptParameters = 0;
 }
 
 void kelCallStackItem::DropKept(VariableList& spare, std::size_t maxSpare)
 {
+    m_nKeptParameters = 0;
     if (spare.size() < maxSpare)
         spare.splice(spare.begin(), m_Kept);
     else
@@ -780,6 +784,7 @@ void kelCallStackItem::ListArrayElements() const
     for (std::size_t index = 0; index < count; ++index)
         elements.emplace_back(std::to_string(index), m_pElements->Handle(index), "");
     m_Variables.splice(m_Variables.begin(), elements);
+    m_nKeptParameters = 0;
     ElementStore::Release(m_pElements);
     m_pElements = nullptr;
     if (m_Variables.size() > m_nIndexThreshold)
@@ -855,6 +860,8 @@ void kelCallStackItem::NoteAppendedVariable(bool noteChange)
 {
     if (noteChange)
         NoteCountedChange();
+    // The variable did not come back in order.
+    m_nKeptParameters = 0;
     kelInterpreterVariable& added = m_Variables.back();
     if (m_pIndex)
         IndexVariable(added);

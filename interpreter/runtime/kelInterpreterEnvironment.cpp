@@ -106,6 +106,15 @@ std::uint64_t kelInterpreterEnvironment::StateAfterAdding(kelCallStackItem& top)
     return added.m_nStateAfter;
 }
 
+std::uint64_t kelInterpreterEnvironment::StateAfterAddingKept(kelInterpreterVariable& added, std::uint64_t state)
+{
+    if (added.m_nStateBefore != state) {
+        added.m_nStateBefore = state;
+        added.m_nStateAfter = NewStackState();
+    }
+    return added.m_nStateAfter;
+}
+
 __attribute__((always_inline)) inline void kelInterpreterEnvironment::PushNode(CallStack& from, bool ownFrame)
 {
     kelCallStackItem::MoveNode(m_CallStack, m_CallStack.end(), from, std::prev(from.end()));

@@ -1375,14 +1375,18 @@ kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::lis
     return kelHandle<kelFunctionDeclarationNode>();
 }
 
-void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& function,
-                                        std::list<kelInterpreterValue>& arguments, const std::string& qualifiedName,
-                                        kelInterpreterEnvironment& env)
+namespace {
+
+// What BindArguments does for the parameters from `index` on, given the arguments
+// from `argument` on, after binding those before in order.
+[[gnu::noinline]] void BindArgumentsFrom(std::size_t index,
+                                         const std::vector<kelHandle<kelVariableDeclarationNode>>& parameters,
+                                         std::list<Value>::iterator argument, const std::string& qualifiedName,
+                                         kelInterpreterEnvironment& env)
 {
-    const std::vector<kelHandle<kelVariableDeclarationNode>>& parameters = function.GetArgumentsList();
-    std::list<Value>::iterator argument = arguments.begin();
-    int position = 0;
-    for (const kelHandle<kelVariableDeclarationNode>& parameter : parameters) {
+    std::size_t boundCount = index;
+    for (; index < parameters.size(); ++index) {
+        const kelHandle<kelVariableDeclarationNode>& parameter = parameters[index];
         Value& given = *argument++;
         const kelInterpreterType& declared = parameter->GetType();
         if (given.IsDanglingReference())
@@ -1402,7 +1406,7 @@ void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& functi
         // anchored, so that it notices when the function frees its target. A value
         // parameter starts as a value of its type, template placeholders resolved, and
         // takes the argument converted to that type.
-        const std::string& alias = PositionAlias(++position);
+        const std::string& alias = PositionAlias(static_cast<int>(index) + 1);
         Value* bound;
         if (byReference) {
             bound = env.AddNewFrameVariable(parameter->GetName(), std::move(given), alias);
@@ -1430,9 +1434,50 @@ void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& functi
         }
         // The parameter is const exactly when it is declared so, whatever the
         // constness of the value it was given.
-        if (bound)
+        if (bound) {
             bound->GetInterpreterTypeRef().SetConst(declared.IsConst());
+            ++boundCount;
+        }
     }
+    // A frame that holds the parameters alone, in order, keeps them for the next call.
+    if (boundCount == parameters.size())
+        env.NoteBoundParameters(boundCount);
+}
+
+} // namespace
+
+void kelFunctionCallNode::BindArguments(const kelFunctionDeclarationNode& function,
+                                        std::list<kelInterpreterValue>& arguments, const std::string& qualifiedName,
+                                        kelInterpreterEnvironment& env)
+{
+    const std::vector<kelHandle<kelVariableDeclarationNode>>& parameters = function.GetArgumentsList();
+    const std::size_t count = parameters.size();
+    std::list<Value>::iterator argument = arguments.begin();
+    if (count == 0)
+        return;
+    // A frame that kept the variables of parameters in these positions takes them back
+    // for numbers given to value parameters of their kind, as long as each has the
+    // name of its parameter; the first other one is bound in the general way.
+    const std::size_t index =
+        env.BindKeptParameters(count, [&parameters, &argument](std::size_t at) {
+            typedef std::pair<const kelVariableDeclarationNode*, const Value*> Given;
+            const kelVariableDeclarationNode* parameter = parameters[at].GetPtr();
+            Value* source = &*argument;
+            ++argument;
+            if (source->IsReference()) {
+                if (source->IsDanglingReference())
+                    return Given(nullptr, nullptr);
+                source = source->GetAddress();
+            }
+            if (!source || !IsSameKindOfNumber(parameter->GetType(), *source))
+                return Given(nullptr, nullptr);
+            return Given(parameter, source);
+        });
+    // Kept parameters that all came back stay kept for the next call.
+    if (index == count)
+        return;
+    argument = std::next(arguments.begin(), static_cast<std::ptrdiff_t>(index));
+    BindArgumentsFrom(index, parameters, argument, qualifiedName, env);
 }
 
 // Whether the constructor `function` of the class this call names has an initialiser

@@ -25,6 +25,43 @@ ItemHandle MakeObjectItem(const std::string& className)
     return item;
 }
 
+// Binds `values` in the top frame, aliased by their positions, as a call binds its
+// parameters: ints that the frame kept the variables for in one step, every other one
+// by itself, the texts moved in. Answers how many were bound in the one step.
+struct Parameter
+{
+    const std::string& GetName() const { return name; }
+    const kelInterpreterType& GetType() const { return type; }
+    std::string name;
+    kelInterpreterType type;
+};
+
+std::size_t BindAsParameters(kelInterpreterEnvironment& env, const std::vector<std::string>& names,
+                             const std::vector<kelInterpreterValue>& values, bool isConst = false)
+{
+    std::vector<Parameter> parameters;
+    for (const std::string& name : names)
+        parameters.push_back(Parameter{name, kelInterpreterType(TYPE_INT, 0, false, "", isConst)});
+    const std::size_t taken = env.BindKeptParameters(names.size(), [&](std::size_t at) {
+        typedef std::pair<const Parameter*, const kelInterpreterValue*> Given;
+        return values[at].GetType() == TYPE_INT ? Given(&parameters[at], &values[at]) : Given(nullptr, nullptr);
+    });
+    std::size_t bound = taken;
+    for (std::size_t at = taken; at < names.size(); ++at) {
+        const std::string alias = std::to_string(at + 1);
+        kelInterpreterValue* added = values[at].GetType() == TYPE_INT
+                                         ? env.AddNewFrameCopy(names[at], values[at], alias)
+                                         : env.AddNewFrameVariable(names[at], kelInterpreterValue(values[at]), alias);
+        if (added) {
+            added->GetInterpreterTypeRef().SetConst(isConst);
+            ++bound;
+        }
+    }
+    if (bound == names.size())
+        env.NoteBoundParameters(bound);
+    return taken;
+}
+
 TEST(kelInterpreterEnvironmentTest, PushPopAndTopItems)
 {
     kelInterpreterEnvironment env;
@@ -321,6 +358,82 @@ TEST(kelInterpreterEnvironmentTest, FramesPushedAgainShowOnlyWhatTheyAreGiven)
     ASSERT_NE(env.AddNewFrameVariable("a", kelInterpreterValue(18), "2"), nullptr);
     EXPECT_EQ(env.GetActCallStackItem()->GetInfoString(), "?f(): x{int}=16; a{int}=18");
     env.PopCallStackItem();
+}
+
+// A frame takes back in one step the variables it kept for the parameters of a call
+// when the next call binds numbers to parameters of the same names in the same
+// positions, and it shows and finds exactly what the call bound.
+TEST(kelInterpreterEnvironmentTest, FramesTakeBackTheParametersTheyKept)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    struct Round
+    {
+        std::vector<std::string> names;
+        std::vector<int> values;
+        // The parameter whose value is held from outside when the frame ends; -1: none.
+        int hold;
+        std::size_t taken;
+        const char* info;
+    } rounds[] = {
+        {{"a", "b", "c"}, {1, 2, 3}, -1, 0, "?f(): a{int}=1; b{int}=2; c{int}=3"},
+        {{"a", "b", "c"}, {4, 5, 6}, -1, 3, "?f(): a{int}=4; b{int}=5; c{int}=6"},
+        {{"a"}, {7}, -1, 1, "?f(): a{int}=7"},
+        {{"a", "b", "c"}, {8, 9, 10}, -1, 3, "?f(): a{int}=8; b{int}=9; c{int}=10"},
+        {{"a", "x"}, {11, 12}, -1, 1, "?f(): a{int}=11; x{int}=12"},
+        {{"a", "x"}, {13, 14}, -1, 2, "?f(): a{int}=13; x{int}=14"},
+        {{"x", "a"}, {15, 16}, -1, 0, "?f(): x{int}=15; a{int}=16"},
+        {{"x", "a"}, {17, -1}, -1, 1, "?f(): x{int}=17; a{string}=text"},
+        {{"x", "a"}, {18, 19}, 1, 0, "?f(): x{int}=18; a{int}=19"},
+        {{"x", "a"}, {20, 21}, -1, 0, "?f(): x{int}=20; a{int}=21"},
+        {{"x", "a"}, {26, 27}, -1, 2, "?f(): x{int}=26; a{int}=27"},
+        {{"a", "a"}, {22, 23}, -1, 0, "?f(): a{int}=22"},
+        {{"a", "a"}, {24, 25}, -1, 0, "?f(): a{int}=24"},
+        {{}, {}, -1, 0, "?f(): "},
+    };
+    const std::string lookedUp[] = {"a", "b", "c", "x", "1", "2", "3"};
+    kelLookupCache caches[7];
+    ValueHandle held;
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.info);
+        std::vector<kelInterpreterValue> values;
+        for (int value : round.values)
+            values.push_back(value < 0 ? kelInterpreterValue("text") : kelInterpreterValue(value));
+        env.PushCallStackItem("?f()", true);
+        EXPECT_EQ(BindAsParameters(env, round.names, values), round.taken);
+        EXPECT_EQ(env.GetActCallStackItem()->GetInfoString(), round.info);
+        for (std::size_t index = 0; index < 7; ++index) {
+            // The first parameter of a name, by its name or its position.
+            const kelInterpreterValue* expected = nullptr;
+            for (std::size_t at = 0; at < round.names.size() && !expected; ++at)
+                if (round.names[at] == lookedUp[index] || std::to_string(at + 1) == lookedUp[index])
+                    expected = &values[at];
+            kelInterpreterValue* found = env.FindValueForVariable(lookedUp[index], caches[index]);
+            EXPECT_EQ(found, env.FindValueForVariable(lookedUp[index])) << lookedUp[index];
+            if (!expected) {
+                EXPECT_EQ(found, nullptr) << lookedUp[index];
+            } else if (found && lookedUp[index] != "2") {
+                EXPECT_EQ(found->GetString(), expected->GetString()) << lookedUp[index];
+                EXPECT_FALSE(found->GetInterpreterTypeRef().IsConst());
+            }
+        }
+        if (round.hold >= 0)
+            held = env.GetValueForVariable(round.names[static_cast<std::size_t>(round.hold)]);
+        env.PopCallStackItem();
+    }
+    // A value still held when its frame ended is not taken back.
+    ASSERT_NE(held.GetPtr(), nullptr);
+    EXPECT_EQ(held->GetInt(), 19);
+    EXPECT_EQ(held.GetShareCount(), 1);
+
+    // Parameters taken back get the const flag they are bound with.
+    for (int turn = 0; turn < 2; ++turn) {
+        env.PushCallStackItem("?f()", true);
+        EXPECT_EQ(BindAsParameters(env, {"a", "b"}, {kelInterpreterValue(1), kelInterpreterValue(2)}, turn == 1),
+                  turn == 1 ? 2u : 0u);
+        EXPECT_EQ(env.FindValueForVariable("b")->GetInterpreterTypeRef().IsConst(), turn == 1);
+        env.PopCallStackItem();
+    }
 }
 
 // A frame pushed again for a name that differs from its last one in any character
@@ -685,6 +798,16 @@ void CheckRememberedLookupsAgainstTheSearch(bool sparse, unsigned seed)
             case 0:
             case 1:
                 env.PushCallStackItem(random() % 2 ? "?f()" : "block", random() % 2 == 0);
+                if (random() % 2) {
+                    // The parameters of a call, mostly numbers, with names that calls repeat.
+                    static const std::vector<std::string> signatures[] = {
+                        {"a"}, {"a", "b"}, {"b", "a"}, {"x", "a", "b"}, {"a", "a"}, {"1"}};
+                    const std::vector<std::string>& names = signatures[random() % 6];
+                    std::vector<kelInterpreterValue> values;
+                    for (std::size_t at = 0; at < names.size(); ++at)
+                        values.push_back(random() % 5 ? kelInterpreterValue(step) : kelInterpreterValue("text"));
+                    BindAsParameters(env, names, values);
+                }
                 break;
             case 2:
                 if (env.GetCallStackSize() > 1)
