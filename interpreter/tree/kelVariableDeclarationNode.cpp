@@ -17,9 +17,11 @@
 #if defined(__GNUC__)
 #define TARVO_DECLARATION_INLINE __attribute__((always_inline)) inline
 #define TARVO_DECLARATION_COLD __attribute__((noinline, cold))
+#define TARVO_DECLARATION_OUT_OF_LINE __attribute__((noinline))
 #else
 #define TARVO_DECLARATION_INLINE inline
 #define TARVO_DECLARATION_COLD
+#define TARVO_DECLARATION_OUT_OF_LINE
 #endif
 
 namespace {
@@ -332,23 +334,40 @@ TARVO_DECLARATION_INLINE bool kelVariableDeclarationNode::ReadInitializerInt(kel
     return true;
 }
 
+// Whether the plan reads the initializer's int in place.
+TARVO_DECLARATION_INLINE bool kelVariableDeclarationNode::ReadsInt() const
+{
+    return m_ePlan == PLAN_INT_LEAF || m_ePlan == PLAN_INT_OPERATOR;
+}
+
+// Whether the statement's value holds nothing to release or write through, so that
+// an int read in place makes it what converting the initializer's value makes of it.
+TARVO_DECLARATION_INLINE bool kelVariableDeclarationNode::TakesReadInt(const kelInterpreterValue& result)
+{
+    return !result.IsReference() && result.GetType() < TYPE_STRING;
+}
+
+// Gives the statement's value the int that ReadInitializerInt read, with its type.
+TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::TakeReadInt(kelInterpreterValue& result, int bits,
+                                                                      const kelInterpreterType* type) const
+{
+    result.AssignInt(bits);
+    if (type)
+        result.GetInterpreterTypeRef() = *type;
+    result.GetInterpreterTypeRef().SetConst(m_Type.IsConst());
+}
+
 // DeclareNumber for an int whose initializer reads in place, into a statement value
-// that holds nothing to release or write through: the statement's value is what
-// converting the initializer's value makes of it. False, with nothing changed,
-// where DeclareNumber has to run.
+// that TakesReadInt accepts. False, with nothing changed, where DeclareNumber has to run.
 template <bool search>
 TARVO_DECLARATION_INLINE bool kelVariableDeclarationNode::DeclareReadInt(kelInterpreterValue& result,
                                                                          kelInterpreterEnvironment& env)
 {
     int bits;
     const kelInterpreterType* type;
-    if ((m_ePlan != PLAN_INT_LEAF && m_ePlan != PLAN_INT_OPERATOR) || result.IsReference() ||
-        result.GetType() >= TYPE_STRING || !ReadInitializerInt<search>(env, bits, type))
+    if (!ReadsInt() || !TakesReadInt(result) || !ReadInitializerInt<search>(env, bits, type))
         return false;
-    result.AssignInt(bits);
-    if (type)
-        result.GetInterpreterTypeRef() = *type;
-    result.GetInterpreterTypeRef().SetConst(m_Type.IsConst());
+    TakeReadInt(result, bits, type);
     if (!env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
         RaiseNameExists(env);
     return true;
@@ -402,15 +421,42 @@ bool kelVariableDeclarationNode::Execute(int mode, kelInterpreterValue& result, 
 {
     if (mode != EXECUTE_VALUE)
         return ExecuteInOtherMode(mode, result, env);
-    if (!DeclareReadInt<false>(result, env))
+    if (!ReadsInt())
         return ExecuteDeclaration(result, env);
+    return ExecuteReadInt(result, env);
+}
+
+// Execute for an int read in place. The usual case, an int that the frame binds in
+// the variable it kept for the name, takes no call: every other case leaves for a
+// function of its own before anything has changed.
+TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::ExecuteReadInt(kelInterpreterValue& result,
+                                                                             kelInterpreterEnvironment& env)
+{
+    int bits;
+    const kelInterpreterType* type;
+    if (!TakesReadInt(result) || !ReadInitializerInt<false>(env, bits, type))
+        return ExecuteDeclaration(result, env);
+    TakeReadInt(result, bits, type);
+    if (!env.ReattachNewFrameCopy(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
+        return BindReadInt(result, env);
+    if (m_pNextDeclaration)
+        return DeclareFurther(env);
+    return true;
+}
+
+// Execute for an int read in place into `result` where the frame does not take back
+// a variable for the name.
+TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::BindReadInt(const kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!env.AddNewFrameVariable(m_strName, result, g_NoAlias))
+        RaiseNameExists(env);
     if (m_pNextDeclaration)
         DeclareFurther(env);
     return true;
 }
 
 // Execute in the other modes: the l-value modes are refused.
-bool kelVariableDeclarationNode::ExecuteInOtherMode(int mode, kelInterpreterValue& result,
+TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::ExecuteInOtherMode(int mode, kelInterpreterValue& result,
                                                     kelInterpreterEnvironment& env)
 {
     if (!RejectLValueMode(mode, env))
@@ -429,8 +475,8 @@ bool kelVariableDeclarationNode::ExecuteDeclaration(kelInterpreterValue& result,
     return true;
 }
 
-// The declarators chained behind the first one, each with a value of its own.
-void kelVariableDeclarationNode::DeclareFurther(kelInterpreterEnvironment& env)
+// The declarators chained behind the first one, each with a value of its own; true.
+bool kelVariableDeclarationNode::DeclareFurther(kelInterpreterEnvironment& env)
 {
     kelInterpreterValue value;
     for (kelVariableDeclarationNode* node = m_pNextDeclaration; node; node = node->m_pNextDeclaration) {
@@ -438,6 +484,7 @@ void kelVariableDeclarationNode::DeclareFurther(kelInterpreterEnvironment& env)
         if (!node->DeclareReadInt<false>(value, env))
             node->Declare(value, env);
     }
+    return true;
 }
 
 // What DeclareNew leaves when the name is taken: a new value of the type as the

@@ -111,12 +111,17 @@ private:
     bool IsArray() const { return m_nArraySize != -1; }
     void ChoosePlan();
     void ChooseIntReadPlan();
+    bool ExecuteReadInt(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    bool BindReadInt(const kelInterpreterValue& result, kelInterpreterEnvironment& env);
     bool ExecuteInOtherMode(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
     bool ExecuteDeclaration(kelInterpreterValue& result, kelInterpreterEnvironment& env);
-    void DeclareFurther(kelInterpreterEnvironment& env);
+    bool DeclareFurther(kelInterpreterEnvironment& env);
     void Declare(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     template <bool search>
     bool ReadInitializerInt(kelInterpreterEnvironment& env, int& bits, const kelInterpreterType*& type);
+    bool ReadsInt() const;
+    static bool TakesReadInt(const kelInterpreterValue& result);
+    void TakeReadInt(kelInterpreterValue& result, int bits, const kelInterpreterType* type) const;
     template <bool search>
     bool DeclareReadInt(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     void DeclareNumber(kelInterpreterValue& result, kelInterpreterEnvironment& env);

@@ -440,6 +440,47 @@ TEST_F(kelVariableDeclarationNodeTest, DeclaringANameTwiceInOneItemFails)
     EXPECT_EQ(3, Find("a")->GetInt());
 }
 
+// Items pushed again take back the variables they kept for their names: a
+// declaration run again in one still makes its variable, in its place, and a name
+// declared twice still fails, also where the item is shared or was pushed by handle.
+TEST_F(kelVariableDeclarationNodeTest, DeclarationsRunAgainInAnItemRefuseANameTwice)
+{
+    Add("x", V(4));
+    DeclPtr t(Make("t", kInt, new kelVariableNode("x")));
+    DeclPtr u(Make("u", kInt, new kelMultOperatorNode(new kelVariableNode("t"), Constant(V(3)))));
+    DeclPtr tAgain(Make("t", kInt, Constant(V(1))));
+    DeclPtr uAgain(Make("u", kInt, new kelVariableNode("t")));
+    enum Top { FRAME, SHARED_FRAME, PUSHED_BY_HANDLE };
+    for (const Top top : {FRAME, FRAME, SHARED_FRAME, FRAME, PUSHED_BY_HANDLE, FRAME}) {
+        // t and t again, then t, u and u again, each in an item of its own.
+        for (const bool withU : {false, true}) {
+            if (top == PUSHED_BY_HANDLE)
+                env.PushCallStackItem(kelHandle<kelCallStackItem>(new kelCallStackItem("object")));
+            else
+                env.PushCallStackItem("block", false);
+            const kelHandle<kelCallStackItem> share =
+                top == SHARED_FRAME ? env.GetActCallStackItem() : kelHandle<kelCallStackItem>();
+            ASSERT_TRUE(t->Execute(EXECUTE_VALUE, result, env)) << top;
+            if (withU) {
+                ASSERT_TRUE(u->Execute(EXECUTE_VALUE, result, env)) << top;
+            }
+            Decl* again = withU ? uAgain.get() : tAgain.get();
+            EXPECT_THROW(again->Execute(EXECUTE_VALUE, result, env), kelRuntimeException) << top;
+            EXPECT_EQ(RTE_VARIABLE_EXISTS, env.GetLastErrorCode()) << top;
+            EXPECT_EQ("variable " + again->GetName() + " already exists or error in constructor",
+                      env.GetLastErrorMsg())
+                << top;
+            std::vector<std::string> variables;
+            for (const kelInterpreterVariable& variable : env.GetCallStack().back()->GetVariables())
+                variables.push_back(variable.GetName() + "=" + variable.GetValuePtr()->GetString());
+            const std::vector<std::string> expected =
+                withU ? std::vector<std::string>{"t=4", "u=12"} : std::vector<std::string>{"t=4"};
+            EXPECT_EQ(expected, variables) << top;
+            env.PopCallStackItem();
+        }
+    }
+}
+
 TEST_F(kelVariableDeclarationNodeTest, DeclaringOnAnEmptyCallStackFailsWithoutCrashing)
 {
     env.PopCallStackItem();
