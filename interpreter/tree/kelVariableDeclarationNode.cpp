@@ -258,6 +258,15 @@ bool kelVariableDeclarationNode::NeedStackItem() const
 TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareConverted(kelInterpreterValue& result,
                                                                           kelInterpreterEnvironment& env)
 {
+    MakeConverted(result, env);
+    if (!env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
+        RaiseVariableExists(env, m_strName);
+}
+
+// The statement's value of DeclareConverted, without the variable.
+TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::MakeConverted(kelInterpreterValue& result,
+                                                                       kelInterpreterEnvironment& env)
+{
     ResetValue(result);
     result = kelInterpreterValue();
     result.GetInterpreterTypeRef() = m_Type;
@@ -269,14 +278,21 @@ TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareConverted(kelIn
             RaiseCanNotCast(env);
     }
     result.GetInterpreterTypeRef().SetConst(m_Type.IsConst());
-    if (!env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
-        RaiseVariableExists(env, m_strName);
 }
 
 // DeclareConverted for a number. Nothing of what the statement's value held before
 // stays: a number's value is its type and payload.
 TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareNumber(kelInterpreterValue& result,
                                                                         kelInterpreterEnvironment& env)
+{
+    MakeNumber(result, env);
+    if (!env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
+        RaiseVariableExists(env, m_strName);
+}
+
+// The statement's value of DeclareNumber, without the variable.
+TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::MakeNumber(kelInterpreterValue& result,
+                                                                     kelInterpreterEnvironment& env)
 {
     ClearValue(result);
     result.AssignInt(0);
@@ -292,8 +308,6 @@ TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareNumber(kelInter
             RaiseCanNotCast(env);
     }
     result.GetInterpreterTypeRef().SetConst(m_Type.IsConst());
-    if (!env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
-        RaiseVariableExists(env, m_strName);
 }
 
 // The int that the initializer would give, read in place without executing it:
@@ -438,17 +452,19 @@ TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::ExecuteReadInt(ke
         return ExecuteDeclaration(result, env);
     TakeReadInt(result, bits, type);
     if (!env.ReattachNewFrameCopy(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
-        return BindReadInt(result, env);
+        return BindAndDeclareFurther(result, env);
     if (m_pNextDeclaration)
         return DeclareFurther(env);
     return true;
 }
 
-// Execute for an int read in place into `result` where the frame does not take back
-// a variable for the name.
-TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::BindReadInt(const kelInterpreterValue& result, kelInterpreterEnvironment& env)
+// The rest of Execute once the statement's value `result` is made: the variable, a
+// copy of it, and the further declarators; true. Called last, so that the frame of
+// the caller, which ran the initializer, is gone when the binding runs.
+TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::BindAndDeclareFurther(const kelInterpreterValue& result,
+                                                                                    kelInterpreterEnvironment& env)
 {
-    if (!env.AddNewFrameVariable(m_strName, result, g_NoAlias))
+    if (!env.AddNewFrameCopy(m_strName, result, g_NoAlias))
         RaiseNameExists(env);
     if (m_pNextDeclaration)
         DeclareFurther(env);
@@ -464,10 +480,33 @@ TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::ExecuteInOtherMod
     return ExecuteDeclaration(result, env);
 }
 
-// Execute in value mode beyond an int read in place.
+// Execute in value mode beyond an int read in place: Declare, with the binding of a
+// converted value after the initializer's frame.
 bool kelVariableDeclarationNode::ExecuteDeclaration(kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Declare(result, env);
+    if (m_ePlan == PLAN_UNDECIDED)
+        ChoosePlan();
+    switch (m_ePlan) {
+    case PLAN_INT_LEAF:
+    case PLAN_INT_OPERATOR:
+        if (DeclareReadInt<true>(result, env))
+            break;
+        MakeNumber(result, env);
+        return BindAndDeclareFurther(result, env);
+    case PLAN_NUMBER:
+    case PLAN_INT_MISSED:
+        MakeNumber(result, env);
+        return BindAndDeclareFurther(result, env);
+    case PLAN_CONVERTED:
+        MakeConverted(result, env);
+        return BindAndDeclareFurther(result, env);
+    case PLAN_NEW:
+        DeclareNew(result, env);
+        break;
+    default:
+        DeclareInGeneral(result, env);
+        break;
+    }
     // The further declarators of the statement, in a loop rather than by recursion;
     // only the first declarator's value is left in `result`.
     if (m_pNextDeclaration)

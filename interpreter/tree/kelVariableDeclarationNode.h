@@ -112,7 +112,7 @@ private:
     void ChoosePlan();
     void ChooseIntReadPlan();
     bool ExecuteReadInt(kelInterpreterValue& result, kelInterpreterEnvironment& env);
-    bool BindReadInt(const kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    bool BindAndDeclareFurther(const kelInterpreterValue& result, kelInterpreterEnvironment& env);
     bool ExecuteInOtherMode(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
     bool ExecuteDeclaration(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     bool DeclareFurther(kelInterpreterEnvironment& env);
@@ -125,7 +125,9 @@ private:
     template <bool search>
     bool DeclareReadInt(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     void DeclareNumber(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    void MakeNumber(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     void DeclareConverted(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    void MakeConverted(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     void DeclareNew(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     void DeclareInGeneral(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     [[noreturn]] void RaiseNameExists(kelInterpreterEnvironment& env) const;

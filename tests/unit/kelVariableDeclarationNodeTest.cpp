@@ -440,6 +440,44 @@ TEST_F(kelVariableDeclarationNodeTest, DeclaringANameTwiceInOneItemFails)
     EXPECT_EQ(3, Find("a")->GetInt());
 }
 
+// The same for declarations whose initializer runs, in a frame that took the
+// variable back or not, and for a chained declarator after them.
+TEST_F(kelVariableDeclarationNodeTest, ANameDeclaredTwiceFailsWhateverTheInitializerIs)
+{
+    const T kString(TYPE_STRING);
+    struct Case
+    {
+        const char* what;
+        T type;
+        V value;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"an int", kInt, V(2), "2"},
+        {"a converted double", kInt, V(2.75), "2"},
+        {"a string", kString, V(std::string("s")), "s"},
+    };
+    for (const Case& c : cases) {
+        DeclPtr first(Make("a", c.type, Yield(c.value)));
+        DeclPtr again(Make("a", c.type, Yield(c.value)));
+        DeclPtr chained(Make("b", kInt, Constant(V(1))));
+        chained->SetNextDeclaration(Make("a", c.type, Yield(c.value)));
+        for (int run = 0; run < 3; ++run) {
+            env.PushCallStackItem("block", false);
+            ASSERT_TRUE(first->Execute(EXECUTE_VALUE, result, env)) << c.what;
+            EXPECT_EQ(c.text, result.GetString()) << c.what;
+            for (Decl* failing : {again.get(), chained.get()}) {
+                EXPECT_THROW(failing->Execute(EXECUTE_VALUE, result, env), kelRuntimeException) << c.what;
+                EXPECT_EQ(RTE_VARIABLE_EXISTS, env.GetLastErrorCode()) << c.what;
+                EXPECT_EQ("variable a already exists or error in constructor", env.GetLastErrorMsg()) << c.what;
+            }
+            EXPECT_EQ(c.text, Find("a")->GetString()) << c.what << " run " << run;
+            EXPECT_EQ(1, Find("b")->GetInt()) << c.what;
+            env.PopCallStackItem();
+        }
+    }
+}
+
 // Items pushed again take back the variables they kept for their names: a
 // declaration run again in one still makes its variable, in its place, and a name
 // declared twice still fails, also where the item is shared or was pushed by handle.
