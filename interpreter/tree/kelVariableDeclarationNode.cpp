@@ -171,7 +171,7 @@ void kelVariableDeclarationNode::ChoosePlan()
     m_ePlan = !converted ? PLAN_GENERAL : number ? PLAN_NUMBER : PLAN_CONVERTED;
     if (!m_pInitializer && kind != TYPE_TEMPLATE && !m_Type.IsReference() && !IsArray() && !IsPlainVoid(m_Type) &&
         !m_Type.IsObject())
-        m_ePlan = PLAN_NEW;
+        m_ePlan = kind >= TYPE_VOID && kind <= TYPE_DOUBLE ? PLAN_NEW_NUMBER : PLAN_NEW;
     if (m_ePlan == PLAN_NUMBER && kind == TYPE_INT) {
         m_nInitializerKind = static_cast<unsigned char>(kelForkNode::KindOfChild(m_pInitializer));
         ChooseIntReadPlan();
@@ -399,6 +399,15 @@ TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareNew(kelInterpre
     result = *made;
 }
 
+// The statement's value of DeclareNew for a number or a pointer to one: the type
+// with a zero payload, as the variable starts.
+TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::MakeNewNumber(kelInterpreterValue& result) const
+{
+    ResetValue(result);
+    result = kelInterpreterValue();
+    result.GetInterpreterTypeRef() = m_Type;
+}
+
 // Creates this one declarator's variable in the top call-stack item; every failure
 // raises its run-time error.
 TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::Declare(kelInterpreterValue& result,
@@ -423,6 +432,7 @@ TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::Declare(kelInterpreter
         DeclareConverted(result, env);
         return;
     case PLAN_NEW:
+    case PLAN_NEW_NUMBER:
         DeclareNew(result, env);
         return;
     default:
@@ -435,9 +445,11 @@ bool kelVariableDeclarationNode::Execute(int mode, kelInterpreterValue& result, 
 {
     if (mode != EXECUTE_VALUE)
         return ExecuteInOtherMode(mode, result, env);
-    if (!ReadsInt())
-        return ExecuteDeclaration(result, env);
-    return ExecuteReadInt(result, env);
+    if (ReadsInt())
+        return ExecuteReadInt(result, env);
+    if (m_ePlan == PLAN_NEW_NUMBER)
+        return ExecuteNewNumber(result, env);
+    return ExecuteDeclaration(result, env);
 }
 
 // Execute for an int read in place. The usual case, an int that the frame binds in
@@ -451,7 +463,29 @@ TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::ExecuteReadInt(ke
     if (!TakesReadInt(result) || !ReadInitializerInt<false>(env, bits, type))
         return ExecuteDeclaration(result, env);
     TakeReadInt(result, bits, type);
-    if (!env.ReattachNewFrameCopy(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
+    return BindInPlace(result, env);
+}
+
+// Execute for a new number or pointer to one, in the same way.
+TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::ExecuteNewNumber(kelInterpreterValue& result,
+                                                                               kelInterpreterEnvironment& env)
+{
+    if (TakesReadInt(result)) {
+        result.AssignInt(0);
+        result.GetInterpreterTypeRef() = m_Type;
+    } else {
+        MakeNewNumber(result);
+    }
+    return BindInPlace(result, env);
+}
+
+// The rest of Execute once the statement's value `result`, a value that owns
+// nothing, is made: the variable, bound inline where the frame kept one for the
+// name, and the further declarators.
+TARVO_DECLARATION_INLINE bool kelVariableDeclarationNode::BindInPlace(const kelInterpreterValue& result,
+                                                                      kelInterpreterEnvironment& env)
+{
+    if (!env.ReattachNewFrameCopy(m_strName, result, g_NoAlias))
         return BindAndDeclareFurther(result, env);
     if (m_pNextDeclaration)
         return DeclareFurther(env);
@@ -499,6 +533,9 @@ bool kelVariableDeclarationNode::ExecuteDeclaration(kelInterpreterValue& result,
         return BindAndDeclareFurther(result, env);
     case PLAN_CONVERTED:
         MakeConverted(result, env);
+        return BindAndDeclareFurther(result, env);
+    case PLAN_NEW_NUMBER:
+        MakeNewNumber(result);
         return BindAndDeclareFurther(result, env);
     case PLAN_NEW:
         DeclareNew(result, env);

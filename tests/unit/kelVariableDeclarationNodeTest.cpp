@@ -198,7 +198,8 @@ TEST_F(kelVariableDeclarationNodeTest, DeclarationWithoutInitializerHoldsTheInit
 }
 
 // The variable and the statement's value are both a new value of the declared
-// type, whatever the statement's value held before, and the two are apart.
+// type, whatever the statement's value held before, and the two are apart; also
+// when the declaration runs again in a new item.
 TEST_F(kelVariableDeclarationNodeTest, DeclarationWithoutInitializerLeavesANewValueOfTheTypeInBoth)
 {
     struct Case
@@ -219,19 +220,26 @@ TEST_F(kelVariableDeclarationNodeTest, DeclarationWithoutInitializerLeavesANewVa
     int index = 0;
     for (const Case& c : cases) {
         const std::string name = "v" + std::to_string(index++);
-        result = V(std::string("stale"));
-        if (index % 2)
-            result.SetRef(held, held->GetInterpreterType());
-        Run(Make(name, c.type));
-        V* value = Find(name);
-        ASSERT_NE(nullptr, value) << name;
-        for (const V* seen : {static_cast<const V*>(value), static_cast<const V*>(&result)}) {
-            EXPECT_EQ(c.typeText, seen->GetTypeString()) << name;
-            EXPECT_EQ(c.valueText, seen->GetString()) << name;
-            EXPECT_FALSE(seen->IsReference()) << name;
+        Decl* declaration = Make(name, c.type);
+        m_Nodes.emplace_back(declaration);
+        for (const int before : {0, 1, 2, 0, 1, 2}) {
+            env.PushCallStackItem("block", false);
+            // A text, a reference or a number.
+            result = before == 2 ? V(7) : V(std::string("stale"));
+            if (before == 1)
+                result.SetRef(held, held->GetInterpreterType());
+            ASSERT_TRUE(declaration->Execute(EXECUTE_VALUE, result, env)) << name;
+            V* value = Find(name);
+            ASSERT_NE(nullptr, value) << name;
+            for (const V* seen : {static_cast<const V*>(value), static_cast<const V*>(&result)}) {
+                EXPECT_EQ(c.typeText, seen->GetTypeString()) << name;
+                EXPECT_EQ(c.valueText, seen->GetString()) << name;
+                EXPECT_FALSE(seen->IsReference()) << name;
+            }
+            EXPECT_NE(value, &result);
+            EXPECT_EQ(1, held->GetInt()) << name;
+            env.PopCallStackItem();
         }
-        EXPECT_NE(value, &result);
-        EXPECT_EQ(1, held->GetInt()) << name;
     }
 }
 
@@ -486,8 +494,9 @@ TEST_F(kelVariableDeclarationNodeTest, DeclarationsRunAgainInAnItemRefuseANameTw
     Add("x", V(4));
     DeclPtr t(Make("t", kInt, new kelVariableNode("x")));
     DeclPtr u(Make("u", kInt, new kelMultOperatorNode(new kelVariableNode("t"), Constant(V(3)))));
+    DeclPtr p(Make("p", T(TYPE_INT, 1)));
     DeclPtr tAgain(Make("t", kInt, Constant(V(1))));
-    DeclPtr uAgain(Make("u", kInt, new kelVariableNode("t")));
+    DeclPtr uAgain(Make("u", kInt));
     enum Top { FRAME, SHARED_FRAME, PUSHED_BY_HANDLE };
     for (const Top top : {FRAME, FRAME, SHARED_FRAME, FRAME, PUSHED_BY_HANDLE, FRAME}) {
         // t and t again, then t, u and u again, each in an item of its own.
@@ -501,6 +510,8 @@ TEST_F(kelVariableDeclarationNodeTest, DeclarationsRunAgainInAnItemRefuseANameTw
             ASSERT_TRUE(t->Execute(EXECUTE_VALUE, result, env)) << top;
             if (withU) {
                 ASSERT_TRUE(u->Execute(EXECUTE_VALUE, result, env)) << top;
+                ASSERT_TRUE(p->Execute(EXECUTE_VALUE, result, env)) << top;
+                EXPECT_EQ("int*", result.GetTypeString()) << top;
             }
             Decl* again = withU ? uAgain.get() : tAgain.get();
             EXPECT_THROW(again->Execute(EXECUTE_VALUE, result, env), kelRuntimeException) << top;
@@ -512,7 +523,7 @@ TEST_F(kelVariableDeclarationNodeTest, DeclarationsRunAgainInAnItemRefuseANameTw
             for (const kelInterpreterVariable& variable : env.GetCallStack().back()->GetVariables())
                 variables.push_back(variable.GetName() + "=" + variable.GetValuePtr()->GetString());
             const std::vector<std::string> expected =
-                withU ? std::vector<std::string>{"t=4", "u=12"} : std::vector<std::string>{"t=4"};
+                withU ? std::vector<std::string>{"t=4", "u=12", "p=0"} : std::vector<std::string>{"t=4"};
             EXPECT_EQ(expected, variables) << top;
             env.PopCallStackItem();
         }
