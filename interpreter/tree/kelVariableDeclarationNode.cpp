@@ -466,16 +466,15 @@ TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::ExecuteReadInt(ke
     return BindInPlace(result, env);
 }
 
-// Execute for a new number or pointer to one, in the same way.
+// Execute for a new number or pointer to one, in the same way, into a statement
+// value that holds nothing to release or write through.
 TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::ExecuteNewNumber(kelInterpreterValue& result,
                                                                                kelInterpreterEnvironment& env)
 {
-    if (TakesReadInt(result)) {
-        result.AssignInt(0);
-        result.GetInterpreterTypeRef() = m_Type;
-    } else {
-        MakeNewNumber(result);
-    }
+    if (!TakesReadInt(result))
+        return ExecuteDeclaration(result, env);
+    result.AssignInt(0);
+    result.GetInterpreterTypeRef() = m_Type;
     return BindInPlace(result, env);
 }
 
@@ -525,8 +524,7 @@ bool kelVariableDeclarationNode::ExecuteDeclaration(kelInterpreterValue& result,
     case PLAN_INT_OPERATOR:
         if (DeclareReadInt<true>(result, env))
             break;
-        MakeNumber(result, env);
-        return BindAndDeclareFurther(result, env);
+        [[fallthrough]];
     case PLAN_NUMBER:
     case PLAN_INT_MISSED:
         MakeNumber(result, env);
