@@ -506,7 +506,7 @@ TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::BindAndDeclareFur
 
 // Execute in the other modes: the l-value modes are refused.
 TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::ExecuteInOtherMode(int mode, kelInterpreterValue& result,
-                                                    kelInterpreterEnvironment& env)
+                                                                                 kelInterpreterEnvironment& env)
 {
     if (!RejectLValueMode(mode, env))
         return false;
