@@ -315,6 +315,17 @@ public:
     /// The local objects whose destructors wait for the end of their last share.
     kelDestructionQueue& GetDestructionQueue() { return m_DestructionQueue; }
 
+    // Declarations: the binding that `AddNewFrameCopy` makes inline, without its
+    // call for the other cases.
+    /// What `AddNewFrameCopy` binds where a frame takes back the variable it kept for
+    /// the name; null, changing nothing, in every other case (`AddNewFrameCopy` binds then).
+    __attribute__((always_inline)) kelInterpreterValue* ReattachNewFrameCopy(const std::string& name,
+                                                                             const kelInterpreterValue& copied,
+                                                                             const std::string& aliasName)
+    {
+        return ReattachFrameCopy(name, copied, aliasName);
+    }
+
 private:
     // What a push saves for its pop: the state before it and whether the item is a
     // frame that the push made.

@@ -17,9 +17,11 @@
 #if defined(__GNUC__)
 #define TARVO_DECLARATION_INLINE __attribute__((always_inline)) inline
 #define TARVO_DECLARATION_COLD __attribute__((noinline, cold))
+#define TARVO_DECLARATION_OUT_OF_LINE __attribute__((noinline))
 #else
 #define TARVO_DECLARATION_INLINE inline
 #define TARVO_DECLARATION_COLD
+#define TARVO_DECLARATION_OUT_OF_LINE
 #endif
 
 namespace {
@@ -169,7 +171,7 @@ void kelVariableDeclarationNode::ChoosePlan()
     m_ePlan = !converted ? PLAN_GENERAL : number ? PLAN_NUMBER : PLAN_CONVERTED;
     if (!m_pInitializer && kind != TYPE_TEMPLATE && !m_Type.IsReference() && !IsArray() && !IsPlainVoid(m_Type) &&
         !m_Type.IsObject())
-        m_ePlan = PLAN_NEW;
+        m_ePlan = kind >= TYPE_VOID && kind <= TYPE_DOUBLE ? PLAN_NEW_NUMBER : PLAN_NEW;
     if (m_ePlan == PLAN_NUMBER && kind == TYPE_INT) {
         m_nInitializerKind = static_cast<unsigned char>(kelForkNode::KindOfChild(m_pInitializer));
         ChooseIntReadPlan();
@@ -256,6 +258,15 @@ bool kelVariableDeclarationNode::NeedStackItem() const
 TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareConverted(kelInterpreterValue& result,
                                                                           kelInterpreterEnvironment& env)
 {
+    MakeConverted(result, env);
+    if (!env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
+        RaiseVariableExists(env, m_strName);
+}
+
+// The statement's value of DeclareConverted, without the variable.
+TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::MakeConverted(kelInterpreterValue& result,
+                                                                       kelInterpreterEnvironment& env)
+{
     ResetValue(result);
     result = kelInterpreterValue();
     result.GetInterpreterTypeRef() = m_Type;
@@ -267,14 +278,21 @@ TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareConverted(kelIn
             RaiseCanNotCast(env);
     }
     result.GetInterpreterTypeRef().SetConst(m_Type.IsConst());
-    if (!env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
-        RaiseVariableExists(env, m_strName);
 }
 
 // DeclareConverted for a number. Nothing of what the statement's value held before
 // stays: a number's value is its type and payload.
 TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareNumber(kelInterpreterValue& result,
                                                                         kelInterpreterEnvironment& env)
+{
+    MakeNumber(result, env);
+    if (!env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
+        RaiseVariableExists(env, m_strName);
+}
+
+// The statement's value of DeclareNumber, without the variable.
+TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::MakeNumber(kelInterpreterValue& result,
+                                                                     kelInterpreterEnvironment& env)
 {
     ClearValue(result);
     result.AssignInt(0);
@@ -290,8 +308,6 @@ TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareNumber(kelInter
             RaiseCanNotCast(env);
     }
     result.GetInterpreterTypeRef().SetConst(m_Type.IsConst());
-    if (!env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
-        RaiseVariableExists(env, m_strName);
 }
 
 // The int that the initializer would give, read in place without executing it:
@@ -332,23 +348,40 @@ TARVO_DECLARATION_INLINE bool kelVariableDeclarationNode::ReadInitializerInt(kel
     return true;
 }
 
+// Whether the plan reads the initializer's int in place.
+TARVO_DECLARATION_INLINE bool kelVariableDeclarationNode::ReadsInt() const
+{
+    return m_ePlan == PLAN_INT_LEAF || m_ePlan == PLAN_INT_OPERATOR;
+}
+
+// Whether the statement's value holds nothing to release or write through, so that
+// an int read in place makes it what converting the initializer's value makes of it.
+TARVO_DECLARATION_INLINE bool kelVariableDeclarationNode::TakesReadInt(const kelInterpreterValue& result)
+{
+    return !result.IsReference() && result.GetType() < TYPE_STRING;
+}
+
+// Gives the statement's value the int that ReadInitializerInt read, with its type.
+TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::TakeReadInt(kelInterpreterValue& result, int bits,
+                                                                      const kelInterpreterType* type) const
+{
+    result.AssignInt(bits);
+    if (type)
+        result.GetInterpreterTypeRef() = *type;
+    result.GetInterpreterTypeRef().SetConst(m_Type.IsConst());
+}
+
 // DeclareNumber for an int whose initializer reads in place, into a statement value
-// that holds nothing to release or write through: the statement's value is what
-// converting the initializer's value makes of it. False, with nothing changed,
-// where DeclareNumber has to run.
+// that TakesReadInt accepts. False, with nothing changed, where DeclareNumber has to run.
 template <bool search>
 TARVO_DECLARATION_INLINE bool kelVariableDeclarationNode::DeclareReadInt(kelInterpreterValue& result,
                                                                          kelInterpreterEnvironment& env)
 {
     int bits;
     const kelInterpreterType* type;
-    if ((m_ePlan != PLAN_INT_LEAF && m_ePlan != PLAN_INT_OPERATOR) || result.IsReference() ||
-        result.GetType() >= TYPE_STRING || !ReadInitializerInt<search>(env, bits, type))
+    if (!ReadsInt() || !TakesReadInt(result) || !ReadInitializerInt<search>(env, bits, type))
         return false;
-    result.AssignInt(bits);
-    if (type)
-        result.GetInterpreterTypeRef() = *type;
-    result.GetInterpreterTypeRef().SetConst(m_Type.IsConst());
+    TakeReadInt(result, bits, type);
     if (!env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
         RaiseNameExists(env);
     return true;
@@ -364,6 +397,15 @@ TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareNew(kelInterpre
     if (!made)
         RaiseNameTaken(result, env);
     result = *made;
+}
+
+// The statement's value of DeclareNew for a number or a pointer to one: the type
+// with a zero payload, as the variable starts.
+TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::MakeNewNumber(kelInterpreterValue& result) const
+{
+    ResetValue(result);
+    result = kelInterpreterValue();
+    result.GetInterpreterTypeRef() = m_Type;
 }
 
 // Creates this one declarator's variable in the top call-stack item; every failure
@@ -390,6 +432,7 @@ TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::Declare(kelInterpreter
         DeclareConverted(result, env);
         return;
     case PLAN_NEW:
+    case PLAN_NEW_NUMBER:
         DeclareNew(result, env);
         return;
     default:
@@ -402,26 +445,103 @@ bool kelVariableDeclarationNode::Execute(int mode, kelInterpreterValue& result, 
 {
     if (mode != EXECUTE_VALUE)
         return ExecuteInOtherMode(mode, result, env);
-    if (!DeclareReadInt<false>(result, env))
+    if (ReadsInt())
+        return ExecuteReadInt(result, env);
+    if (m_ePlan == PLAN_NEW_NUMBER)
+        return ExecuteNewNumber(result, env);
+    return ExecuteDeclaration(result, env);
+}
+
+// Execute for an int read in place. The usual case, an int that the frame binds in
+// the variable it kept for the name, takes no call: every other case leaves for a
+// function of its own before anything has changed.
+TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::ExecuteReadInt(kelInterpreterValue& result,
+                                                                             kelInterpreterEnvironment& env)
+{
+    int bits;
+    const kelInterpreterType* type;
+    if (!TakesReadInt(result) || !ReadInitializerInt<false>(env, bits, type))
         return ExecuteDeclaration(result, env);
+    TakeReadInt(result, bits, type);
+    return BindInPlace(result, env);
+}
+
+// Execute for a new number or pointer to one, in the same way, into a statement
+// value that holds nothing to release or write through.
+TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::ExecuteNewNumber(kelInterpreterValue& result,
+                                                                               kelInterpreterEnvironment& env)
+{
+    if (!TakesReadInt(result))
+        return ExecuteDeclaration(result, env);
+    result.AssignInt(0);
+    result.GetInterpreterTypeRef() = m_Type;
+    return BindInPlace(result, env);
+}
+
+// The rest of Execute once the statement's value `result`, a value that owns
+// nothing, is made: the variable, bound inline where the frame kept one for the
+// name, and the further declarators.
+TARVO_DECLARATION_INLINE bool kelVariableDeclarationNode::BindInPlace(const kelInterpreterValue& result,
+                                                                      kelInterpreterEnvironment& env)
+{
+    if (!env.ReattachNewFrameCopy(m_strName, result, g_NoAlias))
+        return BindAndDeclareFurther(result, env);
+    if (m_pNextDeclaration)
+        return DeclareFurther(env);
+    return true;
+}
+
+// The rest of Execute once the statement's value `result` is made: the variable, a
+// copy of it, and the further declarators; true. Called last, so that the frame of
+// the caller, which ran the initializer, is gone when the binding runs.
+TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::BindAndDeclareFurther(const kelInterpreterValue& result,
+                                                                                    kelInterpreterEnvironment& env)
+{
+    if (!env.AddNewFrameCopy(m_strName, result, g_NoAlias))
+        RaiseNameExists(env);
     if (m_pNextDeclaration)
         DeclareFurther(env);
     return true;
 }
 
 // Execute in the other modes: the l-value modes are refused.
-bool kelVariableDeclarationNode::ExecuteInOtherMode(int mode, kelInterpreterValue& result,
-                                                    kelInterpreterEnvironment& env)
+TARVO_DECLARATION_OUT_OF_LINE bool kelVariableDeclarationNode::ExecuteInOtherMode(int mode, kelInterpreterValue& result,
+                                                                                 kelInterpreterEnvironment& env)
 {
     if (!RejectLValueMode(mode, env))
         return false;
     return ExecuteDeclaration(result, env);
 }
 
-// Execute in value mode beyond an int read in place.
+// Execute in value mode beyond an int read in place: Declare, with the binding of a
+// converted value after the initializer's frame.
 bool kelVariableDeclarationNode::ExecuteDeclaration(kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    Declare(result, env);
+    if (m_ePlan == PLAN_UNDECIDED)
+        ChoosePlan();
+    switch (m_ePlan) {
+    case PLAN_INT_LEAF:
+    case PLAN_INT_OPERATOR:
+        if (DeclareReadInt<true>(result, env))
+            break;
+        [[fallthrough]];
+    case PLAN_NUMBER:
+    case PLAN_INT_MISSED:
+        MakeNumber(result, env);
+        return BindAndDeclareFurther(result, env);
+    case PLAN_CONVERTED:
+        MakeConverted(result, env);
+        return BindAndDeclareFurther(result, env);
+    case PLAN_NEW_NUMBER:
+        MakeNewNumber(result);
+        return BindAndDeclareFurther(result, env);
+    case PLAN_NEW:
+        DeclareNew(result, env);
+        break;
+    default:
+        DeclareInGeneral(result, env);
+        break;
+    }
     // The further declarators of the statement, in a loop rather than by recursion;
     // only the first declarator's value is left in `result`.
     if (m_pNextDeclaration)
@@ -429,8 +549,8 @@ bool kelVariableDeclarationNode::ExecuteDeclaration(kelInterpreterValue& result,
     return true;
 }
 
-// The declarators chained behind the first one, each with a value of its own.
-void kelVariableDeclarationNode::DeclareFurther(kelInterpreterEnvironment& env)
+// The declarators chained behind the first one, each with a value of its own; true.
+bool kelVariableDeclarationNode::DeclareFurther(kelInterpreterEnvironment& env)
 {
     kelInterpreterValue value;
     for (kelVariableDeclarationNode* node = m_pNextDeclaration; node; node = node->m_pNextDeclaration) {
@@ -438,6 +558,7 @@ void kelVariableDeclarationNode::DeclareFurther(kelInterpreterEnvironment& env)
         if (!node->DeclareReadInt<false>(value, env))
             node->Declare(value, env);
     }
+    return true;
 }
 
 // What DeclareNew leaves when the name is taken: a new value of the type as the

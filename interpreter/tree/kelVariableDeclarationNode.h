@@ -104,24 +104,36 @@ private:
         PLAN_INT_OPERATOR,
         PLAN_INT_MISSED,
         // A new value of its declared type, which is neither a reference, an
-        // array, a template parameter nor an object, without an initializer.
-        PLAN_NEW
+        // array, a template parameter nor an object, without an initializer; and
+        // the same for a number or a pointer to one, whose value owns nothing.
+        PLAN_NEW,
+        PLAN_NEW_NUMBER
     };
 
     bool IsArray() const { return m_nArraySize != -1; }
     void ChoosePlan();
     void ChooseIntReadPlan();
+    bool ExecuteReadInt(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    bool ExecuteNewNumber(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    bool BindInPlace(const kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    bool BindAndDeclareFurther(const kelInterpreterValue& result, kelInterpreterEnvironment& env);
     bool ExecuteInOtherMode(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
     bool ExecuteDeclaration(kelInterpreterValue& result, kelInterpreterEnvironment& env);
-    void DeclareFurther(kelInterpreterEnvironment& env);
+    bool DeclareFurther(kelInterpreterEnvironment& env);
     void Declare(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     template <bool search>
     bool ReadInitializerInt(kelInterpreterEnvironment& env, int& bits, const kelInterpreterType*& type);
+    bool ReadsInt() const;
+    static bool TakesReadInt(const kelInterpreterValue& result);
+    void TakeReadInt(kelInterpreterValue& result, int bits, const kelInterpreterType* type) const;
     template <bool search>
     bool DeclareReadInt(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     void DeclareNumber(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    void MakeNumber(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     void DeclareConverted(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    void MakeConverted(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     void DeclareNew(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    void MakeNewNumber(kelInterpreterValue& result) const;
     void DeclareInGeneral(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     [[noreturn]] void RaiseNameExists(kelInterpreterEnvironment& env) const;
     [[noreturn]] void RaiseNameTaken(kelInterpreterValue& result, kelInterpreterEnvironment& env);

@@ -198,7 +198,8 @@ TEST_F(kelVariableDeclarationNodeTest, DeclarationWithoutInitializerHoldsTheInit
 }
 
 // The variable and the statement's value are both a new value of the declared
-// type, whatever the statement's value held before, and the two are apart.
+// type, whatever the statement's value held before, and the two are apart; also
+// when the declaration runs again in a new item.
 TEST_F(kelVariableDeclarationNodeTest, DeclarationWithoutInitializerLeavesANewValueOfTheTypeInBoth)
 {
     struct Case
@@ -219,19 +220,26 @@ TEST_F(kelVariableDeclarationNodeTest, DeclarationWithoutInitializerLeavesANewVa
     int index = 0;
     for (const Case& c : cases) {
         const std::string name = "v" + std::to_string(index++);
-        result = V(std::string("stale"));
-        if (index % 2)
-            result.SetRef(held, held->GetInterpreterType());
-        Run(Make(name, c.type));
-        V* value = Find(name);
-        ASSERT_NE(nullptr, value) << name;
-        for (const V* seen : {static_cast<const V*>(value), static_cast<const V*>(&result)}) {
-            EXPECT_EQ(c.typeText, seen->GetTypeString()) << name;
-            EXPECT_EQ(c.valueText, seen->GetString()) << name;
-            EXPECT_FALSE(seen->IsReference()) << name;
+        Decl* declaration = Make(name, c.type);
+        m_Nodes.emplace_back(declaration);
+        for (const int before : {0, 1, 2, 0, 1, 2}) {
+            env.PushCallStackItem("block", false);
+            // A text, a reference or a number.
+            result = before == 2 ? V(7) : V(std::string("stale"));
+            if (before == 1)
+                result.SetRef(held, held->GetInterpreterType());
+            ASSERT_TRUE(declaration->Execute(EXECUTE_VALUE, result, env)) << name;
+            V* value = Find(name);
+            ASSERT_NE(nullptr, value) << name;
+            for (const V* seen : {static_cast<const V*>(value), static_cast<const V*>(&result)}) {
+                EXPECT_EQ(c.typeText, seen->GetTypeString()) << name;
+                EXPECT_EQ(c.valueText, seen->GetString()) << name;
+                EXPECT_FALSE(seen->IsReference()) << name;
+            }
+            EXPECT_NE(value, &result);
+            EXPECT_EQ(1, held->GetInt()) << name;
+            env.PopCallStackItem();
         }
-        EXPECT_NE(value, &result);
-        EXPECT_EQ(1, held->GetInt()) << name;
     }
 }
 
@@ -438,6 +446,88 @@ TEST_F(kelVariableDeclarationNodeTest, DeclaringANameTwiceInOneItemFails)
     env.PushCallStackItem("block", false);
     EXPECT_EQ(0, ErrorOf(Make("a", kInt, Constant(V(3)))));
     EXPECT_EQ(3, Find("a")->GetInt());
+}
+
+// The same for declarations whose initializer runs, in a frame that took the
+// variable back or not, and for a chained declarator after them.
+TEST_F(kelVariableDeclarationNodeTest, ANameDeclaredTwiceFailsWhateverTheInitializerIs)
+{
+    const T kString(TYPE_STRING);
+    struct Case
+    {
+        const char* what;
+        T type;
+        V value;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"an int", kInt, V(2), "2"},
+        {"a converted double", kInt, V(2.75), "2"},
+        {"a string", kString, V(std::string("s")), "s"},
+    };
+    for (const Case& c : cases) {
+        DeclPtr first(Make("a", c.type, Yield(c.value)));
+        DeclPtr again(Make("a", c.type, Yield(c.value)));
+        DeclPtr chained(Make("b", kInt, Constant(V(1))));
+        chained->SetNextDeclaration(Make("a", c.type, Yield(c.value)));
+        for (int run = 0; run < 3; ++run) {
+            env.PushCallStackItem("block", false);
+            ASSERT_TRUE(first->Execute(EXECUTE_VALUE, result, env)) << c.what;
+            EXPECT_EQ(c.text, result.GetString()) << c.what;
+            for (Decl* failing : {again.get(), chained.get()}) {
+                EXPECT_THROW(failing->Execute(EXECUTE_VALUE, result, env), kelRuntimeException) << c.what;
+                EXPECT_EQ(RTE_VARIABLE_EXISTS, env.GetLastErrorCode()) << c.what;
+                EXPECT_EQ("variable a already exists or error in constructor", env.GetLastErrorMsg()) << c.what;
+            }
+            EXPECT_EQ(c.text, Find("a")->GetString()) << c.what << " run " << run;
+            EXPECT_EQ(1, Find("b")->GetInt()) << c.what;
+            env.PopCallStackItem();
+        }
+    }
+}
+
+// Items pushed again take back the variables they kept for their names: a
+// declaration run again in one still makes its variable, in its place, and a name
+// declared twice still fails, also where the item is shared or was pushed by handle.
+TEST_F(kelVariableDeclarationNodeTest, DeclarationsRunAgainInAnItemRefuseANameTwice)
+{
+    Add("x", V(4));
+    DeclPtr t(Make("t", kInt, new kelVariableNode("x")));
+    DeclPtr u(Make("u", kInt, new kelMultOperatorNode(new kelVariableNode("t"), Constant(V(3)))));
+    DeclPtr p(Make("p", T(TYPE_INT, 1)));
+    DeclPtr tAgain(Make("t", kInt, Constant(V(1))));
+    DeclPtr uAgain(Make("u", kInt));
+    enum Top { FRAME, SHARED_FRAME, PUSHED_BY_HANDLE };
+    for (const Top top : {FRAME, FRAME, SHARED_FRAME, FRAME, PUSHED_BY_HANDLE, FRAME}) {
+        // t and t again, then t, u and u again, each in an item of its own.
+        for (const bool withU : {false, true}) {
+            if (top == PUSHED_BY_HANDLE)
+                env.PushCallStackItem(kelHandle<kelCallStackItem>(new kelCallStackItem("object")));
+            else
+                env.PushCallStackItem("block", false);
+            const kelHandle<kelCallStackItem> share =
+                top == SHARED_FRAME ? env.GetActCallStackItem() : kelHandle<kelCallStackItem>();
+            ASSERT_TRUE(t->Execute(EXECUTE_VALUE, result, env)) << top;
+            if (withU) {
+                ASSERT_TRUE(u->Execute(EXECUTE_VALUE, result, env)) << top;
+                ASSERT_TRUE(p->Execute(EXECUTE_VALUE, result, env)) << top;
+                EXPECT_EQ("int*", result.GetTypeString()) << top;
+            }
+            Decl* again = withU ? uAgain.get() : tAgain.get();
+            EXPECT_THROW(again->Execute(EXECUTE_VALUE, result, env), kelRuntimeException) << top;
+            EXPECT_EQ(RTE_VARIABLE_EXISTS, env.GetLastErrorCode()) << top;
+            EXPECT_EQ("variable " + again->GetName() + " already exists or error in constructor",
+                      env.GetLastErrorMsg())
+                << top;
+            std::vector<std::string> variables;
+            for (const kelInterpreterVariable& variable : env.GetCallStack().back()->GetVariables())
+                variables.push_back(variable.GetName() + "=" + variable.GetValuePtr()->GetString());
+            const std::vector<std::string> expected =
+                withU ? std::vector<std::string>{"t=4", "u=12", "p=0"} : std::vector<std::string>{"t=4"};
+            EXPECT_EQ(expected, variables) << top;
+            env.PopCallStackItem();
+        }
+    }
 }
 
 TEST_F(kelVariableDeclarationNodeTest, DeclaringOnAnEmptyCallStackFailsWithoutCrashing)
