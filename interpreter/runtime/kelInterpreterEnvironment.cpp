@@ -224,9 +224,9 @@ kelInterpreterValue* kelInterpreterEnvironment::FindAtTopAndRemember(const std::
 {
     // Mostly the name was found in the top item, of a name shape: it is at the same
     // position of a top item of that shape, as in the frame of each call of a function.
-    if (cache.nShapes == 1 && cache.bNameShapes && !m_CallStack.empty()) {
+    if (cache.nTopShape != kelLookupCache::nNoShape && !m_CallStack.empty()) {
         const kelCallStackItem* top = m_CallStack.back().GetPtr();
-        if (top && top->GetShape() == cache.shapes[0]) {
+        if (top && top->GetShape() == cache.nTopShape) {
             top->m_bSearched = true;
             kelInterpreterValue* value = top->GetOwnValueAt(cache.nPosition);
             cache.pValue = value;
@@ -305,6 +305,7 @@ kelInterpreterValue* kelInterpreterEnvironment::SearchAndRemember(const std::str
         cache.bNameShapes = nameShapes;
         cache.nPosition = kelCallStackItem::IsNameShape(found->GetShape()) ? found->FindOwnPosition(name) : -1;
     }
+    cache.nTopShape = depth == 0 && found && cache.nPosition >= 0 ? found->GetShape() : kelLookupCache::nNoShape;
     cache.pValue = value;
     cache.nStackState = m_nStackState;
     cache.nGeneration = generation;
