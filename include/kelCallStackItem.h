@@ -604,9 +604,16 @@ struct kelLookupCache
 {
     static const unsigned nMaxShapes = 8;
 
+    // A shape that no item has.
+    static const std::uint64_t nNoShape = ~std::uint64_t(0);
+
     kelInterpreterValue* pValue = nullptr;
     std::uint64_t nStackState = 0;
     std::uint64_t nGeneration = 0;
+    // The shape of the top item when the name was found there and the shape is a
+    // name shape: then any top item of this shape holds it at `nPosition`. `nNoShape`
+    // otherwise.
+    std::uint64_t nTopShape = nNoShape;
     // The number of shapes recorded, 0 for none.
     unsigned nShapes = 0;
     // Whether every item recorded has a name shape, so no change elsewhere counts.

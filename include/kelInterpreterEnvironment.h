@@ -133,7 +133,7 @@ public:
     /// the one it found the name in have the shapes they had then.
     kelInterpreterValue* FindValueForVariable(const std::string& name, kelLookupCache& cache) const
     {
-        if (cache.pValue && cache.nStackState == m_nStackState &&
+        if (cache.nStackState == m_nStackState && cache.pValue &&
             cache.nGeneration == kelCallStackItem::GetSearchedChangeGeneration())
             return cache.pValue;
         return FindAtTopAndRemember(name, cache);

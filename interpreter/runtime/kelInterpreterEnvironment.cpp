@@ -224,9 +224,9 @@ kelInterpreterValue* kelInterpreterEnvironment::FindAtTopAndRemember(const std::
 {
     // Mostly the name was found in the top item, of a name shape: it is at the same
     // position of a top item of that shape, as in the frame of each call of a function.
-    if (cache.nShapes == 1 && cache.bNameShapes && !m_CallStack.empty()) {
+    if (!m_CallStack.empty()) {
         const kelCallStackItem* top = m_CallStack.back().GetPtr();
-        if (top && top->GetShape() == cache.shapes[0]) {
+        if (top && top->GetShape() == cache.nTopShape) {
             top->m_bSearched = true;
             kelInterpreterValue* value = top->GetOwnValueAt(cache.nPosition);
             cache.pValue = value;
@@ -243,12 +243,12 @@ kelInterpreterValue* kelInterpreterEnvironment::FindAndRemember(const std::strin
 {
     const std::uint64_t generation = kelCallStackItem::GetSearchedChangeGeneration();
     // The items from the top down to the one that had the name, compared by shape.
-    if (cache.nShapes != 0 && (cache.bNameShapes || cache.nGeneration == generation)) {
+    const unsigned shapes = cache.nShapes;
+    if (shapes != 0 && (cache.bNameShapes || cache.nGeneration == generation) && shapes <= m_CallStack.size()) {
         CallStack::const_reverse_iterator it = m_CallStack.rbegin();
         const kelCallStackItem* item = nullptr;
-        const unsigned shapes = cache.nShapes;
         unsigned depth = 0;
-        for (; depth < shapes && it != m_CallStack.rend(); ++depth, ++it) {
+        for (; depth < shapes; ++depth, ++it) {
             item = it->GetPtr();
             if (!item) {
                 if (cache.shapes[depth] != g_nNoItemShape)
@@ -305,6 +305,7 @@ kelInterpreterValue* kelInterpreterEnvironment::SearchAndRemember(const std::str
         cache.bNameShapes = nameShapes;
         cache.nPosition = kelCallStackItem::IsNameShape(found->GetShape()) ? found->FindOwnPosition(name) : -1;
     }
+    cache.nTopShape = depth == 0 && found && cache.nPosition >= 0 ? found->GetShape() : kelLookupCache::nNoShape;
     cache.pValue = value;
     cache.nStackState = m_nStackState;
     cache.nGeneration = generation;

@@ -654,6 +654,43 @@ TEST(kelInterpreterEnvironmentTest, RememberedLookupsAnswerForTheFramesOfEachCal
     env.PopCallStackItem();
 }
 
+// Recursion: frames of the same names at each depth, each in a stack state of its
+// own, asked by the same remembered lookups on the way down and up again, and frames
+// of the same names in another order or without one of them on top.
+TEST(kelInterpreterEnvironmentTest, RememberedLookupsAnswerAtEachDepthOfARecursion)
+{
+    kelInterpreterEnvironment env;
+    env.PushCallStackItem("__main()", false);
+    env.AddNewVariable("a", ValueHandle(new kelInterpreterValue(-1)));
+    kelLookupCache first;
+    kelLookupCache second;
+    const auto expectTop = [&](int a, int b, int depth) {
+        EXPECT_EQ(env.FindValueForVariable("a", first), env.FindValueForVariable("a")) << depth;
+        EXPECT_EQ(env.FindValueForVariable("a", first)->GetInt(), a) << depth;
+        EXPECT_EQ(env.FindValueForVariable("b", second)->GetInt(), b) << depth;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int depth = 0; depth < 4; ++depth) {
+            env.PushCallStackItem("?gcd()", true);
+            BindAsParameters(env, {"a", "b"}, {kelInterpreterValue(10 * depth), kelInterpreterValue(10 * depth + 1)});
+            expectTop(10 * depth, 10 * depth + 1, depth);
+        }
+        env.PushCallStackItem("?gcd()", true);
+        BindAsParameters(env, {"b", "a"}, {kelInterpreterValue(100), kelInterpreterValue(101)});
+        expectTop(101, 100, 4);
+        env.PopCallStackItem();
+        env.PushCallStackItem("?gcd()", true);
+        BindAsParameters(env, {"b"}, {kelInterpreterValue(200)});
+        expectTop(30, 200, 4);
+        env.PopCallStackItem();
+        for (int depth = 3; depth >= 0; --depth) {
+            expectTop(10 * depth, 10 * depth + 1, depth);
+            env.PopCallStackItem();
+        }
+        EXPECT_EQ(env.FindValueForVariable("a", first)->GetInt(), -1);
+    }
+}
+
 // A block entered again and again at the same place of the stack, declaring the
 // same or other variables, some of them still held from outside when it ends: the
 // remembered lookups answer what the search answers in every round.
