@@ -538,6 +538,38 @@ private:
     }
     // What KeepVariables does from `it` on, for any value.
     __attribute__((noinline)) void KeepVariablesFrom(VariableList::iterator it);
+    // Whether ReleaseForReuse would keep every variable through KeepVariables' first
+    // pass and release nothing else: the frame holds none of the extras, no elements
+    // and few variables, each the only holder of a value that owns nothing and that
+    // nothing refers to (so none is an object).
+    __attribute__((always_inline)) bool KeepsEveryVariable() const
+    {
+        if (m_nReservedElements != 0 || m_pBaseObjects || m_pThisObject || m_pIndex || m_pElements ||
+            m_Variables.size() > s_nMaxKept)
+            return false;
+        for (const kelInterpreterVariable& variable : m_Variables) {
+            const kelHandle<kelInterpreterValue>& value = variable.m_Value;
+            const kelInterpreterValue* stored = value.GetPtr();
+            if (!stored || value.GetShareCount() != 1 || !value.IsOwner() || stored->m_nMarks != 0 ||
+                stored->GetOwnedData() != kelInterpreterValue::OWNS_NOTHING)
+                return false;
+        }
+        return true;
+    }
+    // ReleaseForReuse for a frame of which KeepsEveryVariable holds: the values end
+    // without releasing anything, so each is made void in place.
+    __attribute__((always_inline)) void ReleaseKeepingEveryVariable(VariableList& spare, std::size_t maxSpare)
+    {
+        if (!m_Kept.empty() && m_Variables.size() != m_nReattached)
+            DropKept(spare, maxSpare);
+        m_nReattached = 0;
+        for (kelInterpreterVariable& variable : m_Variables)
+            new (variable.m_Value.GetPtr()) kelInterpreterValue();
+        MoveNodes(m_Kept, m_Kept.begin(), m_Variables);
+        m_pCreator = nullptr;
+        m_bDestructorsDone = false;
+        m_nShape = 0;
+    }
     // Hands the kept variables to the front of `spare` while it holds fewer than `maxSpare`.
     void DropKept(VariableList& spare, std::size_t maxSpare);
     // The most variables a released frame keeps for the next push.

@@ -190,6 +190,23 @@ bool kelInterpreterEnvironment::PopCallStackItem()
     return true;
 }
 
+bool kelInterpreterEnvironment::PopFrameOwningNothing()
+{
+    // The own-frame case of PopCallStackItem, with every variable kept by the first pass.
+    if (m_SavedStackStates.empty() || !m_SavedStackStates.back().bOwnFrame || m_CallStack.empty())
+        return false;
+    const CallStack::iterator top = std::prev(m_CallStack.end());
+    kelCallStackItem* item = top->GetPtr();
+    if (!item || top->GetShareCount() != 1 || !top->IsOwner() || item->IsObject() || item->GetDestructionQueue() ||
+        m_Pool.frames.size() >= g_nMaxKeptFrames || !item->KeepsEveryVariable())
+        return false;
+    m_nStackState = m_SavedStackStates.back().nState;
+    m_SavedStackStates.pop_back();
+    kelCallStackItem::MoveNode(m_Pool.frames, m_Pool.frames.end(), m_CallStack, top);
+    item->ReleaseKeepingEveryVariable(m_Pool.variables, g_nMaxKeptVariables);
+    return true;
+}
+
 kelHandle<kelCallStackItem> kelInterpreterEnvironment::GetActCallStackItem() const
 {
     return m_CallStack.empty() ? kelHandle<kelCallStackItem>() : m_CallStack.back();
