@@ -177,8 +177,8 @@ bool kelInterpreterEnvironment::PopCallStackItem()
     // Any other item loses the stack's share, also kept in a node for later.
     const CallStack::iterator top = std::prev(m_CallStack.end());
     kelCallStackItem* item = top->GetPtr();
-    if (saved.bOwnFrame && item && top->GetShareCount() == 1 && top->IsOwner() && !item->IsObject() &&
-        !item->GetDestructionQueue() && m_Pool.frames.size() < g_nMaxKeptFrames) {
+    if (saved.bOwnFrame && item && top->GetShareCount() == 1 && top->IsOwner() && item->MayBeReleasedForReuse() &&
+        m_Pool.frames.size() < g_nMaxKeptFrames) {
         kelCallStackItem::MoveNode(m_Pool.frames, m_Pool.frames.end(), m_CallStack, top);
         item->ReleaseForReuse(m_Pool.variables, g_nMaxKeptVariables);
     } else if (m_Pool.nodes.size() < g_nMaxKeptNodes) {
@@ -197,8 +197,8 @@ bool kelInterpreterEnvironment::PopFrameOwningNothing()
         return false;
     const CallStack::iterator top = std::prev(m_CallStack.end());
     kelCallStackItem* item = top->GetPtr();
-    if (!item || top->GetShareCount() != 1 || !top->IsOwner() || item->IsObject() || item->GetDestructionQueue() ||
-        m_Pool.frames.size() >= g_nMaxKeptFrames || !item->KeepsEveryVariable())
+    if (!item || top->GetShareCount() != 1 || !top->IsOwner() || m_Pool.frames.size() >= g_nMaxKeptFrames ||
+        !item->KeepsEveryVariable())
         return false;
     m_nStackState = m_SavedStackStates.back().nState;
     m_SavedStackStates.pop_back();
