@@ -54,7 +54,12 @@ public:
 
     const std::string& GetItemName() const { return *m_pItemName; }
     const std::string& GetUserName() const { return m_strUserName; }
-    void SetUserName(const std::string& userName) { m_strUserName = userName; }
+    void SetUserName(const std::string& userName)
+    {
+        m_strUserName = userName;
+        if (!userName.empty())
+            m_bMayHoldExtras = true;
+    }
     /// An item is an object exactly when it carries a class name.
     bool IsObject() const { return !m_strUserName.empty(); }
     /// Whether the search for the latest visible object stops here.
@@ -64,7 +69,12 @@ public:
     /// The queue to which the object owes its destructors while they wait for the end
     /// of its last share; null otherwise. Copies of the item owe nothing.
     kelDestructionQueue* GetDestructionQueue() const { return m_pDestructionQueue; }
-    void SetDestructionQueue(kelDestructionQueue* queue) { m_pDestructionQueue = queue; }
+    void SetDestructionQueue(kelDestructionQueue* queue)
+    {
+        m_pDestructionQueue = queue;
+        if (queue)
+            m_bMayHoldExtras = true;
+    }
     /// Whether the object's destructors have run (they run once); copies start without.
     bool AreDestructorsDone() const { return m_bDestructorsDone; }
     void SetDestructorsDone() { m_bDestructorsDone = true; }
@@ -226,7 +236,7 @@ private:
     void ReleaseForReuse(VariableList& spare, std::size_t maxSpare)
     {
         // A plain frame has none of these.
-        if (m_nReservedElements != 0 || m_pBaseObjects || m_pThisObject || m_pIndex)
+        if (m_bMayHoldExtras && (m_nReservedElements != 0 || m_pBaseObjects || m_pThisObject || m_pIndex))
             ReleaseFrameExtras();
         // A frame that came back for the same names keeps its variables for the next
         // push: those it did not take back follow the ones it took back, in the order
@@ -238,12 +248,17 @@ private:
             KeepVariables();
         else
             ReleaseFrameVariables(spare, maxSpare);
-        if (m_pElements)
+        if (m_bMayHoldExtras && m_pElements)
             ReleaseFrameElements();
+        // A frame released for reuse has no class name and no queue.
+        m_bMayHoldExtras = false;
         m_pCreator = nullptr;
         m_bDestructorsDone = false;
         m_nShape = 0;
     }
+    // Whether the item may be one that ReleaseForReuse keeps for the next push: not an
+    // object, and owing no destructors to a queue.
+    bool MayBeReleasedForReuse() const { return !m_bMayHoldExtras || (!IsObject() && !m_pDestructionQueue); }
     // The parts of ReleaseForReuse for what a plain frame does not hold: array
     // elements it reserved, base objects, "this" and the index; more variables than
     // a frame keeps; an element store.
@@ -538,6 +553,37 @@ private:
     }
     // What KeepVariables does from `it` on, for any value.
     __attribute__((noinline)) void KeepVariablesFrom(VariableList::iterator it);
+    // Whether ReleaseForReuse would keep every variable through KeepVariables' first
+    // pass and release nothing else: the frame holds none of the extras, no elements
+    // and few variables, each the only holder of a value that owns nothing and that
+    // nothing refers to (so none is an object).
+    __attribute__((always_inline)) bool KeepsEveryVariable() const
+    {
+        if (m_bMayHoldExtras || m_Variables.size() > s_nMaxKept)
+            return false;
+        for (const kelInterpreterVariable& variable : m_Variables) {
+            const kelHandle<kelInterpreterValue>& value = variable.m_Value;
+            const kelInterpreterValue* stored = value.GetPtr();
+            if (!stored || value.GetShareCount() != 1 || !value.IsOwner() || stored->m_nMarks != 0 ||
+                stored->GetOwnedData() != kelInterpreterValue::OWNS_NOTHING)
+                return false;
+        }
+        return true;
+    }
+    // ReleaseForReuse for a frame of which KeepsEveryVariable holds: the values end
+    // without releasing anything, so each is made void in place.
+    __attribute__((always_inline)) void ReleaseKeepingEveryVariable(VariableList& spare, std::size_t maxSpare)
+    {
+        if (!m_Kept.empty() && m_Variables.size() != m_nReattached)
+            DropKept(spare, maxSpare);
+        m_nReattached = 0;
+        for (kelInterpreterVariable& variable : m_Variables)
+            new (variable.m_Value.GetPtr()) kelInterpreterValue();
+        MoveNodes(m_Kept, m_Kept.begin(), m_Variables);
+        m_pCreator = nullptr;
+        m_bDestructorsDone = false;
+        m_nShape = 0;
+    }
     // Hands the kept variables to the front of `spare` while it holds fewer than `maxSpare`.
     void DropKept(VariableList& spare, std::size_t maxSpare);
     // The most variables a released frame keeps for the next push.
@@ -560,6 +606,10 @@ private:
     std::size_t m_nReservedElements;
     kelDestructionQueue* m_pDestructionQueue;
     bool m_bDestructorsDone;
+    // Set when the item may hold what a plain frame does not: a class name, a queue,
+    // reserved array elements, base objects, "this", an index or elements. Only a
+    // release for reuse, which leaves none of them, clears it.
+    mutable bool m_bMayHoldExtras = false;
     mutable std::uint64_t m_nShape;
     // The stack state on which the environment pushed this item last as a new frame,
     // and the state that led to (0: none): pushing the same empty frame on the same

@@ -117,6 +117,11 @@ public:
     bool PushCallStackItem(kelHandle<kelCallStackItem> item);
     /// Removes the top item; false when the stack is empty.
     bool PopCallStackItem();
+    /// Removes the top item as `PopCallStackItem` does when it is a frame that this
+    /// environment pushed by name, that only the stack holds and whose variables hold
+    /// values that own nothing (so no object); false, changing nothing, otherwise.
+    /// What a block that leaves its own item tries before it looks for local objects.
+    bool PopFrameOwningNothing();
     /// The top item, or an empty handle.
     kelHandle<kelCallStackItem> GetActCallStackItem() const;
     /// The item below the top, or an empty handle when there are fewer than two.

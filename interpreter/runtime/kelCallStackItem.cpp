@@ -429,6 +429,7 @@ kelCallStackItem::~kelCallStackItem()
 
 void kelCallStackItem::Assign(const kelCallStackItem& other)
 {
+    m_bMayHoldExtras = true;
     m_bHidesObject = other.m_bHidesObject;
     m_strItemName = other.GetItemName();
     m_pItemName = &m_strItemName;
@@ -681,6 +682,7 @@ void kelCallStackItem::AddBaseObject(kelHandle<kelCallStackItem> baseObject)
 {
     if (!m_pBaseObjects)
         m_pBaseObjects = new BaseObjectList;
+    m_bMayHoldExtras = true;
     m_pBaseObjects->push_back(baseObject);
     TakeOwnShape();
     NoteCountedChange();
@@ -705,6 +707,7 @@ void kelCallStackItem::BuildIndex() const
 {
     delete m_pIndex;
     m_pIndex = new VariableIndex;
+    m_bMayHoldExtras = true;
     m_pIndex->reserve(m_Variables.size() * 2);
     for (const kelInterpreterVariable& variable : m_Variables)
         IndexVariable(variable);
@@ -799,6 +802,7 @@ bool kelCallStackItem::CreateArrayElements(std::size_t count, const kelInterpret
         return false;
     if (count > 0) {
         m_pElements = new ElementStore(count, type);
+        m_bMayHoldExtras = true;
         TakeOwnShape();
         NoteCountedChange();
     }
@@ -947,6 +951,7 @@ kelHandle<kelInterpreterValue> kelCallStackItem::GetThis()
 
     kelHandle<kelCallStackItem> self(this, false);
     m_pThisObject = new kelInterpreterValue(&self, kelInterpreterType(TYPE_OBJECT, 0, false, "", false));
+    m_bMayHoldExtras = true;
     kelHandle<kelInterpreterValue> pointer(
         new kelInterpreterValue(kelInterpreterType(TYPE_OBJECT, 1, false, "", false), m_pThisObject));
     AppendVariable("this", pointer, "");
@@ -959,6 +964,7 @@ bool kelCallStackItem::ReserveArrayElements(std::size_t count)
         return false;
     g_nReservedArrayElements += count;
     m_nReservedElements += count;
+    m_bMayHoldExtras = true;
     return true;
 }
 

@@ -177,8 +177,9 @@ bool kelInterpreterEnvironment::PopCallStackItem()
     // Any other item loses the stack's share, also kept in a node for later.
     const CallStack::iterator top = std::prev(m_CallStack.end());
     kelCallStackItem* item = top->GetPtr();
-    if (saved.bOwnFrame && item && top->GetShareCount() == 1 && top->IsOwner() && !item->IsObject() &&
-        !item->GetDestructionQueue() && m_Pool.frames.size() < g_nMaxKeptFrames) {
+    // (A frame pushed by name is one that the stack's handle made and owns.)
+    if (saved.bOwnFrame && top->GetShareCount() == 1 && item->MayBeReleasedForReuse() &&
+        m_Pool.frames.size() < g_nMaxKeptFrames) {
         kelCallStackItem::MoveNode(m_Pool.frames, m_Pool.frames.end(), m_CallStack, top);
         item->ReleaseForReuse(m_Pool.variables, g_nMaxKeptVariables);
     } else if (m_Pool.nodes.size() < g_nMaxKeptNodes) {
@@ -187,6 +188,23 @@ bool kelInterpreterEnvironment::PopCallStackItem()
     } else {
         m_CallStack.pop_back();
     }
+    return true;
+}
+
+bool kelInterpreterEnvironment::PopFrameOwningNothing()
+{
+    // The own-frame case of PopCallStackItem, with every variable kept by the first pass.
+    if (m_SavedStackStates.empty() || !m_SavedStackStates.back().bOwnFrame || m_CallStack.empty())
+        return false;
+    // A frame pushed by name is one that the stack's handle made and owns.
+    const CallStack::iterator top = std::prev(m_CallStack.end());
+    kelCallStackItem* item = top->GetPtr();
+    if (top->GetShareCount() != 1 || m_Pool.frames.size() >= g_nMaxKeptFrames || !item->KeepsEveryVariable())
+        return false;
+    m_nStackState = m_SavedStackStates.back().nState;
+    m_SavedStackStates.pop_back();
+    kelCallStackItem::MoveNode(m_Pool.frames, m_Pool.frames.end(), m_CallStack, top);
+    item->ReleaseKeepingEveryVariable(m_Pool.variables, g_nMaxKeptVariables);
     return true;
 }
 

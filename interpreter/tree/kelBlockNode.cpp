@@ -278,10 +278,13 @@ __attribute__((always_inline))
 #endif
 inline void kelBlockNode::LeaveOwnItem(const kelInterpreterValue& result, kelInterpreterEnvironment& env) const
 {
-    // A block without local objects has no destructors to run.
-    if (TopHoldsLocalObject(env))
-        DestroyLocalObjectsOnLeaving(result, env);
-    env.PopCallStackItem();
+    // A block without local objects has no destructors to run: mostly its item is
+    // a frame of values that own nothing, popped without a scan of its own.
+    if (!env.PopFrameOwningNothing()) {
+        if (TopHoldsLocalObject(env))
+            DestroyLocalObjectsOnLeaving(result, env);
+        env.PopCallStackItem();
+    }
     // Locals that only the block's variables shared end with its item.
     if (env.GetDestructionQueue().HasDeadObjects())
         RunDeadObjectDestructors(env);

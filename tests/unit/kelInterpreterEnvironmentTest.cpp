@@ -244,6 +244,42 @@ TEST(kelInterpreterEnvironmentTest, PoppedFramesComeBackAsNewItems)
     }
 }
 
+// A frame that gained what plain frames do not hold while on the stack gives it all
+// back when it is popped: the next frame, pushed in its place, is a plain one again.
+TEST(kelInterpreterEnvironmentTest, FramesThatGainedMoreThanVariablesComeBackPlain)
+{
+    const kelInterpreterType intType(TYPE_INT);
+    const std::size_t reservedBefore = kelCallStackItem::GetReservedArrayElements();
+    const std::vector<std::pair<const char*, void (*)(kelCallStackItem&)>> changes = {
+        {"class name", [](kelCallStackItem& item) { item.SetUserName("C"); }},
+        {"base object", [](kelCallStackItem& item) { item.AddBaseObject(MakeObjectItem("B")); }},
+        {"this", [](kelCallStackItem& item) { item.GetThis(); }},
+        {"reserved elements", [](kelCallStackItem& item) { ASSERT_TRUE(item.ReserveArrayElements(3)); }},
+        {"elements",
+         [](kelCallStackItem& item) { ASSERT_TRUE(item.CreateArrayElements(2, kelInterpreterType(TYPE_INT))); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.first);
+        kelInterpreterEnvironment env;
+        for (int round = 0; round < 3; ++round) {
+            env.PushCallStackItem("?f()", true);
+            change.second(*env.GetActCallStackItem());
+            env.AddNewFrameVariable("a", intType, "1");
+            env.PopCallStackItem();
+            EXPECT_EQ(kelCallStackItem::GetReservedArrayElements(), reservedBefore);
+            env.PushCallStackItem("?g()", true);
+            ASSERT_NE(env.AddNewFrameVariable("a", intType, "1"), nullptr);
+            const ItemHandle top = env.GetActCallStackItem();
+            EXPECT_EQ(top->GetInfoString(), "?g(): a{int}=0");
+            EXPECT_FALSE(top->IsObject());
+            EXPECT_EQ(top->GetBaseObjects(), nullptr);
+            EXPECT_EQ(top->GetArrayElementCount(), 0u);
+            EXPECT_EQ(env.FindValueForVariable("this"), nullptr);
+            env.PopCallStackItem();
+        }
+    }
+}
+
 TEST(kelInterpreterEnvironmentTest, FramesAndValuesStillHeldAreNotReused)
 {
     kelInterpreterEnvironment env;
