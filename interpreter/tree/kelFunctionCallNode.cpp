@@ -365,8 +365,8 @@ HOT_INLINE void SetResultType(Value& result, const kelFunctionDeclarationNode& f
     // A plain number over a value that owns nothing (not a reference) becomes a zero
     // of that type, as SetType makes it, without its storage calls.
     const InterpreterValueType kind = declared.GetType();
-    if (kind >= TYPE_BOOL && kind <= TYPE_DOUBLE && declared.GetPointerLevel() == 0 && !declared.IsReference() &&
-        result.GetType() <= TYPE_DOUBLE && !result.IsReference()) {
+    if (static_cast<unsigned>(kind - TYPE_BOOL) <= TYPE_DOUBLE - TYPE_BOOL && declared.GetPointerLevel() == 0 &&
+        result.GetType() <= TYPE_DOUBLE && (int(declared.IsReference()) | int(result.IsReference())) == 0) {
         result = Value(0);
         result.GetInterpreterTypeRef() = declared;
         return;
@@ -472,10 +472,11 @@ const std::string& PositionAlias(int position)
 // kind that `declared`, a plain number type as well, gives.
 bool IsSameKindOfNumber(const kelInterpreterType& declared, const Value& value)
 {
+    // The kinds are neighbours, and the flags of both are tested at once.
     const InterpreterValueType kind = declared.GetType();
-    return (kind == TYPE_BOOL || kind == TYPE_CHAR || kind == TYPE_INT || kind == TYPE_DOUBLE) &&
-           declared.GetPointerLevel() == 0 && !declared.IsReference() && value.GetType() == kind &&
-           value.GetPointerLevel() == 0 && !value.IsReference();
+    return value.GetType() == kind && static_cast<unsigned>(kind - TYPE_BOOL) <= TYPE_DOUBLE - TYPE_BOOL &&
+           (declared.GetPointerLevel() | value.GetPointerLevel()) == 0 &&
+           (int(declared.IsReference()) | int(value.IsReference())) == 0;
 }
 
 // The parameter values of a call run without a frame: values made in place on the
