@@ -82,9 +82,9 @@ inline bool TakePlainStatementValue(kelInterpreterValue& result, kelInterpreterV
         statementValue.IsReference())
         return false;
     result = statementValue;
-    if (!last) {
-        kelInterpreterValue spent(std::move(statementValue));
-    }
+    // The value owns nothing and is no reference: a plain void is assigned over it.
+    if (!last)
+        statementValue = kelInterpreterValue();
     return true;
 }
 
