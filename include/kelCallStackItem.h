@@ -385,12 +385,13 @@ private:
                                                                      const kelInterpreterValue& copied,
                                                                      const std::string& aliasName)
     {
-        // An item of a name shape has no index, elements or base objects.
-        if (m_Kept.empty() || m_Variables.size() != m_nReattached || !IsNameShape(m_nShape) ||
+        if (m_Kept.empty() || m_Variables.size() != m_nReattached ||
             copied.GetOwnedData() != kelInterpreterValue::OWNS_NOTHING)
             return nullptr;
         kelInterpreterVariable& variable = m_Kept.front();
         kelInterpreterValue* stored = variable.m_Value.GetPtr();
+        // A variable notes the shape it extended only when that was a name shape, so
+        // the item has one (and no index, elements or base objects) when they agree.
         if (variable.m_nShapeAfter == 0 || variable.m_nShapeBefore != m_nShape ||
             stored->m_nMarks != 0 || stored->m_Type.GetType() != TYPE_VOID || !variable.HasNames(name, aliasName))
             return nullptr;

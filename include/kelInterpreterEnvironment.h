@@ -385,8 +385,9 @@ private:
         // Every item on the stack has the state saved by its push.
         if (!IsTopPrivateFrame())
             return nullptr;
+        // A frame pushed by name is one that the stack's handle made and holds.
         kelCallStackItem* top = m_CallStack.back().GetPtr();
-        kelInterpreterValue* bound = top ? top->ReattachCopy(name, copied, aliasName) : nullptr;
+        kelInterpreterValue* bound = top->ReattachCopy(name, copied, aliasName);
         if (bound) {
             // A call repeated on the same stack leads to the state it led to before.
             const kelInterpreterVariable& added = top->m_Variables.back();

@@ -194,7 +194,8 @@ bool kelInterpreterEnvironment::PopCallStackItem()
 bool kelInterpreterEnvironment::PopFrameOwningNothing()
 {
     // The own-frame case of PopCallStackItem, with every variable kept by the first pass.
-    if (m_SavedStackStates.empty() || !m_SavedStackStates.back().bOwnFrame || m_CallStack.empty())
+    // Every item on the stack has the state saved by its push.
+    if (m_SavedStackStates.empty() || !m_SavedStackStates.back().bOwnFrame)
         return false;
     // A frame pushed by name is one that the stack's handle made and owns.
     const CallStack::iterator top = std::prev(m_CallStack.end());
