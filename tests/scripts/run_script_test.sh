@@ -12,6 +12,9 @@
 #   // expect stderr: LINE      one line of standard error (the whole stream must match)
 #   // expect file: LINE        one line of the file "out" that tarvo wrote
 #   // expect exit: N           the exit code (default 0), taken modulo 256 as the OS does
+#   // needs: deep native stack  the case nests calls up to the call-depth limit; it is
+#                               not run in sanitizer builds, whose stack budget ends
+#                               such recursions earlier
 # In ARGS, {script} is the case file, {dir} the case's directory and {tmp} the
 # working directory tarvo runs in (fresh for every case). In an expected line,
 # {any} matches any text and {help} stands for the lines of `tarvo --help`.
