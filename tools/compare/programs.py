@@ -7,7 +7,12 @@ kind and seed. Kinds:
            locals of class type, pointers copied between array slots
   calls    recursion, globals and callers' locals read and written from calls,
            reference parameters, arguments of every type, string and maths built-ins
+  intcalls int functions with int parameters and locals (also in nested blocks),
+           if/else chains with returns in branches, bounded recursion, calls among
+           them, names read from the caller or the globals, / and % by values that
+           may be 0, built-ins, now and then an endless recursion
 Usage: programs.py KIND SEED
+       programs.py --kinds       (lists the kinds, one a line)
 """
 import random
 import sys
@@ -152,9 +157,120 @@ def calls(rnd):
     return out
 
 
-KINDS = {'numbers': numbers, 'objects': objects, 'calls': calls}
+def intcalls(rnd):
+    # Function i may call the functions before it and itself; its first parameter n
+    # bounds its own recursion (each call passes n - 1 and n <= 0 returns), and calls of
+    # other functions pass a small constant there, so every program ends quickly.
+    count = rnd.randint(2, 5)
+    arity = [rnd.randint(0, 4) for _ in range(count)]
+    out = ['int g = %d;' % rnd.randint(-3, 7), 'int t = %d;' % rnd.randint(0, 5)]
+
+    def call(i, names, depth, own=None):
+        args = []
+        for k in range(arity[i]):
+            if k == 0:
+                args.append('n - 1' if own == i else str(rnd.randint(-1, 3)))
+            else:
+                args.append(expr(depth - 1, names, own))
+        return 'f%d(%s)' % (i, ', '.join(args))
+
+    def expr(depth, names, own=None):
+        if depth <= 0 or rnd.random() < 0.25:
+            k = rnd.random()
+            if k < 0.55 and names:
+                return rnd.choice(names)
+            if k < 0.65:
+                return rnd.choice(['g', 't'])
+            if k < 0.7:
+                return rnd.choice(['2147483647', '(0 - 2147483647 - 1)'])
+            return str(rnd.randint(-4, 9))
+        r = rnd.random()
+        if r < 0.12 and own is not None:
+            callee = rnd.randint(0, own)
+            if callee != own or arity[own] > 0:
+                return call(callee, names, depth, own)
+        if r < 0.17:
+            return '(%s %s %s)' % (expr(depth - 1, names, own), rnd.choice(['/', '%']),
+                                   expr(depth - 1, names, own) if rnd.random() < 0.15 else
+                                   '(%s * %s + 1)' % ((expr(0, names, own),) * 2))
+        if r < 0.22:
+            return rnd.choice(['-(%s)', '!%s', '(%s)']) % expr(depth - 1, names, own)
+        if r < 0.25:
+            return rnd.choice(['fabs(%s)', 'string_length("" + %s)']) % expr(depth - 1, names, own)
+        op = rnd.choice(['+', '-', '*', '+', '-', '*', '<', '>', '<=', '>=', '==', '!=', '&&', '||'])
+        return '(%s %s %s)' % (expr(depth - 1, names, own), op, expr(depth - 1, names, own))
+
+    def stmts(depth, names, own, local):
+        body = []
+        declared = set()
+        for _ in range(rnd.randint(1, 3)):
+            r = rnd.random()
+            if r < 0.3:
+                name = '%s%d' % (local, len(names))
+                body.append('int %s = %s;' % (name, expr(2, names, own)))
+                names = names + [name]
+            elif r < 0.35 and 't' not in declared:
+                declared.add('t')
+                body.append('int t = %s;' % expr(1, names, own))
+                names = names + ['t']
+            elif r < 0.5 and len(names) > 1:
+                body.append('%s = %s;' % (rnd.choice(names[1:] if names[0] == 'n' else names), expr(2, names, own)))
+            elif r < 0.55:
+                body.append('g = g + %s;' % expr(1, names, own))
+            elif r < 0.75 and depth > 0:
+                chain = 'if (%s) { %s }' % (expr(2, names, own), stmts(depth - 1, names, own, local + 'a'))
+                for _ in range(rnd.randint(0, 2)):
+                    chain += ' else if (%s) { %s }' % (expr(2, names, own), stmts(depth - 1, names, own, local + 'b'))
+                if rnd.random() < 0.6:
+                    chain += ' else { %s }' % stmts(depth - 1, names, own, local + 'c')
+                body.append(chain)
+            elif r < 0.85 and depth > 0:
+                body.append('{ %s }' % stmts(depth - 1, names, own, local + 'd'))
+            elif r < 0.95:
+                body.append('if (%s) return %s;' % (expr(1, names, own), expr(2, names, own)))
+            else:
+                body.append('%s;' % expr(2, names, own))
+        return ' '.join(body)
+
+    for i in range(count):
+        params = ['n'] + ['p%d' % k for k in range(1, arity[i])] if arity[i] else []
+        guard = 'if (n <= 0) return %s; ' % expr(1, params) if params else ''
+        tail = 'return %s;' % expr(2, params + ['v'], i if params else None)
+        out.append('int f%d(%s) { %sint v = %s; %s %s }' % (
+            i, ', '.join('int ' + p for p in params) or rnd.choice(['', 'void']), guard,
+            expr(2, params, i if params else None), stmts(2, params + ['v'], i if params else None, 'l'),
+            tail if rnd.random() < 0.9 else ''))
+    out.append('int forever(int n) { int m = n + 1; return forever(m) + 1; }')
+
+    def main_call():
+        i = rnd.randint(0, count - 1)
+        return 'f%d(%s)' % (i, ', '.join([str(rnd.randint(0, 5))] + [expr(1, []) for _ in range(arity[i] - 1)])
+                            if arity[i] else '')
+    for _ in range(rnd.randint(4, 9)):
+        r = rnd.random()
+        if r < 0.5:
+            out.append('__println("" + %s);' % main_call())
+        elif r < 0.6:
+            out.append('%s;' % main_call())
+        elif r < 0.75:
+            out.append('{ int t = %d; __println("t " + %s + " " + t); }' % (rnd.randint(-5, 5), main_call()))
+        elif r < 0.9:
+            out.append('{ int i; int s = 0; for (i = 0; i < %d; i++) s = s + %s; __println("s " + s); }'
+                       % (rnd.randint(1, 4), main_call()))
+        else:
+            out.append('__println("" + (%s %s %s));' % (main_call(), rnd.choice(['+', '*', '<', '&&', '||']), main_call()))
+    if rnd.random() < 0.08:
+        out.append('__println("" + forever(0));')
+    out.append('__println("g " + g + " t " + t);')
+    return out
+
+
+KINDS = {'numbers': numbers, 'objects': objects, 'calls': calls, 'intcalls': intcalls}
 
 if __name__ == '__main__':
+    if sys.argv[1:] == ['--kinds']:
+        print('\n'.join(KINDS))
+        sys.exit(0)
     if len(sys.argv) != 3 or sys.argv[1] not in KINDS:
         sys.exit(__doc__)
     print('\n'.join(KINDS[sys.argv[1]](random.Random(int(sys.argv[2])))))

@@ -40,7 +40,7 @@ compare() {
     fi
 }
 
-for kind in numbers objects calls; do
+for kind in $(python3 "$here/programs.py" --kinds); do
     for seed in $(seq 1 "$count"); do
         script="$work/$kind-$seed.tvs"
         python3 "$here/programs.py" "$kind" "$seed" >"$script"
