@@ -134,6 +134,11 @@ inline bool RunStatements(const kelBlockNode::NodeList& statements, kelInterpret
 
 } // namespace
 
+const std::string& BlockItemLastingName()
+{
+    return BlockItemName();
+}
+
 bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpreterValue& result,
                           kelInterpreterEnvironment& env)
 {

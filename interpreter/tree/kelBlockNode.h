@@ -42,6 +42,7 @@ public:
     /// its statements on every run whether it needs an item of its own.
     NodeList& GetNodeList()
     {
+        NoteTreeEdit();
         m_nOwnItem = OWN_ITEM_ASK;
         return m_Statements;
     }
@@ -60,6 +61,8 @@ public:
     void DestroyLocalObjects(kelInterpreterEnvironment& env, const kelInterpreterValue* blockValue) const;
 
 private:
+    friend class kelSlotCode;
+
     // Whether the block gets an item of its own: decided on the first run, since the
     // statements' answers do not change while nobody can change the list.
     enum OwnItem { OWN_ITEM_UNDECIDED, OWN_ITEM_NO, OWN_ITEM_YES, OWN_ITEM_ASK };
@@ -84,6 +87,9 @@ private:
 /// `result`; the shared statement loop of blocks and case labels. Internal to the library.
 bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpreterValue& result,
                           kelInterpreterEnvironment& env);
+
+/// The name of the items of blocks, kept for the process. Internal to the library.
+const std::string& BlockItemLastingName();
 
 /// Runs the destructors of the owed objects whose last share went, in the order they
 /// died; statement boundaries and block ends call it. Internal to the library.
@@ -166,6 +172,8 @@ public:
     bool GenerateCppCode(std::string& out) override;
 
 private:
+    friend class kelSlotCode;
+
     kelInterpreterNode* m_pExpression;
     // Whether the expression is a plain variable, known from the construction.
     bool m_bVariableExpression;

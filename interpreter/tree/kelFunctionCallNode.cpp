@@ -31,6 +31,7 @@
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
 #include "tree/kelOperatorNode.h"
+#include "tree/kelSlotCode.h"
 #include "tree/kelVariableDeclarationNode.h"
 #include "tree/kelVariableNode.h"
 
@@ -794,6 +795,77 @@ kelCallArguments::~kelCallArguments()
     }
 }
 
+namespace {
+
+// The int of an argument that slot code takes: a plain int, const or not (a
+// parameter is const only when declared so), or a reference to one that did not
+// dangle, whose target a value parameter copies. False for every other argument.
+inline bool ReadSlotArgument(Value& argument, std::int32_t& bits)
+{
+    const Value* stored = &argument;
+    if (argument.IsReference()) {
+        if (argument.IsDanglingReference())
+            return false;
+        stored = argument.GetAddress();
+    }
+    if (!stored || !stored->IsPlainInt())
+        return false;
+    bits = stored->GetInt();
+    return true;
+}
+
+// Runs a call of the plain script function `function` as slot code, when its body
+// has it and the call meets what it needs: ints for arguments, no debug trace and
+// no destructors owed at the body's first statement. False, with nothing done,
+// otherwise.
+[[gnu::noinline]] bool RunsAsSlotCode(kelFunctionDeclarationNode& function, std::list<Value>& arguments,
+                                      Value& result, kelInterpreterEnvironment& env)
+{
+    const kelSlotCode* code =
+        kelSlotCode::Find(static_cast<kelInterpreterFunctionDeclarationNode&>(function), env);
+    if (!code || arguments.size() != code->GetParameterCount() || env.IsDebugMode() ||
+        env.GetDestructionQueue().HasDeadObjects())
+        return false;
+    std::int32_t bits[kelSlotCode::MAX_PARAMETERS];
+    std::size_t index = 0;
+    for (Value& argument : arguments) {
+        if (!ReadSlotArgument(argument, bits[index++]))
+            return false;
+    }
+    if (!kelDiscardedCallResult::IsDiscarded(result))
+        SetResultType(result, function);
+    const Value returned(code->Run(bits, env));
+    result = returned;
+    return true;
+}
+
+} // namespace
+
+bool MayNestScriptCall()
+{
+    return MayNestAnotherCall();
+}
+
+void EnterScriptCall()
+{
+    ++g_nCallDepth;
+}
+
+void LeaveScriptCall()
+{
+    --g_nCallDepth;
+}
+
+const std::string& ScriptCallFrameName(const std::string& qualifiedName)
+{
+    return LastingFrameName(GetCallFramePrefixStrg() + qualifiedName + "()");
+}
+
+const std::string& ParameterAlias(int position)
+{
+    return PositionAlias(position);
+}
+
 // --- kelFunctionCallNode -------------------------------------------------------
 
 // What a call found for the object class it was made in (none for a call outside
@@ -1230,6 +1302,8 @@ HOT_INLINE bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& argume
     if (!MayNestAnotherCall())
         RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, qualifiedName);
     const CallDepthGuard depthGuard;
+    if (!target.bMethod && RunsAsSlotCode(*function, arguments, result, env))
+        return true;
     env.PushCallStackItemWithLastingName(*target.pFrameName, !target.bMethod);
     if (function->IsMethod() && !target.bMethod)
         RaiseCallError(env, RTE_METHOD_WITHOUT_THIS, qualifiedName);

@@ -238,4 +238,18 @@ TARVO_API std::string FindMethodClass(const kelInterpreterEnvironment& env, cons
                                       const std::string& searchClass, const std::string& methodName, bool nested,
                                       bool virtualPass);
 
+// The steps of script calls that slot code (`kelSlotCode`) takes as calls of the
+// tree take them. Internal to the library.
+
+/// Whether one more call may start: within the call count and the native stack budget.
+bool MayNestScriptCall();
+/// Counts a call that starts, and one that ends, however it ends.
+void EnterScriptCall();
+void LeaveScriptCall();
+/// The name of the frame of a call of `qualifiedName`, kept for the process.
+const std::string& ScriptCallFrameName(const std::string& qualifiedName);
+/// The alias of the parameter at 1-based `position`: its number as text, valid
+/// until the next parameter is bound.
+const std::string& ParameterAlias(int position);
+
 #endif

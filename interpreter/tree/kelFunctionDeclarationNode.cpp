@@ -1,6 +1,7 @@
 // Syntax tree: function declarations: overload keys, prototypes, registration of
 // script functions and running their bodies.
 #include "tree/kelFunctionDeclarationNode.h"
+#include "tree/kelSlotCode.h"
 
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
@@ -30,12 +31,14 @@ kelFunctionDeclarationNode::~kelFunctionDeclarationNode() = default;
 
 void kelFunctionDeclarationNode::SetArgumentsList(ArgumentList& arguments)
 {
+    NoteTreeEdit();
     m_Arguments = arguments;
     UpdateManglingName();
 }
 
 void kelFunctionDeclarationNode::SetNewMethodName(const std::string& qualifiedName, InterpreterClassScope scope)
 {
+    NoteTreeEdit();
     m_strName = qualifiedName;
     m_eClassScope = scope;
 }
@@ -137,6 +140,7 @@ kelInterpreterFunctionDeclarationNode::~kelInterpreterFunctionDeclarationNode()
     tables.swap(m_Tables);
     for (kelFunctionTable* table : tables)
         table->Erase(this);
+    delete m_pSlotCode;
     delete m_pBody;
 }
 

@@ -16,6 +16,7 @@
 class kelFunctionTable;
 class kelInterpreterEnvironment;
 class kelInterpreterValue;
+class kelSlotCode;
 class kelVariableDeclarationNode;
 
 /// What a call needs to know about any function, script or native: its name
@@ -54,7 +55,11 @@ public:
     /// Replaces the parameters (handles shared); a single void parameter is kept as given.
     void SetArgumentsList(ArgumentList& arguments);
     /// Replaces the return type.
-    void SetReturnType(kelInterpreterType returnType) { m_ReturnType = returnType; }
+    void SetReturnType(kelInterpreterType returnType)
+    {
+        NoteTreeEdit();
+        m_ReturnType = returnType;
+    }
     /// Gives the function its qualified method name and its member access.
     void SetNewMethodName(const std::string& qualifiedName, InterpreterClassScope scope);
 
@@ -118,6 +123,9 @@ public:
 
     /// The body, or null for a prototype.
     kelInterpreterNode* GetBody() const { return m_pBody; }
+    /// The slot code of the body (`kelSlotCode`), null before a call looked for it.
+    /// Internal to the library.
+    kelSlotCode* GetSlotCode() const { return m_pSlotCode; }
 
     /// Registers the definition in the function table; a prototype registers nothing.
     /// A second definition with a matching overload key raises 5014.
@@ -138,8 +146,12 @@ private:
     kelInterpreterFunctionDeclarationNode& operator=(const kelInterpreterFunctionDeclarationNode&) = delete;
 
     friend class kelFunctionTable;
+    friend class kelSlotCode;
 
     kelInterpreterNode* m_pBody;
+    // The body compiled to slot code, or what stands in for it; owned, null before
+    // the first call that looked.
+    kelSlotCode* m_pSlotCode = nullptr;
     std::list<kelHandle<kelInterpreterNode>> m_InitList;
     // The function tables holding this declaration, one pointer per entry; kept
     // by the tables themselves.

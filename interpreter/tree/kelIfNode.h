@@ -32,6 +32,8 @@ public:
     bool GenerateCppCode(std::string& out) override;
 
 private:
+    friend class kelSlotCode;
+
     // Execute, with the comparison of two leaves read in place where `LeafOperands`.
     template <bool LeafOperands>
     bool Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);

@@ -8,6 +8,7 @@
 #include "runtime/kelRuntimeError.h"
 
 long kelInterpreterNode::m_nCount = 0;
+std::uint64_t kelInterpreterNode::s_nTreeEdits = 0;
 
 namespace {
 
@@ -58,6 +59,7 @@ kelInterpreterNode::kelInterpreterNode(const kelInterpreterNode& other)
 
 kelInterpreterNode& kelInterpreterNode::operator=(const kelInterpreterNode& other)
 {
+    NoteTreeEdit();
     m_strClassName = other.m_strClassName;
     return *this;
 }

@@ -2,6 +2,7 @@
 #ifndef TARVO_KELINTERPRETERNODE_H
 #define TARVO_KELINTERPRETERNODE_H
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -58,11 +59,20 @@ public:
 
     static long m_nCount;
 
+    /// A count that grows with every change made to a tree once built (a child
+    /// attached anew, a statement list handed out for change, a declaration or a
+    /// function head changed): what is worked out from a tree holds while the count
+    /// stays the same. Internal to the library.
+    static std::uint64_t GetTreeEdits() { return s_nTreeEdits; }
+    static void NoteTreeEdit() { ++s_nTreeEdits; }
+
 protected:
     /// Set by the operator classes whose evaluation the chain walks know.
     void SetChainKind(int kind) { m_nChainKind = kind; }
 
 private:
+    static std::uint64_t s_nTreeEdits;
+
     std::string m_strClassName;
     int m_nChainKind = 0;
 };

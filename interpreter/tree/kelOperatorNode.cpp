@@ -1298,6 +1298,7 @@ kelShiftOperatorNode::kelShiftOperatorNode(kelInterpreterNode* left, kelInterpre
 
 void kelShiftOperatorNode::SetLeftShift(bool leftShift)
 {
+    NoteTreeEdit();
     m_bLeft = leftShift;
     SetOperatorText(leftShift ? "<<" : ">>");
 }
@@ -1330,6 +1331,7 @@ kelLessOperatorNode::kelLessOperatorNode(kelInterpreterNode* left, kelInterprete
 
 void kelLessOperatorNode::SetOrEqual(bool orEqual)
 {
+    NoteTreeEdit();
     m_bOrEqual = orEqual;
     SetOperatorText(orEqual ? "<=" : "<");
 }
@@ -1359,6 +1361,7 @@ kelMoreOperatorNode::kelMoreOperatorNode(kelInterpreterNode* left, kelInterprete
 
 void kelMoreOperatorNode::SetOrEqual(bool orEqual)
 {
+    NoteTreeEdit();
     m_bOrEqual = orEqual;
     SetOperatorText(orEqual ? ">=" : ">");
 }

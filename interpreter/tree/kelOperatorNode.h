@@ -87,6 +87,7 @@ public:
     /// parser can move children between nodes while it arranges a tree.
     void SetLeftNode(kelInterpreterNode* left)
     {
+        NoteTreeEdit();
         m_pLeft = left;
         m_nLeftKind = static_cast<unsigned char>(KindOfChild(left));
         m_nIntTree = INT_TREE_UNKNOWN;
@@ -95,6 +96,7 @@ public:
     /// Takes ownership of `right`; the previous right child is not deleted.
     void SetRightNode(kelInterpreterNode* right)
     {
+        NoteTreeEdit();
         m_pRight = right;
         m_nRightKind = static_cast<unsigned char>(KindOfChild(right));
         m_nIntTree = INT_TREE_UNKNOWN;

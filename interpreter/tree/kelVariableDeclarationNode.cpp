@@ -220,6 +220,7 @@ std::string kelVariableDeclarationNode::GetManglingTypeName() const
 
 void kelVariableDeclarationNode::SetNextDeclaration(kelVariableDeclarationNode* next)
 {
+    NoteTreeEdit();
     if (next == m_pNextDeclaration || next == this)
         return;
     kelVariableDeclarationNode* old = m_pNextDeclaration;

@@ -52,7 +52,11 @@ public:
     int GetArraySize() const { return m_nArraySize; }
 
     /// Sets a member's access.
-    void SetClassScope(InterpreterClassScope scope) { m_eClassScope = scope; }
+    void SetClassScope(InterpreterClassScope scope)
+    {
+        NoteTreeEdit();
+        m_eClassScope = scope;
+    }
     /// A member's access; SCOPE_NONE outside classes.
     InterpreterClassScope GetClassScope() const { return m_eClassScope; }
 
@@ -83,6 +87,8 @@ public:
     bool Dump(std::ostream& out, const std::string& indent) const override;
 
 private:
+    friend class kelSlotCode;
+
     // What executing the declaration takes, decided once from its type and initializer.
     enum Plan : unsigned char
     {

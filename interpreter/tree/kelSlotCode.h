@@ -1,0 +1,115 @@
+// Syntax tree: slot code, the compiled form of small script functions over ints.
+#ifndef TARVO_KELSLOTCODE_H
+#define TARVO_KELSLOTCODE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kelInterpreterEnvironment.h"
+#include "tree/kelFunctionDeclarationNode.h"
+#include "tree/kelInterpreterNode.h"
+
+class kelInterpreterValue;
+
+/// The body of a script function compiled, on its first call, into code over int
+/// slots: a function of int parameters that returns an int, whose body declares
+/// int locals and is made of blocks, `if`, `return` and int arithmetic, comparisons
+/// and logic over its own variables, literals and calls of such functions. Such a
+/// body reads no name beyond its own variables and calls no other code, so nothing
+/// can look at its frames while it runs: the calls run without frames, their
+/// variables in slots on the native stack. When a run-time error is raised in one
+/// (a division by zero, the call-depth limit), the frames and block items that the
+/// tree's own execution would have on the call stack are built first, with exactly
+/// the variables declared so far, so the report is the same.
+///
+/// The code holds while the tree is not edited and the function and class tables
+/// keep their versions; it is made again otherwise. Internal to the library.
+class kelSlotCode
+{
+public:
+    /// The most parameters, and the most variables, a function run as slot code has.
+    static const std::size_t MAX_PARAMETERS = 8;
+    static const std::size_t MAX_SLOTS = 32;
+
+    ~kelSlotCode();
+    kelSlotCode(const kelSlotCode&) = delete;
+    kelSlotCode& operator=(const kelSlotCode&) = delete;
+
+    /// The slot code of `function` for the tree and the tables of `env` as they are
+    /// now, made when there is none for them yet; null when its body cannot run so.
+    static const kelSlotCode* Find(kelInterpreterFunctionDeclarationNode& function,
+                                   const kelInterpreterEnvironment& env)
+    {
+        const kelSlotCode* code = function.m_pSlotCode;
+        if (code && code->IsCurrent(env))
+            return code->m_bRuns ? code : nullptr;
+        return Prepare(function, env);
+    }
+    /// The number of parameters.
+    std::size_t GetParameterCount() const { return m_nParameters; }
+    /// Runs the body with the parameters `arguments` as the innermost of the calls
+    /// running, which counted it already; the int it returns.
+    std::int32_t Run(const std::int32_t* arguments, kelInterpreterEnvironment& env) const;
+
+    /// One running call of slot code.
+    struct Activation;
+
+private:
+    struct Expression;
+    struct Statement;
+    struct CallSite;
+    struct Variable;
+    struct Session;
+
+    kelSlotCode() = default;
+
+    bool IsCurrent(const kelInterpreterEnvironment& env) const
+    {
+        return m_nTreeEdits == kelInterpreterNode::GetTreeEdits() &&
+               m_nFunctionVersion == env.GetFunctionTable().GetVersion() &&
+               m_nClassVersion == env.GetClassTableVersion();
+    }
+    static const kelSlotCode* Prepare(kelInterpreterFunctionDeclarationNode& function,
+                                      const kelInterpreterEnvironment& env);
+    static kelSlotCode* CodeFor(kelInterpreterFunctionDeclarationNode& function, Session& session);
+    bool Build(const kelInterpreterFunctionDeclarationNode& function, Session& session);
+    std::uint32_t CompileStatement(kelInterpreterNode* node, bool inBlock, int depth, Session& session);
+    std::uint32_t CompileBlock(kelInterpreterNode* node, int depth, Session& session);
+    std::uint32_t CompileDeclaration(kelInterpreterNode* node, Session& session);
+    std::uint32_t CompileInt(kelInterpreterNode* node, int depth, Session& session);
+    std::uint32_t CompileCondition(kelInterpreterNode* node, int depth, Session& session);
+    std::uint32_t CompileCall(kelInterpreterNode* node, int depth, Session& session);
+    std::uint32_t AddExpression(int op, std::int32_t value, std::uint32_t left, std::uint32_t right);
+    bool AlwaysReturns(std::uint32_t statement) const;
+
+    bool Execute(std::uint32_t statement, Activation& activation, kelInterpreterEnvironment& env,
+                 std::int32_t& returned) const;
+    static std::int32_t Evaluate(const Expression& expression, Activation& activation, kelInterpreterEnvironment& env);
+    static std::int32_t CallFrom(const CallSite& call, Activation& activation, kelInterpreterEnvironment& env);
+    [[noreturn]] static void RaiseDivisionByZero(kelInterpreterEnvironment& env);
+    [[noreturn]] static void RaiseCallDepthExceeded(const std::string& qualifiedName, kelInterpreterEnvironment& env);
+    static void BuildFrames(kelInterpreterEnvironment& env);
+
+    // What the code was made for.
+    std::uint64_t m_nTreeEdits = 0;
+    std::uint64_t m_nFunctionVersion = 0;
+    std::uint64_t m_nClassVersion = 0;
+    // Whether the body runs as this code; false while it is made and for a body that cannot.
+    bool m_bRuns = false;
+    bool m_bBuilding = false;
+
+    std::size_t m_nParameters = 0;
+    const std::string* m_pFrameName = nullptr;
+    std::vector<Variable> m_Variables;
+    std::vector<Expression> m_Expressions;
+    std::vector<Statement> m_Statements;
+    std::vector<std::uint32_t> m_Lists;
+    std::vector<CallSite> m_Calls;
+    std::uint32_t m_nBody = 0;
+    // The most entries the trail of declarations and block items of a run can hold.
+    std::size_t m_nTrail = 0;
+};
+
+#endif
