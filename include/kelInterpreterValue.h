@@ -265,6 +265,8 @@ public:
     {
         return m_Type.GetType() == TYPE_INT && m_Type.GetPointerLevel() == 0 && !m_Type.IsReference();
     }
+    /// The int of a value that `IsPlainInt`, read without looking at the type again.
+    TARVO_VALUE_INLINE std::int32_t GetPlainIntBits() const { return m_Payload.words.nLow; }
     /// Assigns `kelInterpreterValue(value)`, without making that value first.
     TARVO_VALUE_INLINE void AssignInt(int value)
     {

@@ -9,6 +9,7 @@
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
 #include "tree/kelOperatorNode.h"
+#include "tree/kelSlotCode.h"
 #include "tree/kelVariableNode.h"
 
 namespace {
@@ -193,6 +194,25 @@ TARVO_IF_INLINE LoopJump RunLoopBody(kelInterpreterNode& body, kelInterpreterVal
     } catch (kelBreakException&) {
         return LOOP_BREAK;
     }
+}
+
+// Runs a loop as slot code, when it has it and nothing could tell the difference:
+// no debug trace and no destructors owed at its first statement. The loop's value
+// is then what its last test left, false or the int 0. False, with nothing done,
+// otherwise.
+TARVO_IF_NOINLINE bool RunsAsSlotLoop(kelInterpreterNode& loop, kelSlotCode*& kept, kelInterpreterValue& result,
+                                      kelInterpreterEnvironment& env)
+{
+    if (result.IsReference() || env.IsDebugMode() || env.GetDestructionQueue().HasDeadObjects())
+        return false;
+    const kelSlotCode* code = kelSlotCode::FindLoop(loop, kept, env);
+    if (!code || !code->RunLoop(env))
+        return false;
+    if (code->EndsWithBool())
+        AssignTruth(result, false);
+    else
+        result = kelInterpreterValue(0);
+    return true;
 }
 
 // A switch takes a pending break and ends with success; a continue or a return
@@ -385,6 +405,7 @@ kelForNode::kelForNode(kelInterpreterNode* init, kelInterpreterNode* condition, 
 
 kelForNode::~kelForNode()
 {
+    delete m_pSlotCode;
     delete m_pInit;
     delete m_pCondition;
     delete m_pStep;
@@ -403,6 +424,8 @@ TARVO_IF_NOINLINE bool kelForNode::Run(int mode, kelInterpreterValue& result, ke
 {
     if (!RejectLValueMode(mode, env))
         return false;
+    if (RunsAsSlotLoop(*this, m_pSlotCode, result, env))
+        return true;
     if (!m_pInit->Execute(EXECUTE_VALUE, result, env))
         return false;
     const kelJumpStatus::Scope jumps;

@@ -12,6 +12,7 @@
 #include "tree/kelInterpreterNode.h"
 
 class kelCaseLabelNode;
+class kelSlotCode;
 
 /// `if` with an optional `else`. A condition is true when its integer value is not 0,
 /// so 0.5 is false; a condition that yields nothing also takes the else-branch.
@@ -65,6 +66,8 @@ public:
     bool Dump(std::ostream& out, const std::string& indent) const override;
 
 private:
+    friend class kelSlotCode;
+
     // Execute, with the comparison of two leaves read in place where `LeafOperands`.
     template <bool LeafOperands>
     bool Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
@@ -121,6 +124,8 @@ public:
     bool GenerateCppCode(std::string& out) override;
 
 private:
+    friend class kelSlotCode;
+
     // Execute, with the comparison of two leaves read in place where `LeafOperands`.
     template <bool LeafOperands>
     bool Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
@@ -132,6 +137,9 @@ private:
     // The comparison kind of the condition and whether its operands were leaves,
     // known from the construction.
     int m_nConditionKind;
+    // The loop compiled to slot code, or what stands in for it; owned, null before
+    // the first run that looked.
+    kelSlotCode* m_pSlotCode = nullptr;
 };
 
 /// `switch`. Execution starts at the first label whose value equals the switch value

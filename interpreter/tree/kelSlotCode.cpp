@@ -7,6 +7,7 @@
 #include "kelInterpreterValue.h"
 #include "kelParser.h"
 #include "runtime/kelRuntimeError.h"
+#include "tree/kelAccessOperatorNode.h"
 #include "tree/kelBlockNode.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelIfNode.h"
@@ -29,6 +30,9 @@ enum SlotOperation
     OP_BIN_OR,
     OP_NEGATE,
     OP_CALL,
+    // A loop's variable found when it starts, and an element of an int array.
+    OP_VALUE,
+    OP_ELEMENT,
     // The conditions, 0 or 1: only the tests of `if`, `&&`, `||` and `!` use them.
     OP_LESS,
     OP_LESS_EQUAL,
@@ -47,7 +51,15 @@ enum SlotStatementKind
     ST_RETURN,
     ST_IF,
     ST_BLOCK,
-    ST_NOTHING
+    ST_NOTHING,
+    // The statements of loops: an int assigned to a variable or an element, a
+    // variable stepped, the loops, and a statement run as the tree's node.
+    ST_ASSIGN_VALUE,
+    ST_ASSIGN_ELEMENT,
+    ST_STEP_VALUE,
+    ST_FOR,
+    ST_WHILE,
+    ST_TREE
 };
 
 // An index that stands for no entry, and for a failed compilation.
@@ -89,6 +101,8 @@ struct kelSlotCode::Expression
     const Expression* pLeft;
     const Expression* pRight;
     const CallSite* pCall;
+    // The element access an element reading is made for.
+    kelArrayElementNode* pElement;
 };
 
 struct kelSlotCode::Statement
@@ -102,6 +116,13 @@ struct kelSlotCode::Statement
     std::uint32_t nThen;
     std::uint32_t nElse;
     const Expression* pExpression;
+    // A loop's statements: the node that runs where the code cannot, the element
+    // assigned and its index, and the step of a variable.
+    kelInterpreterNode* pNode;
+    kelArrayElementNode* pElement;
+    std::uint32_t nIndex;
+    const Expression* pIndex;
+    std::int32_t nStep;
 };
 
 struct kelSlotCode::CallSite
@@ -129,6 +150,8 @@ struct kelSlotCode::Activation
     std::uint32_t* pTrail;
     std::size_t nTrail;
     Activation* pCaller;
+    // A loop's variables, where they are stored.
+    kelInterpreterValue** pValues;
 };
 
 // The codes made by one preparation, and the environment whose tables they use.
@@ -149,6 +172,29 @@ kelSlotCode::Activation* g_pInnermost = nullptr;
 kelSlotCode::~kelSlotCode() = default;
 
 // --- compilation ---------------------------------------------------------------
+
+namespace {
+
+// A statement of `kind` with nothing else set.
+kelSlotCode::Statement NewStatement(int kind)
+{
+    kelSlotCode::Statement statement{};
+    statement.nKind = static_cast<std::uint8_t>(kind);
+    statement.nExpression = g_nNone;
+    statement.nThen = g_nNone;
+    statement.nElse = g_nNone;
+    statement.nIndex = g_nNone;
+    return statement;
+}
+
+} // namespace
+
+void kelSlotCode::SetMadeFor(const kelInterpreterEnvironment& env)
+{
+    m_nTreeEdits = kelInterpreterNode::GetTreeEdits();
+    m_nFunctionVersion = env.GetFunctionTable().GetVersion();
+    m_nClassVersion = env.GetClassTableVersion();
+}
 
 const kelSlotCode* kelSlotCode::Prepare(kelInterpreterFunctionDeclarationNode& function,
                                         const kelInterpreterEnvironment& env)
@@ -171,6 +217,26 @@ const kelSlotCode* kelSlotCode::Prepare(kelInterpreterFunctionDeclarationNode& f
     return code;
 }
 
+const kelSlotCode* kelSlotCode::PrepareLoop(kelInterpreterNode& loop, kelSlotCode*& kept,
+                                            const kelInterpreterEnvironment& env)
+{
+    if (g_pInnermost)
+        return nullptr;
+    delete kept;
+    kept = new kelSlotCode();
+    kelSlotCode& code = *kept;
+    code.SetMadeFor(env);
+    code.m_bLoop = true;
+    Session session{env, {}, 0};
+    code.m_nBody = code.CompileLoop(&loop, 0, session);
+    code.m_bRuns = code.m_nBody != g_nNone && code.m_Names.size() <= MAX_SLOTS && code.Link();
+    if (code.m_bRuns) {
+        const Statement& statement = code.m_Statements[code.m_nBody];
+        code.m_bEndsWithBool = code.m_Expressions[statement.nExpression].nOperation >= OP_LESS;
+    }
+    return code.m_bRuns ? &code : nullptr;
+}
+
 kelSlotCode* kelSlotCode::CodeFor(kelInterpreterFunctionDeclarationNode& function, Session& session)
 {
     kelSlotCode* code = function.m_pSlotCode;
@@ -180,9 +246,7 @@ kelSlotCode* kelSlotCode::CodeFor(kelInterpreterFunctionDeclarationNode& functio
     function.m_pSlotCode = nullptr;
     code = new kelSlotCode();
     function.m_pSlotCode = code;
-    code->m_nTreeEdits = kelInterpreterNode::GetTreeEdits();
-    code->m_nFunctionVersion = session.env.GetFunctionTable().GetVersion();
-    code->m_nClassVersion = session.env.GetClassTableVersion();
+    code->SetMadeFor(session.env);
     session.made.push_back(code);
     if (session.nDepth >= g_nMaxCompileDepth)
         return nullptr;
@@ -225,8 +289,11 @@ bool kelSlotCode::Build(const kelInterpreterFunctionDeclarationNode& function, S
     m_nParameters = parameters.size();
     m_pFrameName = &ScriptCallFrameName(GetQualifiedMethodName(std::string(), function.GetName()));
     m_nBody = CompileBlock(function.m_pBody, 0, session);
-    if (m_nBody == g_nNone || m_nTrail > g_nMaxTrail || !AlwaysReturns(m_nBody))
-        return false;
+    return m_nBody != g_nNone && m_nTrail <= g_nMaxTrail && AlwaysReturns(m_nBody) && Link();
+}
+
+bool kelSlotCode::Link()
+{
     // The vectors are complete: their entries are linked by address from here on.
     for (Expression& expression : m_Expressions) {
         expression.pLeft = expression.nLeft == g_nNone ? nullptr : &m_Expressions[expression.nLeft];
@@ -237,9 +304,17 @@ bool kelSlotCode::Build(const kelInterpreterFunctionDeclarationNode& function, S
     for (CallSite& call : m_Calls)
         for (std::uint32_t index = 0; index < call.nArguments; ++index)
             call.pArguments[index] = &m_Expressions[m_Lists[call.nFirstArgument + index]];
-    for (Statement& statement : m_Statements)
+    for (Statement& statement : m_Statements) {
         statement.pExpression = statement.nExpression == g_nNone ? nullptr : &m_Expressions[statement.nExpression];
+        statement.pIndex = statement.nIndex == g_nNone ? nullptr : &m_Expressions[statement.nIndex];
+    }
     return true;
+}
+
+std::uint32_t kelSlotCode::AddStatement(const Statement& statement)
+{
+    m_Statements.push_back(statement);
+    return static_cast<std::uint32_t>(m_Statements.size() - 1);
 }
 
 std::uint32_t kelSlotCode::CompileBlock(kelInterpreterNode* node, int depth, Session& session)
@@ -249,6 +324,9 @@ std::uint32_t kelSlotCode::CompileBlock(kelInterpreterNode* node, int depth, Ses
     if (block.m_nOwnItem == kelBlockNode::OWN_ITEM_ASK || depth > g_nMaxStatementDepth)
         return g_nNone;
     const bool ownItem = block.StatementsNeedStackItem();
+    // A loop's blocks declare nothing: their statements run where the loop started.
+    if (ownItem && m_bLoop)
+        return g_nNone;
     const std::size_t visibleBefore = m_Variables.size();
     std::vector<std::uint32_t> children;
     for (const kelHandle<kelInterpreterNode>& statement : block.m_Statements) {
@@ -262,11 +340,12 @@ std::uint32_t kelSlotCode::CompileBlock(kelInterpreterNode* node, int depth, Ses
         m_Variables[index].bVisible = false;
     if (ownItem)
         ++m_nTrail;
-    Statement statement{ST_BLOCK, ownItem, 0, g_nNone, static_cast<std::uint32_t>(m_Lists.size()),
-                        static_cast<std::uint32_t>(children.size()), g_nNone, g_nNone, nullptr};
+    Statement statement = NewStatement(ST_BLOCK);
+    statement.bOwnItem = ownItem;
+    statement.nFirst = static_cast<std::uint32_t>(m_Lists.size());
+    statement.nCount = static_cast<std::uint32_t>(children.size());
     m_Lists.insert(m_Lists.end(), children.begin(), children.end());
-    m_Statements.push_back(statement);
-    return static_cast<std::uint32_t>(m_Statements.size() - 1);
+    return AddStatement(statement);
 }
 
 std::uint32_t kelSlotCode::CompileStatement(kelInterpreterNode* node, bool inBlock, int depth, Session& session)
@@ -276,38 +355,128 @@ std::uint32_t kelSlotCode::CompileStatement(kelInterpreterNode* node, bool inBlo
     const std::type_info& type = typeid(*node);
     if (type == typeid(kelBlockNode))
         return CompileBlock(node, depth, session);
-    if (type == typeid(kelVariableDeclarationNode))
-        return inBlock ? CompileDeclaration(node, session) : g_nNone;
-    if (type == typeid(kelEmptyNode) || type == typeid(kelCommentNode)) {
-        m_Statements.push_back(Statement{ST_NOTHING, false, 0, g_nNone, 0, 0, g_nNone, g_nNone, nullptr});
-        return static_cast<std::uint32_t>(m_Statements.size() - 1);
-    }
-    if (type == typeid(kelReturnNode)) {
-        const kelReturnNode& returned = *static_cast<kelReturnNode*>(node);
-        const std::uint32_t expression = CompileInt(returned.m_pExpression, 0, session);
-        if (expression == g_nNone)
-            return g_nNone;
-        m_Statements.push_back(Statement{ST_RETURN, false, 0, expression, 0, 0, g_nNone, g_nNone, nullptr});
-        return static_cast<std::uint32_t>(m_Statements.size() - 1);
-    }
+    if (type == typeid(kelEmptyNode) || type == typeid(kelCommentNode))
+        return AddStatement(NewStatement(ST_NOTHING));
     if (type == typeid(kelIfNode)) {
         const kelIfNode& test = *static_cast<kelIfNode*>(node);
-        const std::uint32_t condition = CompileCondition(test.m_pCondition, 0, session);
-        if (condition == g_nNone)
+        Statement statement = NewStatement(ST_IF);
+        statement.nExpression = CompileCondition(test.m_pCondition, 0, session);
+        if (statement.nExpression == g_nNone)
             return g_nNone;
-        const std::uint32_t thenBranch = CompileStatement(test.m_pThenBranch, false, depth + 1, session);
-        if (thenBranch == g_nNone)
+        statement.nThen = CompileStatement(test.m_pThenBranch, false, depth + 1, session);
+        if (statement.nThen == g_nNone)
             return g_nNone;
-        std::uint32_t elseBranch = g_nNone;
         if (test.m_pElseBranch) {
-            elseBranch = CompileStatement(test.m_pElseBranch, false, depth + 1, session);
-            if (elseBranch == g_nNone)
+            statement.nElse = CompileStatement(test.m_pElseBranch, false, depth + 1, session);
+            if (statement.nElse == g_nNone)
                 return g_nNone;
         }
-        m_Statements.push_back(Statement{ST_IF, false, 0, condition, 0, 0, thenBranch, elseBranch, nullptr});
-        return static_cast<std::uint32_t>(m_Statements.size() - 1);
+        return AddStatement(statement);
+    }
+    if (m_bLoop) {
+        if (type == typeid(kelForNode) || type == typeid(kelWhileNode))
+            return CompileLoop(node, depth, session);
+        return CompileEffect(node, session);
+    }
+    if (type == typeid(kelVariableDeclarationNode))
+        return inBlock ? CompileDeclaration(node, session) : g_nNone;
+    if (type == typeid(kelReturnNode)) {
+        Statement statement = NewStatement(ST_RETURN);
+        statement.nExpression = CompileInt(static_cast<kelReturnNode*>(node)->m_pExpression, 0, session);
+        return statement.nExpression == g_nNone ? g_nNone : AddStatement(statement);
     }
     return g_nNone;
+}
+
+std::uint32_t kelSlotCode::CompileLoop(kelInterpreterNode* node, int depth, Session& session)
+{
+    if (!node || depth > g_nMaxStatementDepth)
+        return g_nNone;
+    const std::type_info& type = typeid(*node);
+    if (type == typeid(kelWhileNode)) {
+        const kelWhileNode& loop = *static_cast<kelWhileNode*>(node);
+        Statement statement = NewStatement(ST_WHILE);
+        statement.nExpression = CompileCondition(loop.m_pCondition, 0, session);
+        if (statement.nExpression == g_nNone)
+            return g_nNone;
+        statement.nThen = CompileStatement(loop.m_pBody, false, depth + 1, session);
+        return statement.nThen == g_nNone ? g_nNone : AddStatement(statement);
+    }
+    if (type != typeid(kelForNode))
+        return g_nNone;
+    const kelForNode& loop = *static_cast<kelForNode*>(node);
+    Statement statement = NewStatement(ST_FOR);
+    statement.nFirst = CompileStatement(loop.m_pInit, false, depth + 1, session);
+    if (statement.nFirst == g_nNone)
+        return g_nNone;
+    statement.nExpression = CompileCondition(loop.m_pCondition, 0, session);
+    if (statement.nExpression == g_nNone)
+        return g_nNone;
+    statement.nThen = CompileStatement(loop.m_pBody, false, depth + 1, session);
+    if (statement.nThen == g_nNone)
+        return g_nNone;
+    statement.nElse = CompileStatement(loop.m_pStep, false, depth + 1, session);
+    return statement.nElse == g_nNone ? g_nNone : AddStatement(statement);
+}
+
+std::uint32_t kelSlotCode::CompileEffect(kelInterpreterNode* node, Session& session)
+{
+    const std::type_info& type = typeid(*node);
+    if (type == typeid(kelAssignOperatorNode)) {
+        const kelForkNode& assignment = *static_cast<kelForkNode*>(node);
+        kelInterpreterNode* target = assignment.GetLeftNode();
+        if (!target || !assignment.GetRightNode())
+            return g_nNone;
+        // The right side first, as the assignment evaluates it.
+        const std::uint32_t value = CompileInt(assignment.GetRightNode(), 0, session);
+        if (value == g_nNone)
+            return g_nNone;
+        if (typeid(*target) == typeid(kelVariableNode)) {
+            Statement statement = NewStatement(ST_ASSIGN_VALUE);
+            statement.nSlot = BindName(target);
+            statement.nExpression = value;
+            statement.pNode = node;
+            return AddStatement(statement);
+        }
+        if (typeid(*target) != typeid(kelArrayElementNode))
+            return g_nNone;
+        const kelArrayElementNode& element = *static_cast<kelArrayElementNode*>(target);
+        const kelInterpreterNode* array = element.GetLeftNode();
+        if (!array || typeid(*array) != typeid(kelVariableNode))
+            return g_nNone;
+        Statement statement = NewStatement(ST_ASSIGN_ELEMENT);
+        statement.nExpression = value;
+        statement.nIndex = CompileInt(element.GetRightNode(), 0, session);
+        if (statement.nIndex == g_nNone)
+            return g_nNone;
+        statement.pNode = node;
+        statement.pElement = static_cast<kelArrayElementNode*>(target);
+        m_Arrays.push_back(target);
+        return AddStatement(statement);
+    }
+    if (type == typeid(kelIncOperatorNode) || type == typeid(kelDecOperatorNode)) {
+        const kelForkNode& step = *static_cast<kelForkNode*>(node);
+        // A prefix step has its operand on the right, a postfix one on the left.
+        kelInterpreterNode* operand = step.GetRightNode() ? step.GetRightNode() : step.GetLeftNode();
+        if (!operand || typeid(*operand) != typeid(kelVariableNode))
+            return g_nNone;
+        Statement statement = NewStatement(ST_STEP_VALUE);
+        statement.nSlot = BindName(operand);
+        statement.nStep = type == typeid(kelIncOperatorNode) ? 1 : -1;
+        statement.pNode = node;
+        return AddStatement(statement);
+    }
+    return g_nNone;
+}
+
+std::uint32_t kelSlotCode::BindName(kelInterpreterNode* node)
+{
+    const std::string& name = static_cast<kelVariableNode*>(node)->GetName();
+    for (std::size_t index = 0; index < m_Names.size(); ++index)
+        if (static_cast<kelVariableNode*>(m_Names[index])->GetName() == name)
+            return static_cast<std::uint32_t>(index);
+    m_Names.push_back(node);
+    return static_cast<std::uint32_t>(m_Names.size() - 1);
 }
 
 std::uint32_t kelSlotCode::CompileDeclaration(kelInterpreterNode* node, Session& session)
@@ -324,22 +493,22 @@ std::uint32_t kelSlotCode::CompileDeclaration(kelInterpreterNode* node, Session&
         if (variable.strName == declaration.GetName())
             return g_nNone;
     // The initializer runs before the variable exists.
-    std::uint32_t initializer = g_nNone;
+    Statement statement = NewStatement(ST_DECLARE);
     if (declaration.m_pInitializer) {
-        initializer = CompileInt(declaration.m_pInitializer, 0, session);
-        if (initializer == g_nNone)
+        statement.nExpression = CompileInt(declaration.m_pInitializer, 0, session);
+        if (statement.nExpression == g_nNone)
             return g_nNone;
     }
     m_Variables.push_back(Variable{declaration.GetName(), true});
     ++m_nTrail;
-    m_Statements.push_back(Statement{ST_DECLARE, false, static_cast<std::uint32_t>(m_Variables.size() - 1),
-                                     initializer, 0, 0, g_nNone, g_nNone, nullptr});
-    return static_cast<std::uint32_t>(m_Statements.size() - 1);
+    statement.nSlot = static_cast<std::uint32_t>(m_Variables.size() - 1);
+    return AddStatement(statement);
 }
 
 std::uint32_t kelSlotCode::AddExpression(int op, std::int32_t value, std::uint32_t left, std::uint32_t right)
 {
-    m_Expressions.push_back(Expression{static_cast<std::uint8_t>(op), value, left, right, nullptr, nullptr, nullptr});
+    m_Expressions.push_back(
+        Expression{static_cast<std::uint8_t>(op), value, left, right, nullptr, nullptr, nullptr, nullptr});
     return static_cast<std::uint32_t>(m_Expressions.size() - 1);
 }
 
@@ -355,6 +524,8 @@ std::uint32_t kelSlotCode::CompileInt(kelInterpreterNode* node, int depth, Sessi
         return AddExpression(OP_CONSTANT, value.GetInt(), g_nNone, g_nNone);
     }
     if (type == typeid(kelVariableNode)) {
+        if (m_bLoop)
+            return AddExpression(OP_VALUE, static_cast<std::int32_t>(BindName(node)), g_nNone, g_nNone);
         const std::string& name = static_cast<kelVariableNode*>(node)->GetName();
         for (std::size_t index = 0; index < m_Variables.size(); ++index) {
             if (m_Variables[index].strName == name)
@@ -367,7 +538,21 @@ std::uint32_t kelSlotCode::CompileInt(kelInterpreterNode* node, int depth, Sessi
     if (type == typeid(kelParenthisNode))
         return CompileInt(static_cast<kelParenthisNode*>(node)->GetInnerNode(), depth + 1, session);
     if (type == typeid(kelFunctionCallNode))
-        return CompileCall(node, depth, session);
+        return m_bLoop ? g_nNone : CompileCall(node, depth, session);
+    if (type == typeid(kelArrayElementNode)) {
+        // An element of an array that a variable holds, in a loop.
+        const kelArrayElementNode& element = *static_cast<kelArrayElementNode*>(node);
+        const kelInterpreterNode* array = element.GetLeftNode();
+        if (!m_bLoop || !array || typeid(*array) != typeid(kelVariableNode))
+            return g_nNone;
+        const std::uint32_t index = CompileInt(element.GetRightNode(), depth + 1, session);
+        if (index == g_nNone)
+            return g_nNone;
+        const std::uint32_t reading = AddExpression(OP_ELEMENT, 0, g_nNone, index);
+        m_Expressions[reading].pElement = static_cast<kelArrayElementNode*>(node);
+        m_Arrays.push_back(node);
+        return reading;
+    }
     int op;
     if (type == typeid(kelAddOperatorNode))
         op = OP_ADD;
@@ -526,7 +711,7 @@ std::int32_t kelSlotCode::Run(const std::int32_t* arguments, kelInterpreterEnvir
     std::uint32_t trail[g_nMaxTrail];
     for (std::size_t index = 0; index < m_nParameters; ++index)
         slots[index] = arguments[index];
-    Activation activation{this, slots, trail, 0, g_pInnermost};
+    Activation activation{this, slots, trail, 0, g_pInnermost, nullptr};
     const InnermostScope innermost(&activation);
     std::int32_t returned = 0;
     Execute(m_nBody, activation, env, returned);
@@ -557,26 +742,114 @@ bool kelSlotCode::Execute(std::uint32_t index, Activation& activation, kelInterp
         if (statement.bOwnItem)
             activation.pTrail[activation.nTrail++] = g_nTrailItem;
         bool done = false;
-        const std::uint32_t* child = &m_Lists[statement.nFirst];
+        const std::uint32_t* child = m_Lists.data() + statement.nFirst;
         for (const std::uint32_t* end = child + statement.nCount; child != end && !done; ++child)
             done = Execute(*child, activation, env, returned);
         activation.nTrail = mark;
         return done;
     }
+    case ST_ASSIGN_VALUE: {
+        const std::int32_t value = Evaluate(*statement.pExpression, activation, env);
+        kelInterpreterValue& stored = *activation.pValues[statement.nSlot];
+        // A const variable is left to the assignment, which refuses it.
+        if (stored.IsConst())
+            RunTreeStatement(*statement.pNode, env);
+        else
+            stored.SetPlainInt(value);
+        return false;
+    }
+    case ST_ASSIGN_ELEMENT: {
+        // The value first, then the index, as the assignment reads them.
+        const std::int32_t value = Evaluate(*statement.pExpression, activation, env);
+        const std::int32_t position = Evaluate(*statement.pIndex, activation, env);
+        if (!statement.pElement->AssignBareIntElement(position, env, value))
+            RunTreeStatement(*statement.pNode, env);
+        return false;
+    }
+    case ST_STEP_VALUE: {
+        kelInterpreterValue& stored = *activation.pValues[statement.nSlot];
+        stored.SetPlainInt(ToInt(static_cast<std::uint32_t>(stored.GetPlainIntBits()) +
+                                 static_cast<std::uint32_t>(statement.nStep)));
+        return false;
+    }
+    case ST_FOR:
+        Execute(statement.nFirst, activation, env, returned);
+        while (Evaluate(*statement.pExpression, activation, env) != 0) {
+            Execute(statement.nThen, activation, env, returned);
+            Execute(statement.nElse, activation, env, returned);
+        }
+        return false;
+    case ST_WHILE:
+        while (Evaluate(*statement.pExpression, activation, env) != 0)
+            Execute(statement.nThen, activation, env, returned);
+        return false;
+    case ST_TREE:
+        RunTreeStatement(*statement.pNode, env);
+        return false;
     default:
         return false;
     }
 }
 
-namespace {
+bool kelSlotCode::RunLoop(kelInterpreterEnvironment& env) const
+{
+    // Each name is found once, where the loop's nodes would find it on every pass.
+    kelInterpreterValue* values[MAX_SLOTS];
+    for (std::size_t index = 0; index < m_Names.size(); ++index) {
+        kelInterpreterValue* value = static_cast<kelVariableNode*>(m_Names[index])->FindVariable(env);
+        if (!value || !value->IsPlainInt())
+            return false;
+        values[index] = value;
+    }
+    // The arrays are int arrays in a store of their own.
+    for (kelInterpreterNode* node : m_Arrays) {
+        int bits;
+        bool bare;
+        if (!static_cast<kelArrayElementNode*>(node)->ReadPlainIntElement(0, env, bits, bare))
+            return false;
+    }
+    Activation activation{this, nullptr, nullptr, 0, nullptr, values};
+    std::int32_t unused = 0;
+    Execute(m_nBody, activation, env, unused);
+    return true;
+}
 
-// The value of an operand that is a slot or a literal, read without a call.
-#define TARVO_SLOT_OPERAND(operand)                                                                                  \
-    ((operand)->nOperation == OP_SLOT       ? activation.pSlots[(operand)->nValue]                                  \
-     : (operand)->nOperation == OP_CONSTANT ? (operand)->nValue                                                     \
-                                            : Evaluate(*(operand), activation, env))
+[[gnu::noinline]] void kelSlotCode::RunTreeStatement(kelInterpreterNode& node, kelInterpreterEnvironment& env)
+{
+    kelInterpreterValue value;
+    node.Execute(EXECUTE_VALUE, value, env);
+}
 
-} // namespace
+[[gnu::noinline]] std::int32_t kelSlotCode::ReadElement(const Expression& expression, std::int32_t position,
+                                      kelInterpreterEnvironment& env)
+{
+    int bits;
+    bool bare;
+    if (expression.pElement->ReadPlainIntElement(position, env, bits, bare))
+        return bits;
+    // Beyond the elements the access itself raises its error.
+    kelInterpreterValue value;
+    expression.pElement->Execute(EXECUTE_VALUE, value, env);
+    const kelInterpreterValue* stored = value.IsReference() ? value.GetAddress() : &value;
+    return stored ? stored->GetInt() : 0;
+}
+
+// The value of an operand: a slot, a literal or a loop's variable is read here,
+// where the operator that needs it inlines this; anything else is evaluated.
+inline std::int32_t kelSlotCode::Operand(const Expression* operand, Activation& activation,
+                                         kelInterpreterEnvironment& env)
+{
+    switch (operand->nOperation) {
+    case OP_SLOT:
+        return activation.pSlots[operand->nValue];
+    case OP_CONSTANT:
+        return operand->nValue;
+    case OP_VALUE:
+        return activation.pValues[operand->nValue]->GetPlainIntBits();
+    default:
+        return Evaluate(*operand, activation, env);
+    }
+}
 
 std::int32_t kelSlotCode::Evaluate(const Expression& expression, Activation& activation,
                                    kelInterpreterEnvironment& env)
@@ -588,47 +861,51 @@ std::int32_t kelSlotCode::Evaluate(const Expression& expression, Activation& act
         return expression.nValue;
     case OP_SLOT:
         return activation.pSlots[expression.nValue];
+    case OP_VALUE:
+        return activation.pValues[expression.nValue]->GetPlainIntBits();
+    case OP_ELEMENT:
+        return ReadElement(expression, Operand(right, activation, env), env);
     case OP_CALL:
         return CallFrom(*expression.pCall, activation, env);
     case OP_NEGATE:
-        return ToInt(0u - static_cast<std::uint32_t>(TARVO_SLOT_OPERAND(right)));
+        return ToInt(0u - static_cast<std::uint32_t>(Operand(right, activation, env)));
     case OP_NOT:
-        return TARVO_SLOT_OPERAND(right) == 0;
+        return Operand(right, activation, env) == 0;
     case OP_LOG_AND:
-        return TARVO_SLOT_OPERAND(left) != 0 && TARVO_SLOT_OPERAND(right) != 0;
+        return Operand(left, activation, env) != 0 && Operand(right, activation, env) != 0;
     case OP_LOG_OR:
-        return TARVO_SLOT_OPERAND(left) != 0 || TARVO_SLOT_OPERAND(right) != 0;
+        return Operand(left, activation, env) != 0 || Operand(right, activation, env) != 0;
     case OP_ADD: {
-        const std::uint32_t x = static_cast<std::uint32_t>(TARVO_SLOT_OPERAND(left));
-        return ToInt(x + static_cast<std::uint32_t>(TARVO_SLOT_OPERAND(right)));
+        const std::uint32_t x = static_cast<std::uint32_t>(Operand(left, activation, env));
+        return ToInt(x + static_cast<std::uint32_t>(Operand(right, activation, env)));
     }
     case OP_SUB: {
-        const std::uint32_t x = static_cast<std::uint32_t>(TARVO_SLOT_OPERAND(left));
-        return ToInt(x - static_cast<std::uint32_t>(TARVO_SLOT_OPERAND(right)));
+        const std::uint32_t x = static_cast<std::uint32_t>(Operand(left, activation, env));
+        return ToInt(x - static_cast<std::uint32_t>(Operand(right, activation, env)));
     }
     case OP_MULT: {
-        const std::uint32_t x = static_cast<std::uint32_t>(TARVO_SLOT_OPERAND(left));
-        return ToInt(x * static_cast<std::uint32_t>(TARVO_SLOT_OPERAND(right)));
+        const std::uint32_t x = static_cast<std::uint32_t>(Operand(left, activation, env));
+        return ToInt(x * static_cast<std::uint32_t>(Operand(right, activation, env)));
     }
     case OP_BIN_AND: {
-        const std::uint32_t x = static_cast<std::uint32_t>(TARVO_SLOT_OPERAND(left));
-        return ToInt(x & static_cast<std::uint32_t>(TARVO_SLOT_OPERAND(right)));
+        const std::uint32_t x = static_cast<std::uint32_t>(Operand(left, activation, env));
+        return ToInt(x & static_cast<std::uint32_t>(Operand(right, activation, env)));
     }
     case OP_BIN_OR: {
-        const std::uint32_t x = static_cast<std::uint32_t>(TARVO_SLOT_OPERAND(left));
-        return ToInt(x | static_cast<std::uint32_t>(TARVO_SLOT_OPERAND(right)));
+        const std::uint32_t x = static_cast<std::uint32_t>(Operand(left, activation, env));
+        return ToInt(x | static_cast<std::uint32_t>(Operand(right, activation, env)));
     }
     case OP_DIV: {
-        const std::int32_t a = TARVO_SLOT_OPERAND(left);
-        const std::int32_t b = TARVO_SLOT_OPERAND(right);
+        const std::int32_t a = Operand(left, activation, env);
+        const std::int32_t b = Operand(right, activation, env);
         if (b == 0)
             RaiseDivisionByZero(env);
         // The most negative int divided by -1 wraps to itself instead of trapping.
         return b == -1 ? ToInt(0u - static_cast<std::uint32_t>(a)) : a / b;
     }
     case OP_MOD: {
-        const std::int32_t a = TARVO_SLOT_OPERAND(left);
-        const std::int32_t b = TARVO_SLOT_OPERAND(right);
+        const std::int32_t a = Operand(left, activation, env);
+        const std::int32_t b = Operand(right, activation, env);
         if (b == 0)
             RaiseDivisionByZero(env);
         return b == -1 ? 0 : a % b;
@@ -637,8 +914,8 @@ std::int32_t kelSlotCode::Evaluate(const Expression& expression, Activation& act
         break;
     }
     // The comparisons evaluate their right operand first.
-    const std::int32_t b = TARVO_SLOT_OPERAND(right);
-    const std::int32_t a = TARVO_SLOT_OPERAND(left);
+    const std::int32_t b = Operand(right, activation, env);
+    const std::int32_t a = Operand(left, activation, env);
     switch (expression.nOperation) {
     case OP_LESS:
         return a < b;
@@ -655,8 +932,6 @@ std::int32_t kelSlotCode::Evaluate(const Expression& expression, Activation& act
     }
 }
 
-#undef TARVO_SLOT_OPERAND
-
 std::int32_t kelSlotCode::CallFrom(const CallSite& call, Activation& activation, kelInterpreterEnvironment& env)
 {
     // The arguments in order, then the depth check, as a call of the tree makes them.
@@ -671,13 +946,13 @@ std::int32_t kelSlotCode::CallFrom(const CallSite& call, Activation& activation,
 
 // --- errors --------------------------------------------------------------------
 
-void kelSlotCode::RaiseDivisionByZero(kelInterpreterEnvironment& env)
+[[gnu::noinline]] void kelSlotCode::RaiseDivisionByZero(kelInterpreterEnvironment& env)
 {
     BuildFrames(env);
     env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
 }
 
-void kelSlotCode::RaiseCallDepthExceeded(const std::string& qualifiedName, kelInterpreterEnvironment& env)
+[[gnu::noinline]] void kelSlotCode::RaiseCallDepthExceeded(const std::string& qualifiedName, kelInterpreterEnvironment& env)
 {
     BuildFrames(env);
     env.RaiseError(RTE_CALL_DEPTH_EXCEEDED, kelRuntimeErrors::CallDepthExceeded(qualifiedName));

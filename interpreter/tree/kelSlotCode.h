@@ -24,6 +24,13 @@ class kelInterpreterValue;
 /// tree's own execution would have on the call stack are built first, with exactly
 /// the variables declared so far, so the report is the same.
 ///
+/// A loop (`for`, `while`) over int variables and elements of int arrays, made of
+/// assignments, steps, `if`, blocks without declarations and further loops, runs as
+/// slot code too: its variables are found once when it starts, in place, and each
+/// pass reads and writes them there. Nothing else runs while it does, so the same
+/// lookups would find them again; a statement that meets anything else (an element
+/// beyond its array, a const variable) runs as the tree's own node.
+///
 /// The code holds while the tree is not edited and the function and class tables
 /// keep their versions; it is made again otherwise. Internal to the library.
 class kelSlotCode
@@ -47,18 +54,35 @@ public:
             return code->m_bRuns ? code : nullptr;
         return Prepare(function, env);
     }
+    /// The slot code of `loop`, a `kelForNode` or `kelWhileNode` whose code is kept
+    /// in `kept`, in the same way.
+    static const kelSlotCode* FindLoop(kelInterpreterNode& loop, kelSlotCode*& kept,
+                                       const kelInterpreterEnvironment& env)
+    {
+        const kelSlotCode* code = kept;
+        if (code && code->IsCurrent(env))
+            return code->m_bRuns ? code : nullptr;
+        return PrepareLoop(loop, kept, env);
+    }
+    /// Runs a loop's code with its variables found in the environment as they are
+    /// now; false, with nothing done, when one is not a plain int held in place (or
+    /// an array's first element is none).
+    bool RunLoop(kelInterpreterEnvironment& env) const;
+    /// Whether the loop's condition gives a bool (a comparison or logic), so that a
+    /// loop that ended leaves false as its value; otherwise the int 0.
+    bool EndsWithBool() const { return m_bEndsWithBool; }
     /// The number of parameters.
     std::size_t GetParameterCount() const { return m_nParameters; }
     /// Runs the body with the parameters `arguments` as the innermost of the calls
     /// running, which counted it already; the int it returns.
     std::int32_t Run(const std::int32_t* arguments, kelInterpreterEnvironment& env) const;
 
-    /// One running call of slot code.
+    /// One running call of slot code, and the parts of the code.
     struct Activation;
+    struct Statement;
 
 private:
     struct Expression;
-    struct Statement;
     struct CallSite;
     struct Variable;
     struct Session;
@@ -73,6 +97,12 @@ private:
     }
     static const kelSlotCode* Prepare(kelInterpreterFunctionDeclarationNode& function,
                                       const kelInterpreterEnvironment& env);
+    static const kelSlotCode* PrepareLoop(kelInterpreterNode& loop, kelSlotCode*& kept,
+                                          const kelInterpreterEnvironment& env);
+    void SetMadeFor(const kelInterpreterEnvironment& env);
+    std::uint32_t CompileLoop(kelInterpreterNode* node, int depth, Session& session);
+    std::uint32_t CompileEffect(kelInterpreterNode* node, Session& session);
+    std::uint32_t BindName(kelInterpreterNode* node);
     static kelSlotCode* CodeFor(kelInterpreterFunctionDeclarationNode& function, Session& session);
     bool Build(const kelInterpreterFunctionDeclarationNode& function, Session& session);
     std::uint32_t CompileStatement(kelInterpreterNode* node, bool inBlock, int depth, Session& session);
@@ -82,12 +112,18 @@ private:
     std::uint32_t CompileCondition(kelInterpreterNode* node, int depth, Session& session);
     std::uint32_t CompileCall(kelInterpreterNode* node, int depth, Session& session);
     std::uint32_t AddExpression(int op, std::int32_t value, std::uint32_t left, std::uint32_t right);
+    std::uint32_t AddStatement(const Statement& statement);
+    bool Link();
     bool AlwaysReturns(std::uint32_t statement) const;
 
     bool Execute(std::uint32_t statement, Activation& activation, kelInterpreterEnvironment& env,
                  std::int32_t& returned) const;
     static std::int32_t Evaluate(const Expression& expression, Activation& activation, kelInterpreterEnvironment& env);
+    static std::int32_t Operand(const Expression* operand, Activation& activation, kelInterpreterEnvironment& env);
     static std::int32_t CallFrom(const CallSite& call, Activation& activation, kelInterpreterEnvironment& env);
+    static void RunTreeStatement(kelInterpreterNode& node, kelInterpreterEnvironment& env);
+    static std::int32_t ReadElement(const Expression& expression, std::int32_t position,
+                                    kelInterpreterEnvironment& env);
     [[noreturn]] static void RaiseDivisionByZero(kelInterpreterEnvironment& env);
     [[noreturn]] static void RaiseCallDepthExceeded(const std::string& qualifiedName, kelInterpreterEnvironment& env);
     static void BuildFrames(kelInterpreterEnvironment& env);
@@ -99,6 +135,13 @@ private:
     // Whether the body runs as this code; false while it is made and for a body that cannot.
     bool m_bRuns = false;
     bool m_bBuilding = false;
+    // Whether the code is a loop's, over variables found when it starts.
+    bool m_bLoop = false;
+    bool m_bEndsWithBool = false;
+    // A loop's variables: the first node that names each, which finds it.
+    std::vector<kelInterpreterNode*> m_Names;
+    // A loop's element readings, checked when it starts.
+    std::vector<kelInterpreterNode*> m_Arrays;
 
     std::size_t m_nParameters = 0;
     const std::string* m_pFrameName = nullptr;
