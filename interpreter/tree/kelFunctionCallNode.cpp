@@ -846,6 +846,11 @@ bool MayNestScriptCall()
     return MayNestAnotherCall();
 }
 
+bool IsObjectVisibleToCalls(const kelInterpreterEnvironment& env)
+{
+    return FindVisibleObject(env) != nullptr;
+}
+
 void EnterScriptCall()
 {
     ++g_nCallDepth;

@@ -243,6 +243,9 @@ TARVO_API std::string FindMethodClass(const kelInterpreterEnvironment& env, cons
 
 /// Whether one more call may start: within the call count and the native stack budget.
 bool MayNestScriptCall();
+/// Whether a call made now would be made in an object, the top item or the nearest
+/// object that no frame hides.
+bool IsObjectVisibleToCalls(const kelInterpreterEnvironment& env);
 /// Counts a call that starts, and one that ends, however it ends.
 void EnterScriptCall();
 void LeaveScriptCall();

@@ -229,7 +229,14 @@ const kelSlotCode* kelSlotCode::PrepareLoop(kelInterpreterNode& loop, kelSlotCod
     code.m_bLoop = true;
     Session session{env, {}, 0};
     code.m_nBody = code.CompileLoop(&loop, 0, session);
-    code.m_bRuns = code.m_nBody != g_nNone && code.m_Names.size() <= MAX_SLOTS && code.Link();
+    // The functions it calls run as slot code, every one of them.
+    bool callees = true;
+    for (const kelSlotCode* made : session.made)
+        callees = callees && made->m_bRuns;
+    if (!callees)
+        for (kelSlotCode* made : session.made)
+            made->m_bRuns = false;
+    code.m_bRuns = callees && code.m_nBody != g_nNone && code.m_Names.size() <= MAX_SLOTS && code.Link();
     if (code.m_bRuns) {
         const Statement& statement = code.m_Statements[code.m_nBody];
         code.m_bEndsWithBool = code.m_Expressions[statement.nExpression].nOperation >= OP_LESS;
@@ -538,7 +545,7 @@ std::uint32_t kelSlotCode::CompileInt(kelInterpreterNode* node, int depth, Sessi
     if (type == typeid(kelParenthisNode))
         return CompileInt(static_cast<kelParenthisNode*>(node)->GetInnerNode(), depth + 1, session);
     if (type == typeid(kelFunctionCallNode))
-        return m_bLoop ? g_nNone : CompileCall(node, depth, session);
+        return CompileCall(node, depth, session);
     if (type == typeid(kelArrayElementNode)) {
         // An element of an array that a variable holds, in a loop.
         const kelArrayElementNode& element = *static_cast<kelArrayElementNode*>(node);
@@ -793,6 +800,9 @@ bool kelSlotCode::Execute(std::uint32_t index, Activation& activation, kelInterp
 
 bool kelSlotCode::RunLoop(kelInterpreterEnvironment& env) const
 {
+    // Calls find the functions outside objects, as in the frame of a plain function.
+    if (!m_Calls.empty() && IsObjectVisibleToCalls(env))
+        return false;
     // Each name is found once, where the loop's nodes would find it on every pass.
     kelInterpreterValue* values[MAX_SLOTS];
     for (std::size_t index = 0; index < m_Names.size(); ++index) {
