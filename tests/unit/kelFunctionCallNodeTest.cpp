@@ -1,13 +1,16 @@
 // Unit tests of the function call node: choosing the function by name, by overload
 // key and through function values, binding parameters, return values, errors,
 // methods with static and virtual binding, constructors with initialiser lists and
-// base classes, argument evaluation, the call-depth bound, C++ text and dump.
+// base classes, argument evaluation, the call-depth bound, C++ text and dump, and
+// calls of int functions whose tree or table changes between the calls.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <list>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,6 +19,10 @@
 #include "kelCallStackItem.h"
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
+#include "kelParser.h"
+#include "kelScriptInterpreter.h"
+#include "kelTestSupport.h"
+#include "kelTokenizer.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelAccessOperatorNode.h"
@@ -1214,6 +1221,241 @@ TEST_F(MethodCallTest, FailingInitEntriesAreErrors)
         EXPECT_EQ(RTE_CONSTRUCTOR_INIT, env.GetLastErrorCode());
         EXPECT_EQ(c.message, env.GetLastErrorMsg());
     }
+}
+
+// --- int functions edited between their calls ------------------------------------
+
+// Small int functions, as the tests edit them between calls; the nodes that the
+// edits reach are kept. With `framed` every body starts with the statement `a;`,
+// which changes nothing but keeps the calls out of the compiled form of int
+// functions: they run in frames as the tree runs them, for comparison.
+//   int f(int a, int b) { int t = a * b; return t + 1; }
+//   int g(int a, int b) { if (a < b) return 1; return 0; }
+//   int h(int a) { return f(a, 2); }
+struct IntFunctions
+{
+    explicit IntFunctions(bool framed)
+    {
+        env.PushCallStackItem("__main()", false);
+        depth = env.GetCallStackSize();
+        product = new kelMultOperatorNode(Var("a"), Var("b"));
+        one = new kelConstantNode(V(1));
+        sum = new kelAddOperatorNode(Var("t"), one);
+        local = new kelVariableDeclarationNode("t", kInt, -1, nullptr, product, nullptr, std::list<std::string>());
+        less = new kelLessOperatorNode(Var("a"), Var("b"));
+        f = Define("f", {Param("a", kInt), Param("b", kInt)}, {local, Return(sum)}, framed);
+        body = static_cast<kelBlockNode*>(f->GetBody());
+        Define("g", {Param("a", kInt), Param("b", kInt)},
+               {new kelIfNode(less, Return(Const(V(1))), nullptr), Return(Const(V(0)))}, framed);
+        Define("h", {Param("a", kInt)}, {Return(CallOf("f", {Var("a"), Const(V(2))}))}, framed);
+        for (kelFunctionCallNode* call : {CallOf("f", {Const(V(3)), Const(V(4))}),
+                                          CallOf("g", {Const(V(2)), Const(V(2))}), CallOf("h", {Const(V(5))})}) {
+            calls.push_back(call);
+            tree.emplace_back(call);
+        }
+    }
+
+    kelInterpreterFunctionDeclarationNode* Define(const std::string& name, const Params& params,
+                                                  std::initializer_list<kelInterpreterNode*> statements, bool framed)
+    {
+        NodeList list;
+        if (framed)
+            list.push_back(kelHandle<kelInterpreterNode>(Var("a")));
+        for (kelInterpreterNode* statement : statements)
+            list.push_back(kelHandle<kelInterpreterNode>(statement));
+        kelInterpreterFunctionDeclarationNode* function = new kelInterpreterFunctionDeclarationNode(
+            name, false, false, kInt, params, new kelBlockNode(list), NodeList());
+        tree.emplace_back(function);
+        V ignored;
+        EXPECT_TRUE(function->Execute(EXECUTE_VALUE, ignored, env));
+        return function;
+    }
+
+    // Keeps a node that an edit took out of the tree until the end.
+    void Keep(kelInterpreterNode* node) { removed.emplace_back(node); }
+
+    // The outcomes of f(3, 4), g(2, 2) and h(5) in turn, with the reports they print.
+    std::string Outcomes()
+    {
+        CoutCapture out;
+        CerrCapture err;
+        std::string outcomes;
+        for (kelFunctionCallNode* call : calls)
+            outcomes += (outcomes.empty() ? "" : " | ") + Outcome(*call, nullptr, depth, env);
+        // The addresses of the call-stack items differ from run to run.
+        const std::string printed = std::regex_replace(out.Text() + err.Text(), std::regex("0x[0-9a-f]+"), "@");
+        return outcomes + (printed.empty() ? "" : "\n" + printed);
+    }
+
+    kelInterpreterEnvironment env;
+    // The nodes go before the environment whose tables hold the functions.
+    std::vector<std::unique_ptr<kelInterpreterNode>> tree;
+    std::vector<std::unique_ptr<kelInterpreterNode>> removed;
+    std::vector<kelFunctionCallNode*> calls;
+    int depth = 0;
+    kelInterpreterFunctionDeclarationNode* f = nullptr;
+    kelBlockNode* body = nullptr;
+    kelVariableDeclarationNode* local = nullptr;
+    kelForkNode* product = nullptr;
+    kelForkNode* sum = nullptr;
+    kelConstantNode* one = nullptr;
+    kelLessOperatorNode* less = nullptr;
+};
+
+// The calls of f in the first call-stack report of `printed`.
+int CallsOfFReported(const std::string& printed)
+{
+    const std::string report = printed.substr(0, printed.find("done."));
+    int calls = 0;
+    for (std::string::size_type at = report.find("?f():"); at != std::string::npos; at = report.find("?f():", at + 1))
+        ++calls;
+    return calls;
+}
+
+// Every edit of a function's tree between its calls is followed by the next call,
+// from the call itself and from a function that calls it, results and errors alike;
+// the reports of errors show the frames and variables that the tree's own run shows.
+TEST(IntFunctionEditTest, CallsFollowEveryEditOfTheTree)
+{
+    const std::string before = "int 13 | int 0 | int 11";
+    struct Case
+    {
+        const char* name;
+        std::function<void(IntFunctions&)> edit;
+        std::string outcomes;
+    } cases[] = {
+        {"right operand replaced",
+         [](IntFunctions& s) {
+             s.Keep(s.sum->GetRightNode());
+             s.sum->SetRightNode(Const(V(100)));
+         },
+         "int 112 | int 0 | int 110"},
+        {"left operand replaced",
+         [](IntFunctions& s) {
+             s.Keep(s.product->GetLeftNode());
+             s.product->SetLeftNode(Var("b"));
+         },
+         "int 17 | int 0 | int 5"},
+        {"comparison flipped", [](IntFunctions& s) { s.less->SetOrEqual(true); }, "int 13 | int 1 | int 11"},
+        {"literal assigned", [](IntFunctions& s) { *s.one = kelConstantNode(V(7)); }, "int 19 | int 0 | int 17"},
+        {"statement put in through the list",
+         [](IntFunctions& s) {
+             NodeList& statements = s.body->GetNodeList();
+             statements.insert(std::prev(statements.end()),
+                               kelHandle<kelInterpreterNode>(Return(new kelSubOperatorNode(Var("t"), Const(V(1))))));
+         },
+         "int 11 | int 0 | int 9"},
+        {"local declared anew",
+         [](IntFunctions& s) {
+             *s.local = kelVariableDeclarationNode("u", kInt, -1, nullptr, nullptr, nullptr, std::list<std::string>());
+         },
+         "5001 variable t not found in block | int 0 | 5001 variable t not found in block"},
+        {"result made void", [](IntFunctions& s) { s.f->SetReturnType(kVoid); },
+         "5026 return not allowed in function f() in ?f() | int 0 | 5026 return not allowed in function f() in ?f()"},
+        {"parameter renamed",
+         [](IntFunctions& s) {
+             Params params = {Param("a", kInt), Param("c", kInt)};
+             s.f->SetArgumentsList(params);
+         },
+         "5001 variable b not found in block | int 0 | 5001 variable b not found in block"},
+        {"made a method", [](IntFunctions& s) { s.f->SetNewMethodName("f", SCOPE_PUBLIC); },
+         "5015 calling method f without this in ?f() | int 0 | 5015 calling method f without this in ?f()"},
+        {"division by zero put in",
+         [](IntFunctions& s) {
+             s.Keep(s.sum->GetRightNode());
+             s.sum->SetRightNode(new kelDivOperatorNode(Var("a"), Const(V(0))));
+         },
+         "5005 div with 0 in block | int 0 | 5005 div with 0 in block"},
+        {"endless recursion put in",
+         [](IntFunctions& s) {
+             s.Keep(s.sum->GetRightNode());
+             s.sum->SetRightNode(CallOf("f", {Var("t"), Var("b")}));
+         },
+         "5027 call depth exceeded in function f in block | int 0 | 5027 call depth exceeded in function f in block"},
+    };
+    for (const Case& c : cases) {
+        IntFunctions compiled(false);
+        IntFunctions framed(true);
+        // A call site runs a function's compiled form from its second run on.
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(before, compiled.Outcomes()) << c.name;
+            ASSERT_EQ(before, framed.Outcomes()) << c.name;
+        }
+        c.edit(compiled);
+        c.edit(framed);
+        const std::string outcomes = compiled.Outcomes();
+        const std::string inFrames = framed.Outcomes();
+        EXPECT_EQ(c.outcomes, outcomes.substr(0, outcomes.find('\n'))) << c.name;
+        // Where the native stack budget ends the tree's recursion before the
+        // call-count limit (as in instrumented builds), its report lists fewer calls.
+        if (c.outcomes.compare(0, 4, "5027") == 0 &&
+            CallsOfFReported(inFrames) < kelFunctionCallNode::GetMaxCallDepth())
+            EXPECT_EQ(inFrames.substr(0, inFrames.find('\n')), outcomes.substr(0, outcomes.find('\n'))) << c.name;
+        else
+            EXPECT_EQ(inFrames, outcomes) << c.name;
+        // The second call after the edit gives what the first gave.
+        EXPECT_EQ(outcomes, compiled.Outcomes()) << c.name;
+    }
+}
+
+// A script parsed by a host and run in `env`; its tree lives as long as the object.
+struct ParsedScript
+{
+    ParsedScript(const std::string& text, kelInterpreterEnvironment& env) : parser(&tokenizer)
+    {
+        FillTokenContainer(tokenizer);
+        tokenizer.SortTokenContainer();
+        tokenizer.SetText(text);
+        tokenizer.InitProcessing();
+        V result;
+        EXPECT_TRUE(parser.Parse() && parser.GetProgramNode()->Execute(EXECUTE_VALUE, result, env)) << text;
+    }
+
+    kelTokenizer tokenizer;
+    kelParser parser;
+};
+
+// Calls of parsed int functions follow a statement put into a body, the definition
+// a call reaches dropped and replaced by another of the same name, and an overload.
+TEST_F(FunctionCallTest, CallsOfParsedFunctionsFollowTheTreeAndTheTable)
+{
+    const int depth = env.GetCallStackSize();
+    std::unique_ptr<kelFunctionCallNode> f(CallOf("f", {Const(V(3)), Const(V(4))}));
+    std::unique_ptr<kelFunctionCallNode> f1(CallOf("f", {Const(V(5))}));
+    std::unique_ptr<kelFunctionCallNode> h(CallOf("h", {Const(V(5))}));
+    // Two runs of a call site, the second by the compiled form: both give the same.
+    const auto outcome = [&](kelFunctionCallNode& call) {
+        const std::string first = Outcome(call, nullptr, depth, env);
+        const std::string second = Outcome(call, nullptr, depth, env);
+        return first == second ? first : first + " then " + second;
+    };
+    std::unique_ptr<ParsedScript> first(
+        new ParsedScript("{ int f(int a, int b) { int t = a * b; return t + 1; } }", env));
+    const ParsedScript second("{ int h(int x) { return f(x, 2); } }", env);
+    EXPECT_EQ("int 13", outcome(*f));
+    EXPECT_EQ("int 11", outcome(*h));
+
+    // The tree of f goes, and with it its entry in the table.
+    first.reset();
+    EXPECT_EQ("5006 function f() not found in ?f()", outcome(*f));
+    EXPECT_EQ("5006 function f() not found in ?f()", outcome(*h));
+    const ParsedScript replacement("{ int f(int a, int b) { int t = a - b; return t; } }", env);
+    EXPECT_EQ("int -1", outcome(*f));
+    EXPECT_EQ("int 3", outcome(*h));
+
+    // return t - 1; put before the last statement of f.
+    kelBlockNode& body = *static_cast<kelBlockNode*>(
+        static_cast<kelInterpreterFunctionDeclarationNode*>(env.GetFunction("f").GetPtr())->GetBody());
+    NodeList& statements = body.GetNodeList();
+    statements.insert(std::prev(statements.end()),
+                      kelHandle<kelInterpreterNode>(Return(new kelSubOperatorNode(Var("t"), Const(V(1))))));
+    EXPECT_EQ("int -2", outcome(*f));
+    EXPECT_EQ("int 2", outcome(*h));
+
+    const ParsedScript overload("{ int f(int a) { return a * 100; } }", env);
+    EXPECT_EQ("int 500", outcome(*f1));
+    EXPECT_EQ("int -2", outcome(*f));
+    EXPECT_EQ("int 2", outcome(*h));
 }
 
 } // namespace

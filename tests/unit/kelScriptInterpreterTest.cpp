@@ -316,6 +316,29 @@ TEST(kelScriptInterpreterTest, FunctionsDoNotSurviveIntoTheNextRun)
     EXPECT_NE(second.out.find("ErrorNo  = 5006"), std::string::npos) << second.out;
 }
 
+TEST(kelScriptInterpreterTest, AFunctionRedefinedInTheNextRunIsTheOneCalled)
+{
+    // Every run calls h three times from one call site, so that the later calls run
+    // h compiled, calling the f of that run.
+    const std::string calls =
+        " int h(int x) { return f(x, 2); } int s = 0; int i = 0; while (i < 3) { s = s + h(i); i = i + 1; } s; }";
+    const struct
+    {
+        const char* f;
+        int value;
+    } runs[] = {
+        {"{ int f(int a, int b) { int t = a * b; return t + 1; }", 9},
+        {"{ int f(int a, int b) { return a - b; }", -3},
+        {"{ int f(int a, int b) { int t = a * b; return t + 1; }", 9},
+    };
+    kelScriptInterpreter interpreter;
+    for (const auto& run : runs) {
+        const RunOutcome outcome = RunScript(interpreter, run.f + calls);
+        EXPECT_TRUE(outcome.ok) << run.f << "\n" << outcome.out;
+        EXPECT_EQ(run.value, outcome.result.GetInt()) << run.f;
+    }
+}
+
 TEST(kelScriptInterpreterTest, PrototypesAndDump)
 {
     kelScriptInterpreter interpreter;
