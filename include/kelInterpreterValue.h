@@ -267,6 +267,15 @@ public:
     }
     /// The int of a value that `IsPlainInt`, read without looking at the type again.
     TARVO_VALUE_INLINE std::int32_t GetPlainIntBits() const { return m_Payload.words.nLow; }
+    /// Whether the value is a double: no pointer, no reference.
+    TARVO_VALUE_INLINE bool IsPlainDouble() const
+    {
+        return m_Type.GetType() == TYPE_DOUBLE && m_Type.GetPointerLevel() == 0 && !m_Type.IsReference();
+    }
+    /// The double of a value that `IsPlainDouble`, and a new one for it, as assigning
+    /// a double to it stores it.
+    TARVO_VALUE_INLINE double GetPlainDoubleBits() const { return m_Payload.dValue; }
+    TARVO_VALUE_INLINE void SetPlainDouble(double value) { m_Payload.dValue = value; }
     /// Assigns `kelInterpreterValue(value)`, without making that value first.
     TARVO_VALUE_INLINE void AssignInt(int value)
     {

@@ -103,6 +103,10 @@ struct kelSlotCode::Expression
     const CallSite* pCall;
     // The element access an element reading is made for.
     kelArrayElementNode* pElement;
+    // Whether the value is a double (an int otherwise), and a double literal; for a
+    // comparison, whether it compares doubles.
+    bool bDouble;
+    double dValue;
 };
 
 struct kelSlotCode::Statement
@@ -123,6 +127,8 @@ struct kelSlotCode::Statement
     std::uint32_t nIndex;
     const Expression* pIndex;
     std::int32_t nStep;
+    // Whether the variable assigned holds a double.
+    bool bDouble;
 };
 
 struct kelSlotCode::CallSite
@@ -218,7 +224,7 @@ const kelSlotCode* kelSlotCode::Prepare(kelInterpreterFunctionDeclarationNode& f
 }
 
 const kelSlotCode* kelSlotCode::PrepareLoop(kelInterpreterNode& loop, kelSlotCode*& kept,
-                                            const kelInterpreterEnvironment& env)
+                                            kelInterpreterEnvironment& env)
 {
     if (g_pInnermost)
         return nullptr;
@@ -228,7 +234,9 @@ const kelSlotCode* kelSlotCode::PrepareLoop(kelInterpreterNode& loop, kelSlotCod
     code.SetMadeFor(env);
     code.m_bLoop = true;
     Session session{env, {}, 0};
+    code.m_pCompiling = &env;
     code.m_nBody = code.CompileLoop(&loop, 0, session);
+    code.m_pCompiling = nullptr;
     // The functions it calls run as slot code, every one of them.
     bool callees = true;
     for (const kelSlotCode* made : session.made)
@@ -236,7 +244,8 @@ const kelSlotCode* kelSlotCode::PrepareLoop(kelInterpreterNode& loop, kelSlotCod
     if (!callees)
         for (kelSlotCode* made : session.made)
             made->m_bRuns = false;
-    code.m_bRuns = callees && code.m_nBody != g_nNone && code.m_Names.size() <= MAX_SLOTS && code.Link();
+    code.m_bRuns = callees && code.m_nBody != g_nNone && code.m_Names.size() <= MAX_SLOTS && !code.m_bUnbound &&
+                   code.Link();
     if (code.m_bRuns) {
         const Statement& statement = code.m_Statements[code.m_nBody];
         code.m_bEndsWithBool = code.m_Expressions[statement.nExpression].nOperation >= OP_LESS;
@@ -441,6 +450,10 @@ std::uint32_t kelSlotCode::CompileEffect(kelInterpreterNode* node, Session& sess
         if (typeid(*target) == typeid(kelVariableNode)) {
             Statement statement = NewStatement(ST_ASSIGN_VALUE);
             statement.nSlot = BindName(target);
+            statement.bDouble = m_NameIsDouble[statement.nSlot];
+            // A double converted to an int variable is left to the tree.
+            if (!statement.bDouble && IsDouble(value))
+                return g_nNone;
             statement.nExpression = value;
             statement.pNode = node;
             return AddStatement(statement);
@@ -454,7 +467,7 @@ std::uint32_t kelSlotCode::CompileEffect(kelInterpreterNode* node, Session& sess
         Statement statement = NewStatement(ST_ASSIGN_ELEMENT);
         statement.nExpression = value;
         statement.nIndex = CompileInt(element.GetRightNode(), 0, session);
-        if (statement.nIndex == g_nNone)
+        if (statement.nIndex == g_nNone || IsDouble(value) || IsDouble(statement.nIndex))
             return g_nNone;
         statement.pNode = node;
         statement.pElement = static_cast<kelArrayElementNode*>(target);
@@ -469,6 +482,8 @@ std::uint32_t kelSlotCode::CompileEffect(kelInterpreterNode* node, Session& sess
             return g_nNone;
         Statement statement = NewStatement(ST_STEP_VALUE);
         statement.nSlot = BindName(operand);
+        if (m_NameIsDouble[statement.nSlot])
+            return g_nNone;
         statement.nStep = type == typeid(kelIncOperatorNode) ? 1 : -1;
         statement.pNode = node;
         return AddStatement(statement);
@@ -482,8 +497,18 @@ std::uint32_t kelSlotCode::BindName(kelInterpreterNode* node)
     for (std::size_t index = 0; index < m_Names.size(); ++index)
         if (static_cast<kelVariableNode*>(m_Names[index])->GetName() == name)
             return static_cast<std::uint32_t>(index);
+    // The kind the variable has now; the loop runs as this code only while it has it.
+    const kelInterpreterValue* value = static_cast<kelVariableNode*>(node)->FindVariable(*m_pCompiling);
+    if (!value || (!value->IsPlainInt() && !value->IsPlainDouble()))
+        m_bUnbound = true;
     m_Names.push_back(node);
+    m_NameIsDouble.push_back(value && value->IsPlainDouble());
     return static_cast<std::uint32_t>(m_Names.size() - 1);
+}
+
+bool kelSlotCode::IsDouble(std::uint32_t expression) const
+{
+    return m_Expressions[expression].bDouble;
 }
 
 std::uint32_t kelSlotCode::CompileDeclaration(kelInterpreterNode* node, Session& session)
@@ -514,8 +539,8 @@ std::uint32_t kelSlotCode::CompileDeclaration(kelInterpreterNode* node, Session&
 
 std::uint32_t kelSlotCode::AddExpression(int op, std::int32_t value, std::uint32_t left, std::uint32_t right)
 {
-    m_Expressions.push_back(
-        Expression{static_cast<std::uint8_t>(op), value, left, right, nullptr, nullptr, nullptr, nullptr});
+    m_Expressions.push_back(Expression{static_cast<std::uint8_t>(op), value, left, right, nullptr, nullptr, nullptr,
+                                       nullptr, false, 0.0});
     return static_cast<std::uint32_t>(m_Expressions.size() - 1);
 }
 
@@ -526,13 +551,23 @@ std::uint32_t kelSlotCode::CompileInt(kelInterpreterNode* node, int depth, Sessi
     const std::type_info& type = typeid(*node);
     if (type == typeid(kelConstantNode)) {
         const kelInterpreterValue& value = static_cast<kelConstantNode*>(node)->GetValue();
+        if (m_bLoop && value.IsPlainDouble() && !value.IsConst()) {
+            const std::uint32_t literal = AddExpression(OP_CONSTANT, 0, g_nNone, g_nNone);
+            m_Expressions[literal].bDouble = true;
+            m_Expressions[literal].dValue = value.GetPlainDoubleBits();
+            return literal;
+        }
         if (!value.IsPlainInt() || !IsBareIntType(value.GetInterpreterTypeRef()))
             return g_nNone;
         return AddExpression(OP_CONSTANT, value.GetInt(), g_nNone, g_nNone);
     }
     if (type == typeid(kelVariableNode)) {
-        if (m_bLoop)
-            return AddExpression(OP_VALUE, static_cast<std::int32_t>(BindName(node)), g_nNone, g_nNone);
+        if (m_bLoop) {
+            const std::uint32_t name = BindName(node);
+            const std::uint32_t reading = AddExpression(OP_VALUE, static_cast<std::int32_t>(name), g_nNone, g_nNone);
+            m_Expressions[reading].bDouble = m_NameIsDouble[name];
+            return reading;
+        }
         const std::string& name = static_cast<kelVariableNode*>(node)->GetName();
         for (std::size_t index = 0; index < m_Variables.size(); ++index) {
             if (m_Variables[index].strName == name)
@@ -553,7 +588,7 @@ std::uint32_t kelSlotCode::CompileInt(kelInterpreterNode* node, int depth, Sessi
         if (!m_bLoop || !array || typeid(*array) != typeid(kelVariableNode))
             return g_nNone;
         const std::uint32_t index = CompileInt(element.GetRightNode(), depth + 1, session);
-        if (index == g_nNone)
+        if (index == g_nNone || IsDouble(index))
             return g_nNone;
         const std::uint32_t reading = AddExpression(OP_ELEMENT, 0, g_nNone, index);
         m_Expressions[reading].pElement = static_cast<kelArrayElementNode*>(node);
@@ -583,13 +618,26 @@ std::uint32_t kelSlotCode::CompileInt(kelInterpreterNode* node, int depth, Sessi
     if (op == OP_NEGATE) {
         // The operand of a prefix operator is its right child.
         const std::uint32_t operand = CompileInt(fork.GetRightNode(), depth + 1, session);
-        return operand == g_nNone ? g_nNone : AddExpression(op, 0, g_nNone, operand);
+        if (operand == g_nNone)
+            return g_nNone;
+        const std::uint32_t negated = AddExpression(op, 0, g_nNone, operand);
+        m_Expressions[negated].bDouble = IsDouble(operand);
+        return negated;
     }
     const std::uint32_t left = CompileInt(fork.GetLeftNode(), depth + 1, session);
     if (left == g_nNone)
         return g_nNone;
     const std::uint32_t right = CompileInt(fork.GetRightNode(), depth + 1, session);
-    return right == g_nNone ? g_nNone : AddExpression(op, 0, left, right);
+    if (right == g_nNone)
+        return g_nNone;
+    // With a double on either side + - * / give doubles; % & | read int bits, which
+    // is left to the tree.
+    const bool doubles = IsDouble(left) || IsDouble(right);
+    if (doubles && (op == OP_MOD || op == OP_BIN_AND || op == OP_BIN_OR))
+        return g_nNone;
+    const std::uint32_t combined = AddExpression(op, 0, left, right);
+    m_Expressions[combined].bDouble = doubles;
+    return combined;
 }
 
 std::uint32_t kelSlotCode::CompileCondition(kelInterpreterNode* node, int depth, Session& session)
@@ -614,8 +662,11 @@ std::uint32_t kelSlotCode::CompileCondition(kelInterpreterNode* node, int depth,
         op = OP_NOT;
     else if (type == typeid(kelParenthisNode))
         return CompileCondition(static_cast<kelParenthisNode*>(node)->GetInnerNode(), depth + 1, session);
-    else
-        return CompileInt(node, depth, session);
+    else {
+        // A double tests its int reading, which is left to the tree.
+        const std::uint32_t value = CompileInt(node, depth, session);
+        return value == g_nNone || IsDouble(value) ? g_nNone : value;
+    }
     const kelForkNode& fork = *static_cast<kelForkNode*>(node);
     if (op == OP_NOT) {
         const std::uint32_t operand = CompileCondition(fork.GetRightNode(), depth + 1, session);
@@ -628,7 +679,12 @@ std::uint32_t kelSlotCode::CompileCondition(kelInterpreterNode* node, int depth,
         return g_nNone;
     const std::uint32_t right = logical ? CompileCondition(fork.GetRightNode(), depth + 1, session)
                                         : CompileInt(fork.GetRightNode(), depth + 1, session);
-    return right == g_nNone ? g_nNone : AddExpression(op, 0, left, right);
+    if (right == g_nNone)
+        return g_nNone;
+    const std::uint32_t condition = AddExpression(op, 0, left, right);
+    // A comparison with a double on either side compares doubles.
+    m_Expressions[condition].bDouble = IsDouble(left) || IsDouble(right);
+    return condition;
 }
 
 std::uint32_t kelSlotCode::CompileCall(kelInterpreterNode* node, int depth, Session& session)
@@ -649,7 +705,7 @@ std::uint32_t kelSlotCode::CompileCall(kelInterpreterNode* node, int depth, Sess
     std::vector<std::uint32_t> arguments;
     for (const kelHandle<kelInterpreterNode>& argument : call.GetArguments()) {
         const std::uint32_t compiled = CompileInt(argument.GetPtr(), depth + 1, session);
-        if (compiled == g_nNone)
+        if (compiled == g_nNone || IsDouble(compiled))
             return g_nNone;
         arguments.push_back(compiled);
     }
@@ -756,8 +812,16 @@ bool kelSlotCode::Execute(std::uint32_t index, Activation& activation, kelInterp
         return done;
     }
     case ST_ASSIGN_VALUE: {
-        const std::int32_t value = Evaluate(*statement.pExpression, activation, env);
         kelInterpreterValue& stored = *activation.pValues[statement.nSlot];
+        if (statement.bDouble) {
+            const double value = DoubleOperand(statement.pExpression, activation, env);
+            if (stored.IsConst())
+                RunTreeStatement(*statement.pNode, env);
+            else
+                stored.SetPlainDouble(value);
+            return false;
+        }
+        const std::int32_t value = Evaluate(*statement.pExpression, activation, env);
         // A const variable is left to the assignment, which refuses it.
         if (stored.IsConst())
             RunTreeStatement(*statement.pNode, env);
@@ -807,7 +871,7 @@ bool kelSlotCode::RunLoop(kelInterpreterEnvironment& env) const
     kelInterpreterValue* values[MAX_SLOTS];
     for (std::size_t index = 0; index < m_Names.size(); ++index) {
         kelInterpreterValue* value = static_cast<kelVariableNode*>(m_Names[index])->FindVariable(env);
-        if (!value || !value->IsPlainInt())
+        if (!value || !(m_NameIsDouble[index] ? value->IsPlainDouble() : value->IsPlainInt()))
             return false;
         values[index] = value;
     }
@@ -924,8 +988,72 @@ std::int32_t kelSlotCode::Evaluate(const Expression& expression, Activation& act
         break;
     }
     // The comparisons evaluate their right operand first.
+    if (expression.bDouble)
+        return CompareDoubles(expression, activation, env);
     const std::int32_t b = Operand(right, activation, env);
     const std::int32_t a = Operand(left, activation, env);
+    switch (expression.nOperation) {
+    case OP_LESS:
+        return a < b;
+    case OP_LESS_EQUAL:
+        return a <= b;
+    case OP_MORE:
+        return a > b;
+    case OP_MORE_EQUAL:
+        return a >= b;
+    case OP_EQUAL:
+        return a == b;
+    default:
+        return a != b;
+    }
+}
+
+double kelSlotCode::DoubleOperand(const Expression* operand, Activation& activation, kelInterpreterEnvironment& env)
+{
+    // An int taken as a double is converted, as reading its double does.
+    if (!operand->bDouble)
+        return static_cast<double>(Operand(operand, activation, env));
+    if (operand->nOperation == OP_VALUE)
+        return activation.pValues[operand->nValue]->GetPlainDoubleBits();
+    if (operand->nOperation == OP_CONSTANT)
+        return operand->dValue;
+    return EvaluateDouble(*operand, activation, env);
+}
+
+double kelSlotCode::EvaluateDouble(const Expression& expression, Activation& activation,
+                                   kelInterpreterEnvironment& env)
+{
+    switch (expression.nOperation) {
+    case OP_CONSTANT:
+        return expression.dValue;
+    case OP_VALUE:
+        return activation.pValues[expression.nValue]->GetPlainDoubleBits();
+    case OP_NEGATE:
+        return -DoubleOperand(expression.pRight, activation, env);
+    default:
+        break;
+    }
+    const double a = DoubleOperand(expression.pLeft, activation, env);
+    const double b = DoubleOperand(expression.pRight, activation, env);
+    switch (expression.nOperation) {
+    case OP_ADD:
+        return a + b;
+    case OP_SUB:
+        return a - b;
+    case OP_MULT:
+        return a * b;
+    default:
+        if (b == 0.0)
+            RaiseDivisionByZero(env);
+        return a / b;
+    }
+}
+
+std::int32_t kelSlotCode::CompareDoubles(const Expression& expression, Activation& activation,
+                                         kelInterpreterEnvironment& env)
+{
+    const double b = DoubleOperand(expression.pRight, activation, env);
+    const double a = DoubleOperand(expression.pLeft, activation, env);
     switch (expression.nOperation) {
     case OP_LESS:
         return a < b;

@@ -56,8 +56,7 @@ public:
     }
     /// The slot code of `loop`, a `kelForNode` or `kelWhileNode` whose code is kept
     /// in `kept`, in the same way.
-    static const kelSlotCode* FindLoop(kelInterpreterNode& loop, kelSlotCode*& kept,
-                                       const kelInterpreterEnvironment& env)
+    static const kelSlotCode* FindLoop(kelInterpreterNode& loop, kelSlotCode*& kept, kelInterpreterEnvironment& env)
     {
         const kelSlotCode* code = kept;
         if (code && code->IsCurrent(env))
@@ -98,7 +97,7 @@ private:
     static const kelSlotCode* Prepare(kelInterpreterFunctionDeclarationNode& function,
                                       const kelInterpreterEnvironment& env);
     static const kelSlotCode* PrepareLoop(kelInterpreterNode& loop, kelSlotCode*& kept,
-                                          const kelInterpreterEnvironment& env);
+                                          kelInterpreterEnvironment& env);
     void SetMadeFor(const kelInterpreterEnvironment& env);
     std::uint32_t CompileLoop(kelInterpreterNode* node, int depth, Session& session);
     std::uint32_t CompileEffect(kelInterpreterNode* node, Session& session);
@@ -120,6 +119,12 @@ private:
                  std::int32_t& returned) const;
     static std::int32_t Evaluate(const Expression& expression, Activation& activation, kelInterpreterEnvironment& env);
     static std::int32_t Operand(const Expression* operand, Activation& activation, kelInterpreterEnvironment& env);
+    static double EvaluateDouble(const Expression& expression, Activation& activation,
+                                 kelInterpreterEnvironment& env);
+    static double DoubleOperand(const Expression* operand, Activation& activation, kelInterpreterEnvironment& env);
+    static std::int32_t CompareDoubles(const Expression& expression, Activation& activation,
+                                       kelInterpreterEnvironment& env);
+    bool IsDouble(std::uint32_t expression) const;
     static std::int32_t CallFrom(const CallSite& call, Activation& activation, kelInterpreterEnvironment& env);
     static void RunTreeStatement(kelInterpreterNode& node, kelInterpreterEnvironment& env);
     static std::int32_t ReadElement(const Expression& expression, std::int32_t position,
@@ -138,8 +143,14 @@ private:
     // Whether the code is a loop's, over variables found when it starts.
     bool m_bLoop = false;
     bool m_bEndsWithBool = false;
-    // A loop's variables: the first node that names each, which finds it.
+    // A loop's variables: the first node that names each, which finds it, and
+    // whether it held a double (an int otherwise) when the loop was compiled.
     std::vector<kelInterpreterNode*> m_Names;
+    std::vector<bool> m_NameIsDouble;
+    // The environment a loop is compiled in, which tells its variables' kinds.
+    kelInterpreterEnvironment* m_pCompiling = nullptr;
+    // Whether a loop names a variable that holds neither an int nor a double.
+    bool m_bUnbound = false;
     // A loop's element readings, checked when it starts.
     std::vector<kelInterpreterNode*> m_Arrays;
 
