@@ -781,6 +781,30 @@ std::int32_t kelSlotCode::Run(const std::int32_t* arguments, kelInterpreterEnvir
     return returned;
 }
 
+// Execute, with the statements that loops repeat most, an int assigned to or a
+// variable stepped, run here in the loop that repeats them.
+inline bool kelSlotCode::ExecuteNested(std::uint32_t index, Activation& activation, kelInterpreterEnvironment& env,
+                                       std::int32_t& returned) const
+{
+    const Statement& statement = m_Statements[index];
+    if (statement.nKind == ST_STEP_VALUE) {
+        kelInterpreterValue& stored = *activation.pValues[statement.nSlot];
+        stored.SetPlainInt(ToInt(static_cast<std::uint32_t>(stored.GetPlainIntBits()) +
+                                 static_cast<std::uint32_t>(statement.nStep)));
+        return false;
+    }
+    if (statement.nKind == ST_ASSIGN_VALUE && !statement.bDouble) {
+        const std::int32_t value = Evaluate(*statement.pExpression, activation, env);
+        kelInterpreterValue& stored = *activation.pValues[statement.nSlot];
+        if (stored.IsConst())
+            RunTreeStatement(*statement.pNode, env);
+        else
+            stored.SetPlainInt(value);
+        return false;
+    }
+    return Execute(index, activation, env, returned);
+}
+
 bool kelSlotCode::Execute(std::uint32_t index, Activation& activation, kelInterpreterEnvironment& env,
                           std::int32_t& returned) const
 {
@@ -844,15 +868,15 @@ bool kelSlotCode::Execute(std::uint32_t index, Activation& activation, kelInterp
         return false;
     }
     case ST_FOR:
-        Execute(statement.nFirst, activation, env, returned);
+        ExecuteNested(statement.nFirst, activation, env, returned);
         while (Evaluate(*statement.pExpression, activation, env) != 0) {
-            Execute(statement.nThen, activation, env, returned);
-            Execute(statement.nElse, activation, env, returned);
+            ExecuteNested(statement.nThen, activation, env, returned);
+            ExecuteNested(statement.nElse, activation, env, returned);
         }
         return false;
     case ST_WHILE:
         while (Evaluate(*statement.pExpression, activation, env) != 0)
-            Execute(statement.nThen, activation, env, returned);
+            ExecuteNested(statement.nThen, activation, env, returned);
         return false;
     case ST_TREE:
         RunTreeStatement(*statement.pNode, env);

@@ -117,6 +117,8 @@ private:
 
     bool Execute(std::uint32_t statement, Activation& activation, kelInterpreterEnvironment& env,
                  std::int32_t& returned) const;
+    bool ExecuteNested(std::uint32_t statement, Activation& activation, kelInterpreterEnvironment& env,
+                       std::int32_t& returned) const;
     static std::int32_t Evaluate(const Expression& expression, Activation& activation, kelInterpreterEnvironment& env);
     static std::int32_t Operand(const Expression* operand, Activation& activation, kelInterpreterEnvironment& env);
     static double EvaluateDouble(const Expression& expression, Activation& activation,
