@@ -82,6 +82,26 @@ bool IsBareIntType(const kelInterpreterType& type)
     return type.GetType() == TYPE_INT && type.GetPointerLevel() == 0 && !type.IsReference() && !type.IsConst();
 }
 
+// The truth, 0 or 1, of the comparison `op` of two numbers of one kind.
+template <class Number>
+inline std::int32_t Compared(int op, Number a, Number b)
+{
+    switch (op) {
+    case OP_LESS:
+        return a < b;
+    case OP_LESS_EQUAL:
+        return a <= b;
+    case OP_MORE:
+        return a > b;
+    case OP_MORE_EQUAL:
+        return a >= b;
+    case OP_EQUAL:
+        return a == b;
+    default:
+        return a != b;
+    }
+}
+
 // The int that a word of 32 bits stands for.
 inline std::int32_t ToInt(std::uint32_t word)
 {
@@ -1016,20 +1036,7 @@ std::int32_t kelSlotCode::Evaluate(const Expression& expression, Activation& act
         return CompareDoubles(expression, activation, env);
     const std::int32_t b = Operand(right, activation, env);
     const std::int32_t a = Operand(left, activation, env);
-    switch (expression.nOperation) {
-    case OP_LESS:
-        return a < b;
-    case OP_LESS_EQUAL:
-        return a <= b;
-    case OP_MORE:
-        return a > b;
-    case OP_MORE_EQUAL:
-        return a >= b;
-    case OP_EQUAL:
-        return a == b;
-    default:
-        return a != b;
-    }
+    return Compared(expression.nOperation, a, b);
 }
 
 double kelSlotCode::DoubleOperand(const Expression* operand, Activation& activation, kelInterpreterEnvironment& env)
@@ -1078,20 +1085,7 @@ std::int32_t kelSlotCode::CompareDoubles(const Expression& expression, Activatio
 {
     const double b = DoubleOperand(expression.pRight, activation, env);
     const double a = DoubleOperand(expression.pLeft, activation, env);
-    switch (expression.nOperation) {
-    case OP_LESS:
-        return a < b;
-    case OP_LESS_EQUAL:
-        return a <= b;
-    case OP_MORE:
-        return a > b;
-    case OP_MORE_EQUAL:
-        return a >= b;
-    case OP_EQUAL:
-        return a == b;
-    default:
-        return a != b;
-    }
+    return Compared(expression.nOperation, a, b);
 }
 
 std::int32_t kelSlotCode::CallFrom(const CallSite& call, Activation& activation, kelInterpreterEnvironment& env)
