@@ -59,7 +59,9 @@ enum SlotStatementKind
     ST_STEP_VALUE,
     ST_FOR,
     ST_WHILE,
-    ST_TREE
+    ST_TREE,
+    // A local of a loop's block, declared in the block's item.
+    ST_DECLARE_VALUE
 };
 
 // An index that stands for no entry, and for a failed compilation.
@@ -166,6 +168,10 @@ struct kelSlotCode::Variable
     std::string strName;
     // Whether the name is declared where the statement being compiled runs.
     bool bVisible;
+    // A loop's local: where its value is kept among the loop's variables, and the
+    // type it is declared with.
+    std::uint32_t nValue;
+    kelInterpreterType type;
 };
 
 // One running call: its code, slots and trail, and the call it runs in.
@@ -320,7 +326,7 @@ bool kelSlotCode::Build(const kelInterpreterFunctionDeclarationNode& function, S
         for (const Variable& variable : m_Variables)
             if (variable.strName == declaration->GetName())
                 return false;
-        m_Variables.push_back(Variable{declaration->GetName(), true});
+        m_Variables.push_back(Variable{declaration->GetName(), true, g_nNone, declaration->GetType()});
     }
     m_nParameters = parameters.size();
     m_pFrameName = &ScriptCallFrameName(GetQualifiedMethodName(std::string(), function.GetName()));
@@ -360,9 +366,6 @@ std::uint32_t kelSlotCode::CompileBlock(kelInterpreterNode* node, int depth, Ses
     if (block.m_nOwnItem == kelBlockNode::OWN_ITEM_ASK || depth > g_nMaxStatementDepth)
         return g_nNone;
     const bool ownItem = block.StatementsNeedStackItem();
-    // A loop's blocks declare nothing: their statements run where the loop started.
-    if (ownItem && m_bLoop)
-        return g_nNone;
     const std::size_t visibleBefore = m_Variables.size();
     std::vector<std::uint32_t> children;
     for (const kelHandle<kelInterpreterNode>& statement : block.m_Statements) {
@@ -412,6 +415,8 @@ std::uint32_t kelSlotCode::CompileStatement(kelInterpreterNode* node, bool inBlo
     if (m_bLoop) {
         if (type == typeid(kelForNode) || type == typeid(kelWhileNode))
             return CompileLoop(node, depth, session);
+        if (type == typeid(kelVariableDeclarationNode))
+            return inBlock ? CompileLoopDeclaration(node, session) : g_nNone;
         return CompileEffect(node, session);
     }
     if (type == typeid(kelVariableDeclarationNode))
@@ -511,11 +516,50 @@ std::uint32_t kelSlotCode::CompileEffect(kelInterpreterNode* node, Session& sess
     return g_nNone;
 }
 
+std::uint32_t kelSlotCode::CompileLoopDeclaration(kelInterpreterNode* node, Session& session)
+{
+    const kelVariableDeclarationNode& declaration = *static_cast<kelVariableDeclarationNode*>(node);
+    const kelInterpreterType& type = declaration.GetType();
+    const bool isDouble = type.GetType() == TYPE_DOUBLE;
+    if ((!IsBareIntType(type) && !(isDouble && type.GetPointerLevel() == 0 && !type.IsReference() &&
+                                   !type.IsConst())) ||
+        declaration.IsArray() || declaration.m_pSizeExpression || declaration.m_pConstructorCall ||
+        declaration.m_pNextDeclaration || declaration.GetClassScope() != SCOPE_NONE ||
+        !declaration.m_TemplateArgs.empty() || declaration.GetName().empty() || m_Names.size() >= MAX_SLOTS)
+        return g_nNone;
+    // The loop's locals have names of their own, so that each is declared once in
+    // its block's item and read there, and names read outside it are the others.
+    for (const Variable& variable : m_Variables)
+        if (variable.strName == declaration.GetName())
+            return g_nNone;
+    for (const kelInterpreterNode* name : m_Names)
+        if (name && static_cast<const kelVariableNode*>(name)->GetName() == declaration.GetName())
+            return g_nNone;
+    Statement statement = NewStatement(ST_DECLARE_VALUE);
+    if (declaration.m_pInitializer) {
+        statement.nExpression = CompileInt(declaration.m_pInitializer, 0, session);
+        // A double converted to an int is left to the tree.
+        if (statement.nExpression == g_nNone || (!isDouble && IsDouble(statement.nExpression)))
+            return g_nNone;
+    }
+    m_Names.push_back(nullptr);
+    m_NameIsDouble.push_back(isDouble);
+    statement.nSlot = static_cast<std::uint32_t>(m_Names.size() - 1);
+    statement.bDouble = isDouble;
+    statement.nFirst = static_cast<std::uint32_t>(m_Variables.size());
+    m_Variables.push_back(Variable{declaration.GetName(), true, statement.nSlot, type});
+    return AddStatement(statement);
+}
+
 std::uint32_t kelSlotCode::BindName(kelInterpreterNode* node)
 {
     const std::string& name = static_cast<kelVariableNode*>(node)->GetName();
+    // A local of the loop where it is declared, otherwise a variable found at the start.
+    for (const Variable& variable : m_Variables)
+        if (variable.bVisible && variable.strName == name)
+            return variable.nValue;
     for (std::size_t index = 0; index < m_Names.size(); ++index)
-        if (static_cast<kelVariableNode*>(m_Names[index])->GetName() == name)
+        if (m_Names[index] && static_cast<kelVariableNode*>(m_Names[index])->GetName() == name)
             return static_cast<std::uint32_t>(index);
     // The kind the variable has now; the loop runs as this code only while it has it.
     const kelInterpreterValue* value = static_cast<kelVariableNode*>(node)->FindVariable(*m_pCompiling);
@@ -551,7 +595,7 @@ std::uint32_t kelSlotCode::CompileDeclaration(kelInterpreterNode* node, Session&
         if (statement.nExpression == g_nNone)
             return g_nNone;
     }
-    m_Variables.push_back(Variable{declaration.GetName(), true});
+    m_Variables.push_back(Variable{declaration.GetName(), true, g_nNone, declaration.GetType()});
     ++m_nTrail;
     statement.nSlot = static_cast<std::uint32_t>(m_Variables.size() - 1);
     return AddStatement(statement);
@@ -825,36 +869,15 @@ inline bool kelSlotCode::ExecuteNested(std::uint32_t index, Activation& activati
     return Execute(index, activation, env, returned);
 }
 
-bool kelSlotCode::Execute(std::uint32_t index, Activation& activation, kelInterpreterEnvironment& env,
-                          std::int32_t& returned) const
+// Execute for the statements of loops, kept apart where the build does not
+// optimise, so that the recursion of calls runs in small native frames there too.
+#if defined(__GNUC__) && defined(__OPTIMIZE__)
+__attribute__((always_inline)) inline
+#endif
+bool kelSlotCode::ExecuteInLoop(const Statement& statement, Activation& activation, kelInterpreterEnvironment& env,
+                                std::int32_t& returned) const
 {
-    const Statement& statement = m_Statements[index];
     switch (statement.nKind) {
-    case ST_DECLARE: {
-        // The variable exists once its initializer has run.
-        const std::int32_t value = statement.pExpression ? Evaluate(*statement.pExpression, activation, env) : 0;
-        activation.pSlots[statement.nSlot] = value;
-        activation.pTrail[activation.nTrail++] = statement.nSlot;
-        return false;
-    }
-    case ST_RETURN:
-        returned = Evaluate(*statement.pExpression, activation, env);
-        return true;
-    case ST_IF:
-        if (Evaluate(*statement.pExpression, activation, env) != 0)
-            return Execute(statement.nThen, activation, env, returned);
-        return statement.nElse != g_nNone && Execute(statement.nElse, activation, env, returned);
-    case ST_BLOCK: {
-        const std::size_t mark = activation.nTrail;
-        if (statement.bOwnItem)
-            activation.pTrail[activation.nTrail++] = g_nTrailItem;
-        bool done = false;
-        const std::uint32_t* child = m_Lists.data() + statement.nFirst;
-        for (const std::uint32_t* end = child + statement.nCount; child != end && !done; ++child)
-            done = Execute(*child, activation, env, returned);
-        activation.nTrail = mark;
-        return done;
-    }
     case ST_ASSIGN_VALUE: {
         kelInterpreterValue& stored = *activation.pValues[statement.nSlot];
         if (statement.bDouble) {
@@ -901,9 +924,77 @@ bool kelSlotCode::Execute(std::uint32_t index, Activation& activation, kelInterp
     case ST_TREE:
         RunTreeStatement(*statement.pNode, env);
         return false;
+    case ST_DECLARE_VALUE: {
+        // The variable is declared, as the declaration declares it, once its
+        // initializer has run.
+        const Variable& variable = m_Variables[statement.nFirst];
+        kelInterpreterValue made;
+        if (statement.bDouble)
+            made = kelInterpreterValue(statement.pExpression ? DoubleOperand(statement.pExpression, activation, env)
+                                                             : 0.0);
+        else
+            made = kelInterpreterValue(statement.pExpression ? Evaluate(*statement.pExpression, activation, env) : 0);
+        made.GetInterpreterTypeRef() = variable.type;
+        activation.pValues[statement.nSlot] = env.AddNewFrameCopy(variable.strName, made, std::string());
+        return false;
+    }
     default:
         return false;
     }
+}
+
+bool kelSlotCode::Execute(std::uint32_t index, Activation& activation, kelInterpreterEnvironment& env,
+                          std::int32_t& returned) const
+{
+    const Statement& statement = m_Statements[index];
+    switch (statement.nKind) {
+    case ST_DECLARE: {
+        // The variable exists once its initializer has run.
+        const std::int32_t value = statement.pExpression ? Evaluate(*statement.pExpression, activation, env) : 0;
+        activation.pSlots[statement.nSlot] = value;
+        activation.pTrail[activation.nTrail++] = statement.nSlot;
+        return false;
+    }
+    case ST_RETURN:
+        returned = Evaluate(*statement.pExpression, activation, env);
+        return true;
+    case ST_IF:
+        if (Evaluate(*statement.pExpression, activation, env) != 0)
+            return Execute(statement.nThen, activation, env, returned);
+        return statement.nElse != g_nNone && Execute(statement.nElse, activation, env, returned);
+    case ST_BLOCK:
+        if (m_bLoop && statement.bOwnItem)
+            return ExecuteBlockInItem(statement, activation, env, returned);
+        {
+        const std::size_t mark = activation.nTrail;
+        if (statement.bOwnItem)
+            activation.pTrail[activation.nTrail++] = g_nTrailItem;
+        bool done = false;
+        const std::uint32_t* child = m_Lists.data() + statement.nFirst;
+        for (const std::uint32_t* end = child + statement.nCount; child != end && !done; ++child)
+            done = Execute(*child, activation, env, returned);
+        activation.nTrail = mark;
+        return done;
+        }
+    default:
+        return ExecuteInLoop(statement, activation, env, returned);
+    }
+}
+
+
+// A block of a loop that declares locals runs in an item of its own, as the block
+// does: pushed before its statements, popped after them.
+bool kelSlotCode::ExecuteBlockInItem(const Statement& statement, Activation& activation, kelInterpreterEnvironment& env,
+                                     std::int32_t& returned) const
+{
+    env.PushCallStackItemWithLastingName(BlockItemLastingName(), false);
+    const std::uint32_t* child = m_Lists.data() + statement.nFirst;
+    for (const std::uint32_t* end = child + statement.nCount; child != end; ++child)
+        ExecuteNested(*child, activation, env, returned);
+    // Its variables hold numbers, which own nothing.
+    if (!env.PopFrameOwningNothing())
+        env.PopCallStackItem();
+    return false;
 }
 
 bool kelSlotCode::RunLoop(kelInterpreterEnvironment& env) const
@@ -914,6 +1005,8 @@ bool kelSlotCode::RunLoop(kelInterpreterEnvironment& env) const
     // Each name is found once, where the loop's nodes would find it on every pass.
     kelInterpreterValue* values[MAX_SLOTS];
     for (std::size_t index = 0; index < m_Names.size(); ++index) {
+        if (!m_Names[index])
+            continue;
         kelInterpreterValue* value = static_cast<kelVariableNode*>(m_Names[index])->FindVariable(env);
         if (!value || !(m_NameIsDouble[index] ? value->IsPlainDouble() : value->IsPlainInt()))
             return false;

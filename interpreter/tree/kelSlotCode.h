@@ -101,6 +101,7 @@ private:
     void SetMadeFor(const kelInterpreterEnvironment& env);
     std::uint32_t CompileLoop(kelInterpreterNode* node, int depth, Session& session);
     std::uint32_t CompileEffect(kelInterpreterNode* node, Session& session);
+    std::uint32_t CompileLoopDeclaration(kelInterpreterNode* node, Session& session);
     std::uint32_t BindName(kelInterpreterNode* node);
     static kelSlotCode* CodeFor(kelInterpreterFunctionDeclarationNode& function, Session& session);
     bool Build(const kelInterpreterFunctionDeclarationNode& function, Session& session);
@@ -119,6 +120,10 @@ private:
                  std::int32_t& returned) const;
     bool ExecuteNested(std::uint32_t statement, Activation& activation, kelInterpreterEnvironment& env,
                        std::int32_t& returned) const;
+    bool ExecuteInLoop(const Statement& statement, Activation& activation, kelInterpreterEnvironment& env,
+                       std::int32_t& returned) const;
+    bool ExecuteBlockInItem(const Statement& statement, Activation& activation, kelInterpreterEnvironment& env,
+                            std::int32_t& returned) const;
     static std::int32_t Evaluate(const Expression& expression, Activation& activation, kelInterpreterEnvironment& env);
     static std::int32_t Operand(const Expression* operand, Activation& activation, kelInterpreterEnvironment& env);
     static double EvaluateDouble(const Expression& expression, Activation& activation,
