@@ -846,6 +846,13 @@ bool MayNestScriptCall()
     return MayNestAnotherCall();
 }
 
+bool CallNativeWithoutFrame(const kelFunctionDeclarationNode& function, kelFramelessBody& body,
+                            std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
+                            kelInterpreterEnvironment& env)
+{
+    return CallWithoutFrame(function, body, arguments, result, env);
+}
+
 bool IsObjectVisibleToCalls(const kelInterpreterEnvironment& env)
 {
     return FindVisibleObject(env) != nullptr;

@@ -249,6 +249,11 @@ bool IsObjectVisibleToCalls(const kelInterpreterEnvironment& env);
 /// Counts a call that starts, and one that ends, however it ends.
 void EnterScriptCall();
 void LeaveScriptCall();
+/// Runs a call of `function`, whose body `body` needs no frame, without one, as a
+/// call by name does; false, with nothing done, when the call needs its frame.
+bool CallNativeWithoutFrame(const kelFunctionDeclarationNode& function, kelFramelessBody& body,
+                            std::list<kelInterpreterValue>& arguments, kelInterpreterValue& result,
+                            kelInterpreterEnvironment& env);
 /// The name of the frame of a call of `qualifiedName`, kept for the process.
 const std::string& ScriptCallFrameName(const std::string& qualifiedName);
 /// The alias of the parameter at 1-based `position`: its number as text, valid

@@ -1,5 +1,6 @@
 #include "tree/kelSlotCode.h"
 
+#include <list>
 #include <typeinfo>
 #include <utility>
 
@@ -161,6 +162,13 @@ struct kelSlotCode::CallSite
     std::uint32_t nArguments;
     // The argument expressions, linked once the code is complete.
     const Expression* pArguments[MAX_PARAMETERS];
+    // A call of a native function whose body needs no frame, in a loop: the function,
+    // its body, the call's node, which runs the call where that body cannot, and the
+    // argument values handed to it, one per argument, kept between calls.
+    const kelFunctionDeclarationNode* pNative;
+    kelFramelessBody* pFrameless;
+    kelInterpreterNode* pNode;
+    std::list<kelInterpreterValue> nativeArguments;
 };
 
 struct kelSlotCode::Variable
@@ -538,8 +546,7 @@ std::uint32_t kelSlotCode::CompileLoopDeclaration(kelInterpreterNode* node, Sess
     Statement statement = NewStatement(ST_DECLARE_VALUE);
     if (declaration.m_pInitializer) {
         statement.nExpression = CompileInt(declaration.m_pInitializer, 0, session);
-        // A double converted to an int is left to the tree.
-        if (statement.nExpression == g_nNone || (!isDouble && IsDouble(statement.nExpression)))
+        if (statement.nExpression == g_nNone)
             return g_nNone;
     }
     m_Names.push_back(nullptr);
@@ -760,11 +767,14 @@ std::uint32_t kelSlotCode::CompileCall(kelInterpreterNode* node, int depth, Sess
     // definition of its name, if there is exactly one.
     std::string qualifiedName = GetQualifiedMethodName(std::string(), call.GetName());
     const kelFunctionTable::Range range = session.env.GetFunctionTable().EqualRange(qualifiedName);
-    if (range.second - range.first != 1 || range.first->IsOwner())
+    if (range.second - range.first != 1)
         return g_nNone;
     kelFunctionDeclarationNode* found = range.first->GetPtr();
-    if (!found || typeid(*found) != typeid(kelInterpreterFunctionDeclarationNode) ||
-        found->GetArgumentsList().size() != call.GetArguments().size())
+    if (!found || found->GetArgumentsList().size() != call.GetArguments().size())
+        return g_nNone;
+    if (typeid(*found) != typeid(kelInterpreterFunctionDeclarationNode))
+        return m_bLoop ? CompileNativeCall(node, *found, std::move(qualifiedName), depth, session) : g_nNone;
+    if (range.first->IsOwner())
         return g_nNone;
     std::vector<std::uint32_t> arguments;
     for (const kelHandle<kelInterpreterNode>& argument : call.GetArguments()) {
@@ -777,9 +787,39 @@ std::uint32_t kelSlotCode::CompileCall(kelInterpreterNode* node, int depth, Sess
     if (!callee)
         return g_nNone;
     m_Calls.push_back(CallSite{callee, std::move(qualifiedName), static_cast<std::uint32_t>(m_Lists.size()),
-                               static_cast<std::uint32_t>(arguments.size()), {}});
+                               static_cast<std::uint32_t>(arguments.size()), {}, nullptr, nullptr, nullptr, {}});
     m_Lists.insert(m_Lists.end(), arguments.begin(), arguments.end());
     return AddExpression(OP_CALL, static_cast<std::int32_t>(m_Calls.size() - 1), g_nNone, g_nNone);
+}
+
+std::uint32_t kelSlotCode::CompileNativeCall(kelInterpreterNode* node, kelFunctionDeclarationNode& function,
+                                             std::string qualifiedName, int depth, Session& session)
+{
+    // A native body that cannot see the stack, returning a plain int or double, as
+    // its call from the loop would run it without a frame.
+    kelFramelessBody* frameless = dynamic_cast<kelFramelessBody*>(&function);
+    const kelInterpreterType& returned = function.GetReturnTypeRef();
+    const bool isDouble = returned.GetType() == TYPE_DOUBLE;
+    if (!function.AssignsWholeResult() || !frameless || !frameless->RunsWithoutFrame() ||
+        function.GetArgumentsList().size() > static_cast<std::size_t>(kelFramelessBody::MAX_FRAMELESS_ARGUMENTS) ||
+        (returned.GetType() != TYPE_INT && !isDouble) || returned.GetPointerLevel() != 0 || returned.IsReference())
+        return g_nNone;
+    const kelFunctionCallNode& call = *static_cast<kelFunctionCallNode*>(node);
+    std::vector<std::uint32_t> arguments;
+    for (const kelHandle<kelInterpreterNode>& argument : call.GetArguments()) {
+        const std::uint32_t compiled = CompileInt(argument.GetPtr(), depth + 1, session);
+        if (compiled == g_nNone)
+            return g_nNone;
+        arguments.push_back(compiled);
+    }
+    CallSite site{nullptr, std::move(qualifiedName), static_cast<std::uint32_t>(m_Lists.size()),
+                  static_cast<std::uint32_t>(arguments.size()), {}, &function, frameless, node, {}};
+    site.nativeArguments.resize(arguments.size());
+    m_Calls.push_back(std::move(site));
+    m_Lists.insert(m_Lists.end(), arguments.begin(), arguments.end());
+    const std::uint32_t reading = AddExpression(OP_CALL, static_cast<std::int32_t>(m_Calls.size() - 1), g_nNone, g_nNone);
+    m_Expressions[reading].bDouble = isDouble;
+    return reading;
 }
 
 bool kelSlotCode::AlwaysReturns(std::uint32_t index) const
@@ -929,11 +969,19 @@ bool kelSlotCode::ExecuteInLoop(const Statement& statement, Activation& activati
         // initializer has run.
         const Variable& variable = m_Variables[statement.nFirst];
         kelInterpreterValue made;
-        if (statement.bDouble)
+        if (statement.bDouble) {
             made = kelInterpreterValue(statement.pExpression ? DoubleOperand(statement.pExpression, activation, env)
                                                              : 0.0);
-        else
+        } else if (statement.pExpression && statement.pExpression->bDouble) {
+            // An int declared from a double takes it converted, as the declaration
+            // converts it.
+            const kelInterpreterValue initial(DoubleOperand(statement.pExpression, activation, env));
+            made = kelInterpreterValue(0);
+            made.GetInterpreterTypeRef() = variable.type;
+            made.CastAndAssign(initial);
+        } else {
             made = kelInterpreterValue(statement.pExpression ? Evaluate(*statement.pExpression, activation, env) : 0);
+        }
         made.GetInterpreterTypeRef() = variable.type;
         activation.pValues[statement.nSlot] = env.AddNewFrameCopy(variable.strName, made, std::string());
         return false;
@@ -1028,6 +1076,12 @@ bool kelSlotCode::RunLoop(kelInterpreterEnvironment& env) const
 [[gnu::noinline]] void kelSlotCode::RunTreeStatement(kelInterpreterNode& node, kelInterpreterEnvironment& env)
 {
     kelInterpreterValue value;
+    node.Execute(EXECUTE_VALUE, value, env);
+}
+
+[[gnu::noinline]] void kelSlotCode::RunTreeExpression(kelInterpreterNode& node, kelInterpreterValue& value,
+                                                      kelInterpreterEnvironment& env)
+{
     node.Execute(EXECUTE_VALUE, value, env);
 }
 
@@ -1154,6 +1208,8 @@ double kelSlotCode::EvaluateDouble(const Expression& expression, Activation& act
         return activation.pValues[expression.nValue]->GetPlainDoubleBits();
     case OP_NEGATE:
         return -DoubleOperand(expression.pRight, activation, env);
+    case OP_CALL:
+        return CallNative(*expression.pCall, activation, env).GetDouble();
     default:
         break;
     }
@@ -1181,8 +1237,38 @@ std::int32_t kelSlotCode::CompareDoubles(const Expression& expression, Activatio
     return Compared(expression.nOperation, a, b);
 }
 
+kelInterpreterValue kelSlotCode::CallNative(const CallSite& call, Activation& activation, kelInterpreterEnvironment& env)
+{
+    // The arguments in order, each an int or a double, then the call as the tree
+    // makes it without a frame.
+    std::list<kelInterpreterValue>& arguments = const_cast<CallSite&>(call).nativeArguments;
+    std::list<kelInterpreterValue>::iterator argument = arguments.begin();
+    for (std::uint32_t index = 0; index < call.nArguments; ++index, ++argument) {
+        const Expression* expression = call.pArguments[index];
+        if (expression->bDouble)
+            *argument = kelInterpreterValue(DoubleOperand(expression, activation, env));
+        else
+            *argument = kelInterpreterValue(Operand(expression, activation, env));
+    }
+    if (!MayNestScriptCall())
+        RaiseCallDepthExceeded(call.strQualifiedName, env);
+    kelInterpreterValue result;
+    {
+        const CallScope counted;
+        if (CallNativeWithoutFrame(*call.pNative, *call.pFrameless, arguments, result, env))
+            return result;
+    }
+    // Where the body needs its frame, the call's node runs the call.
+    RunTreeExpression(*call.pNode, result, env);
+    return result;
+}
+
 std::int32_t kelSlotCode::CallFrom(const CallSite& call, Activation& activation, kelInterpreterEnvironment& env)
 {
+    if (call.pNative) {
+        const kelInterpreterValue result = CallNative(call, activation, env);
+        return result.IsPlainInt() ? result.GetPlainIntBits() : static_cast<std::int32_t>(result.GetInt());
+    }
     // The arguments in order, then the depth check, as a call of the tree makes them.
     std::int32_t arguments[MAX_PARAMETERS];
     for (std::uint32_t index = 0; index < call.nArguments; ++index)

@@ -111,6 +111,8 @@ private:
     std::uint32_t CompileInt(kelInterpreterNode* node, int depth, Session& session);
     std::uint32_t CompileCondition(kelInterpreterNode* node, int depth, Session& session);
     std::uint32_t CompileCall(kelInterpreterNode* node, int depth, Session& session);
+    std::uint32_t CompileNativeCall(kelInterpreterNode* node, kelFunctionDeclarationNode& function,
+                                    std::string qualifiedName, int depth, Session& session);
     std::uint32_t AddExpression(int op, std::int32_t value, std::uint32_t left, std::uint32_t right);
     std::uint32_t AddStatement(const Statement& statement);
     bool Link();
@@ -134,6 +136,8 @@ private:
     bool IsDouble(std::uint32_t expression) const;
     static std::int32_t CallFrom(const CallSite& call, Activation& activation, kelInterpreterEnvironment& env);
     static void RunTreeStatement(kelInterpreterNode& node, kelInterpreterEnvironment& env);
+    static void RunTreeExpression(kelInterpreterNode& node, kelInterpreterValue& value, kelInterpreterEnvironment& env);
+    static kelInterpreterValue CallNative(const CallSite& call, Activation& activation, kelInterpreterEnvironment& env);
     static std::int32_t ReadElement(const Expression& expression, std::int32_t position,
                                     kelInterpreterEnvironment& env);
     [[noreturn]] static void RaiseDivisionByZero(kelInterpreterEnvironment& env);
