@@ -11,6 +11,13 @@ kind and seed. Kinds:
            if/else chains with returns in branches, bounded recursion, calls among
            them, names read from the caller or the globals, / and % by values that
            may be 0, built-ins, now and then an endless recursion
+  loops    top-level and nested for/while loops over int and double globals and int
+           arrays: assignments, ++/--, if/else chains, blocks, break/continue, / and
+           % by values that may be 0, indexes that may leave the array, a const
+           assigned and a reference used in loops, int and double variables as
+           conditions, strings built in loops, calls of small recursive int
+           functions and of natives, loops in functions (some ending the body
+           without a return) and in methods, a loop ending the script
 Usage: programs.py KIND SEED
        programs.py --kinds       (lists the kinds, one a line)
 """
@@ -265,7 +272,229 @@ def intcalls(rnd):
     return out
 
 
-KINDS = {'numbers': numbers, 'objects': objects, 'calls': calls, 'intcalls': intcalls}
+def loops(rnd):
+    # Every loop runs a bounded number of passes: a for loop steps its own counter
+    # (i1, i2, ... by nesting depth, never assigned in its body) towards a small
+    # bound; a while loop and a loop whose condition is a variable (q1.. ints,
+    # h1.. doubles) count their variable down or up as the first statement of the
+    # body, so no continue skips it. Calls from loops go to functions whose
+    # recursion is bounded by their first parameter.
+    arrays = {'a': 5, 'b': 3}
+    small = []   # (name, arity) of the small int functions, no loops inside
+
+    def index(size, ctx):
+        r = rnd.random()
+        if r < 0.03:
+            return expr(1, ctx, False)
+        if r < 0.08 and ctx['counters']:
+            return '%s + %d' % (rnd.choice(ctx['counters']), rnd.randint(-1, size - 2))
+        if r < 0.3:
+            return str(rnd.randint(0, size - 1))
+        return '((%s) %% %d + %d) %% %d' % (expr(1, ctx, False), size, size, size)
+
+    def element(ctx):
+        name = rnd.choice(sorted(arrays))
+        return '%s[%s]' % (name, index(arrays[name], ctx))
+
+    def divisor(ctx, doubles):
+        r = rnd.random()
+        if r < 0.12:
+            return expr(1, ctx, doubles)
+        if r < 0.5:
+            return str(rnd.choice([2, 3, -4, 7]))
+        return '(%s %% 4 + 5)' % rnd.choice(ctx['ints'])
+
+    def call(ctx, depth):
+        choices = [] if ctx.get('methods') else [f for f in small if f[0] != ctx.get('own')]
+        choices += ctx.get('callable', [])
+        if ctx.get('own_arity') and ctx.get('own') and rnd.random() < 0.5:
+            return '%s(n - 1%s)' % (ctx['own'], ''.join(', ' + expr(depth - 1, ctx, False)
+                                                      for _ in range(ctx['own_arity'] - 1)))
+        if not choices:
+            return str(rnd.randint(0, 3))
+        name, arity = rnd.choice(choices)
+        args = [str(rnd.randint(-1, 3))] + [expr(depth - 1, ctx, rnd.random() < 0.2) for _ in range(arity - 1)]
+        return '%s(%s)' % (name, ', '.join(args))
+
+    def leaf(ctx, doubles):
+        k = rnd.random()
+        if k < 0.45:
+            return rnd.choice(ctx['ints'] + ctx['counters'])
+        if k < 0.6 and doubles and ctx['doubles']:
+            return rnd.choice(ctx['doubles'])
+        if k < 0.72 and ctx['arrays']:
+            return element(ctx)
+        if k < 0.78 and doubles:
+            return rnd.choice(['0.5', '1.25', '2.75', '(-0.5)'])
+        if k < 0.8:
+            return rnd.choice(['2147483647', '(0 - 2147483647 - 1)'])
+        return str(rnd.randint(0, 9)) if rnd.random() < 0.8 else '(-%d)' % rnd.randint(1, 3)
+
+    def expr(depth, ctx, doubles=True):
+        if depth <= 0 or rnd.random() < 0.3:
+            return leaf(ctx, doubles)
+        r = rnd.random()
+        if r < 0.1:
+            return '(%s %s %s)' % (expr(depth - 1, ctx, doubles), rnd.choice(['/', '%', '/']), divisor(ctx, doubles))
+        if r < 0.17:
+            return rnd.choice(['-(%s)', '!(%s)', '-%s']) % expr(depth - 1, ctx, doubles)
+        if r < 0.22:
+            return call(ctx, depth)
+        if r < 0.25:
+            return rnd.choice(['fabs(%s)', 'string_length("" + %s)']) % expr(depth - 1, ctx, doubles)
+        op = rnd.choice(['+', '-', '*', '+', '-', '*', '<', '>', '<=', '>=', '==', '!=', '&&', '||', '&', '|'])
+        if op in ('&', '|') and rnd.random() < 0.8:
+            doubles = False
+        return '(%s %s %s)' % (expr(depth - 1, ctx, doubles), op, expr(depth - 1, ctx, doubles))
+
+    def assignment(ctx):
+        r = rnd.random()
+        if r < 0.45:
+            return '%s = %s;' % (rnd.choice(ctx['lvalues']), expr(2, ctx))
+        if r < 0.6 and ctx['doubles']:
+            return '%s = %s;' % (rnd.choice(ctx['doubles']), expr(2, ctx))
+        if r < 0.8 and ctx['arrays']:
+            return '%s = %s;' % (element(ctx), expr(2, ctx))
+        if r < 0.85 and ctx['arrays']:
+            return rnd.choice(['%s++;', '--%s;']) % element(ctx)
+        return rnd.choice(['%s++;', '--%s;', '%s--;', '++%s;']) % rnd.choice(ctx['lvalues'] + ctx['doubles'])
+
+    def body(depth, ctx, count):
+        return ' '.join(statement(depth, ctx) for _ in range(count))
+
+    def statement(depth, ctx):
+        r = rnd.random()
+        if r < 0.4:
+            return assignment(ctx)
+        if r < 0.52 and depth > 0:
+            chain = 'if (%s) { %s }' % (expr(2, ctx), body(depth - 1, ctx, rnd.randint(1, 2)))
+            for _ in range(rnd.randint(0, 2)):
+                chain += ' else if (%s) %s' % (expr(2, ctx), statement(depth - 1, ctx))
+            if rnd.random() < 0.5:
+                chain += ' else { %s }' % body(depth - 1, ctx, rnd.randint(1, 2))
+            return chain
+        if r < 0.58 and depth > 0:
+            return '{ %s }' % body(depth - 1, ctx, rnd.randint(1, 3))
+        if r < 0.7 and depth > 0 and ctx['level'] < 3 and not ctx.get('noloop'):
+            return loop(depth - 1, ctx)
+        if r < 0.76 and ctx['level'] > 0:
+            return 'if (%s) %s;' % (expr(1, ctx), rnd.choice(['break', 'continue', 'break']))
+        if r < 0.79 and ctx.get('const'):
+            return '%s = %s;' % (ctx['const'], expr(1, ctx))
+        if r < 0.84 and ctx.get('string'):
+            return '%s = %s + %s;' % (ctx['string'], ctx['string'],
+                                      rnd.choice(['"."', expr(1, ctx), '"," + %s' % expr(1, ctx)]))
+        if r < 0.88:
+            return '%s;' % call(ctx, 2)
+        if r < 0.9 and ctx.get('returns'):
+            return 'if (%s) return %s;' % (expr(1, ctx), expr(2, ctx))
+        return assignment(ctx)
+
+    def loop(depth, ctx):
+        level = ctx['level'] + 1
+        inner = dict(ctx, level=level)
+        counter = 'i%d' % level
+        r = rnd.random()
+        n = rnd.randint(0, 5)
+        if r < 0.55:
+            inner['counters'] = ctx['counters'] + [counter]
+            if rnd.random() < 0.7:
+                head = 'for (%s = %d; %s < %d; %s++)' % (counter, rnd.randint(-1, 1), counter, n, counter)
+            else:
+                head = 'for (%s = %d; %s > %d; --%s)' % (counter, n, counter, rnd.randint(-1, 1), counter)
+            if rnd.random() < 0.3:
+                return '%s %s' % (head, statement(depth, inner))
+            return '%s { %s }' % (head, body(depth, inner, rnd.randint(1, 3)))
+        if r < 0.7:
+            # a for loop whose condition is an int or a double variable
+            if rnd.random() < 0.5:
+                var, start, step = 'q%d' % level, str(n), 'q%d--;' % level
+            else:
+                var, start, step = 'h%d' % level, '%d.5' % n, 'h%d = h%d - 0.5;' % (level, level)
+            inner['counters'] = ctx['counters'] + [counter, var]
+            return '%s = %s; for (%s = 0; %s; %s++) { %s %s }' % (var, start, counter, var, counter, step,
+                                                                 body(depth, inner, rnd.randint(1, 2)))
+        if r < 0.88:
+            var = 'w%d' % level
+            inner['counters'] = ctx['counters'] + [var]
+            return '%s = 0; while (%s < %d) { %s++; %s }' % (var, var, n, var, body(depth, inner, rnd.randint(1, 3)))
+        var = 'q%d' % level
+        inner['counters'] = ctx['counters'] + [var]
+        return '%s = %d; while (%s) { --%s; %s }' % (var, n, var, var, body(depth, inner, rnd.randint(1, 2)))
+
+    def loop_locals():
+        return 'int i1; int i2; int i3; int w1; int w2; int w3; int q1; int q2; int q3; ' \
+               'double h1; double h2; double h3;'
+
+    out = ['int x = %d; int y = %d; int z = %d;' % (rnd.randint(-3, 9), rnd.randint(-3, 9), rnd.randint(0, 4)),
+           'double d = %d.25; double e = %d.5;' % (rnd.randint(-2, 3), rnd.randint(0, 3)),
+           'int a[5]; int b[3];',
+           'const int c = %d;' % rnd.randint(0, 5),
+           'int& r = %s;' % rnd.choice(['x', 'y']),
+           'string s = "";',
+           loop_locals()]
+    main = {'ints': ['x', 'y', 'z', 'r', 'c'], 'lvalues': ['x', 'y', 'z', 'r'], 'doubles': ['d', 'e'],
+            'counters': [], 'arrays': True, 'level': 0, 'const': 'c', 'string': 's'}
+
+    # small int functions: bounded recursion over n, locals, no loops
+    for number in range(rnd.randint(1, 3)):
+        arity = rnd.randint(1, 3)
+        name = 'f%d' % number
+        params = ['n'] + ['p%d' % k for k in range(1, arity)]
+        ctx = {'ints': params + ['v', 'x'], 'lvalues': ['v'] + params[1:], 'doubles': [], 'counters': [],
+               'arrays': False, 'level': 0, 'own': name, 'own_arity': arity, 'returns': True,
+               'noloop': True}
+        out.append('int %s(%s) { if (n <= 0) return %s; int v = %s; %s return %s; }' % (
+            name, ', '.join('int ' + p for p in params), expr(1, dict(ctx, ints=params, own=None, own_arity=0), False),
+            expr(2, dict(ctx, ints=params + ['x']), False), body(1, ctx, rnd.randint(1, 2)), expr(2, ctx, False)))
+        small.append((name, arity))
+
+    # functions with loops over their locals and the globals; some end with a loop
+    looping = []
+    for number in range(rnd.randint(1, 2)):
+        name = 'g%d' % number
+        ctx = {'ints': ['n', 'l', 'x', 'c'], 'lvalues': ['l', 'x'], 'doubles': ['dl', 'd'], 'counters': [],
+               'arrays': True, 'level': 0, 'returns': True, 'string': 'sl'}
+        ends_in_loop = rnd.random() < 0.35
+        tail = '' if ends_in_loop else ' return %s;' % expr(2, ctx)
+        out.append('int %s(int n) { int l = %d; double dl = 0.5; string sl = ""; %s %s %s%s }' % (
+            name, rnd.randint(-2, 4), loop_locals(), body(1, ctx, rnd.randint(0, 2)), loop(2, ctx), tail))
+        looping.append((name, 1))
+    main['callable'] = looping
+
+    # a class whose methods loop over a field and call a method named like f0
+    method = {'ints': ['n', 'm', 'x'], 'lvalues': ['m', 'x'], 'doubles': ['d'], 'counters': [],
+              'arrays': False, 'level': 0, 'returns': True, 'callable': [('f0', 1)], 'methods': True}
+    out.append('class K { public: int m; int f0(int n) { return n * 3 - m; } '
+               'int run(int n) { %s %s return m; } int tail(int n) { %s %s } };' % (
+                   loop_locals(), loop(2, method), loop_locals(), loop(1, method)))
+    out.append('K k; k.m = %d;' % rnd.randint(-2, 3))
+
+    def show(tag):
+        return '__println("%s " + x + " " + y + " " + z + " " + r + " " + c + " " + d + " " + e + " " + ' \
+               'a[0] + "," + a[1] + "," + a[2] + "," + a[3] + "," + a[4] + " " + b[0] + "," + b[1] + "," + b[2] + ' \
+               '" " + string_length(s) + " " + s);' % tag
+
+    items = rnd.randint(3, 7)
+    for number in range(items):
+        r = rnd.random()
+        if r < 0.7:
+            out.append(loop(rnd.randint(1, 3), main))
+            if number < items - 1 or rnd.random() < 0.6:
+                out.append(show('L%d' % number))
+        elif r < 0.8:
+            out.append('__println("m " + k.run(%d) + " " + k.tail(%d) + " " + k.m);' % (rnd.randint(0, 4),
+                                                                                    rnd.randint(0, 3)))
+        elif r < 0.9 and looping:
+            out.append('__println("g " + %s(%d));' % (rnd.choice(looping)[0], rnd.randint(0, 4)))
+        else:
+            out.append('__println("f " + %s);' % call(main, 2))
+    if rnd.random() < 0.05:
+        out.append('return x;')
+    return out
+
+
+KINDS = {'numbers': numbers, 'objects': objects, 'calls': calls, 'intcalls': intcalls, 'loops': loops}
 
 if __name__ == '__main__':
     if sys.argv[1:] == ['--kinds']:
