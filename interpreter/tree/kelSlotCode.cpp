@@ -885,6 +885,13 @@ std::int32_t kelSlotCode::Run(const std::int32_t* arguments, kelInterpreterEnvir
     return returned;
 }
 
+// Whether an assignment of `value` is left to the tree: a variable that is const
+// hands its mark over, which the assignment's own conversion does.
+inline bool kelSlotCode::CarriesConst(const Expression& value, const Activation& activation)
+{
+    return value.nOperation == OP_VALUE && activation.pValues[value.nValue]->IsConst();
+}
+
 // Execute, with the statements that loops repeat most, an int assigned to or a
 // variable stepped, run here in the loop that repeats them.
 inline bool kelSlotCode::ExecuteNested(std::uint32_t index, Activation& activation, kelInterpreterEnvironment& env,
@@ -900,7 +907,7 @@ inline bool kelSlotCode::ExecuteNested(std::uint32_t index, Activation& activati
     if (statement.nKind == ST_ASSIGN_VALUE && !statement.bDouble) {
         const std::int32_t value = Evaluate(*statement.pExpression, activation, env);
         kelInterpreterValue& stored = *activation.pValues[statement.nSlot];
-        if (stored.IsConst())
+        if (stored.IsConst() || CarriesConst(*statement.pExpression, activation))
             RunTreeStatement(*statement.pNode, env);
         else
             stored.SetPlainInt(value);
@@ -922,15 +929,15 @@ bool kelSlotCode::ExecuteInLoop(const Statement& statement, Activation& activati
         kelInterpreterValue& stored = *activation.pValues[statement.nSlot];
         if (statement.bDouble) {
             const double value = DoubleOperand(statement.pExpression, activation, env);
-            if (stored.IsConst())
+            if (stored.IsConst() || CarriesConst(*statement.pExpression, activation))
                 RunTreeStatement(*statement.pNode, env);
             else
                 stored.SetPlainDouble(value);
             return false;
         }
         const std::int32_t value = Evaluate(*statement.pExpression, activation, env);
-        // A const variable is left to the assignment, which refuses it.
-        if (stored.IsConst())
+        // A const variable, assigned or assigning, is left to the assignment.
+        if (stored.IsConst() || CarriesConst(*statement.pExpression, activation))
             RunTreeStatement(*statement.pNode, env);
         else
             stored.SetPlainInt(value);
@@ -940,7 +947,8 @@ bool kelSlotCode::ExecuteInLoop(const Statement& statement, Activation& activati
         // The value first, then the index, as the assignment reads them.
         const std::int32_t value = Evaluate(*statement.pExpression, activation, env);
         const std::int32_t position = Evaluate(*statement.pIndex, activation, env);
-        if (!statement.pElement->AssignBareIntElement(position, env, value))
+        if (CarriesConst(*statement.pExpression, activation) ||
+            !statement.pElement->AssignBareIntElement(position, env, value))
             RunTreeStatement(*statement.pNode, env);
         return false;
     }

@@ -134,6 +134,7 @@ private:
     static std::int32_t CompareDoubles(const Expression& expression, Activation& activation,
                                        kelInterpreterEnvironment& env);
     bool IsDouble(std::uint32_t expression) const;
+    static bool CarriesConst(const Expression& value, const Activation& activation);
     static std::int32_t CallFrom(const CallSite& call, Activation& activation, kelInterpreterEnvironment& env);
     static void RunTreeStatement(kelInterpreterNode& node, kelInterpreterEnvironment& env);
     static void RunTreeExpression(kelInterpreterNode& node, kelInterpreterValue& value, kelInterpreterEnvironment& env);
