@@ -132,6 +132,12 @@ struct kelSlotCode::Expression
     double dValue;
 };
 
+// One statement. Its fields serve the kinds as follows: a declaration, assignment
+// or step names its variable's slot (nSlot) and the value (nExpression); a block
+// lists its statements (nFirst, nCount into m_Lists) and tells whether it has an
+// item; `if` has its test (nExpression) and branches (nThen, nElse); `for` its init
+// (nFirst), test, body (nThen) and step (nElse); `while` its test and body; a
+// loop's local names its variable (nFirst into m_Variables).
 struct kelSlotCode::Statement
 {
     std::uint8_t nKind;

@@ -1,4 +1,5 @@
-// Syntax tree: slot code, the compiled form of small script functions over ints.
+// Syntax tree: slot code, the compiled form of small script functions over ints and
+// of loops over numbers.
 #ifndef TARVO_KELSLOTCODE_H
 #define TARVO_KELSLOTCODE_H
 
@@ -24,12 +25,14 @@ class kelInterpreterValue;
 /// tree's own execution would have on the call stack are built first, with exactly
 /// the variables declared so far, so the report is the same.
 ///
-/// A loop (`for`, `while`) over int variables and elements of int arrays, made of
-/// assignments, steps, `if`, blocks without declarations and further loops, runs as
-/// slot code too: its variables are found once when it starts, in place, and each
-/// pass reads and writes them there. Nothing else runs while it does, so the same
-/// lookups would find them again; a statement that meets anything else (an element
-/// beyond its array, a const variable) runs as the tree's own node.
+/// A `for` loop over int and double variables and elements of int arrays, made of
+/// assignments, steps, `if`, blocks (whose int and double locals are declared in
+/// their items as the tree declares them), nested `for` and `while` loops, calls of
+/// such functions and of built-ins that need no frame, runs as slot code too: its
+/// variables are found once when it starts, in place, and each pass reads and writes
+/// them there. Nothing else runs while it does, so the same lookups would find them
+/// again; a statement that meets anything else (an element beyond its array, a const
+/// variable) runs as the tree's own node.
 ///
 /// The code holds while the tree is not edited and the function and class tables
 /// keep their versions; it is made again otherwise. Internal to the library.
@@ -54,8 +57,8 @@ public:
             return code->m_bRuns ? code : nullptr;
         return Prepare(function, env);
     }
-    /// The slot code of `loop`, a `kelForNode` or `kelWhileNode` whose code is kept
-    /// in `kept`, in the same way.
+    /// The slot code of `loop`, a `kelForNode` whose code is kept in `kept`, in the
+    /// same way.
     static const kelSlotCode* FindLoop(kelInterpreterNode& loop, kelSlotCode*& kept, kelInterpreterEnvironment& env)
     {
         const kelSlotCode* code = kept;
@@ -64,8 +67,9 @@ public:
         return PrepareLoop(loop, kept, env);
     }
     /// Runs a loop's code with its variables found in the environment as they are
-    /// now; false, with nothing done, when one is not a plain int held in place (or
-    /// an array's first element is none).
+    /// now; false, with nothing done, when one does not hold a plain number of the
+    /// kind it held when the loop was compiled, when an array's first element is no
+    /// plain int, or when calls would be made in an object.
     bool RunLoop(kelInterpreterEnvironment& env) const;
     /// Whether the loop's condition gives a bool (a comparison or logic), so that a
     /// loop that ended leaves false as its value; otherwise the int 0.
