@@ -62,7 +62,10 @@ enum SlotStatementKind
     ST_WHILE,
     ST_TREE,
     // A local of a loop's block, declared in the block's item.
-    ST_DECLARE_VALUE
+    ST_DECLARE_VALUE,
+    // An int assigned to a function's variable, and a step of one.
+    ST_ASSIGN_SLOT,
+    ST_STEP_SLOT
 };
 
 // An index that stands for no entry, and for a failed compilation.
@@ -435,6 +438,11 @@ std::uint32_t kelSlotCode::CompileStatement(kelInterpreterNode* node, bool inBlo
     }
     if (type == typeid(kelVariableDeclarationNode))
         return inBlock ? CompileDeclaration(node, session) : g_nNone;
+    if (type == typeid(kelForNode) || type == typeid(kelWhileNode))
+        return CompileLoop(node, depth, session);
+    if (type == typeid(kelAssignOperatorNode) || type == typeid(kelIncOperatorNode) ||
+        type == typeid(kelDecOperatorNode))
+        return CompileSlotEffect(node, session);
     if (type == typeid(kelReturnNode)) {
         Statement statement = NewStatement(ST_RETURN);
         statement.nExpression = CompileInt(static_cast<kelReturnNode*>(node)->m_pExpression, 0, session);
@@ -528,6 +536,34 @@ std::uint32_t kelSlotCode::CompileEffect(kelInterpreterNode* node, Session& sess
         return AddStatement(statement);
     }
     return g_nNone;
+}
+
+std::uint32_t kelSlotCode::CompileSlotEffect(kelInterpreterNode* node, Session& session)
+{
+    // An int assigned to, or a step of, a variable of the function where it is declared.
+    const kelForkNode& fork = *static_cast<kelForkNode*>(node);
+    const bool assignment = typeid(*node) == typeid(kelAssignOperatorNode);
+    kelInterpreterNode* target =
+        assignment || !fork.GetRightNode() ? fork.GetLeftNode() : fork.GetRightNode();
+    if (!target || typeid(*target) != typeid(kelVariableNode) || (assignment && !fork.GetRightNode()))
+        return g_nNone;
+    const std::string& name = static_cast<kelVariableNode*>(target)->GetName();
+    std::uint32_t slot = g_nNone;
+    for (std::size_t index = 0; index < m_Variables.size(); ++index)
+        if (m_Variables[index].strName == name)
+            slot = m_Variables[index].bVisible ? static_cast<std::uint32_t>(index) : g_nNone;
+    if (slot == g_nNone)
+        return g_nNone;
+    Statement statement = NewStatement(assignment ? ST_ASSIGN_SLOT : ST_STEP_SLOT);
+    statement.nSlot = slot;
+    if (assignment) {
+        statement.nExpression = CompileInt(fork.GetRightNode(), 0, session);
+        if (statement.nExpression == g_nNone)
+            return g_nNone;
+    } else {
+        statement.nStep = typeid(*node) == typeid(kelIncOperatorNode) ? 1 : -1;
+    }
+    return AddStatement(statement);
 }
 
 std::uint32_t kelSlotCode::CompileLoopDeclaration(kelInterpreterNode* node, Session& session)
@@ -965,15 +1001,26 @@ bool kelSlotCode::ExecuteInLoop(const Statement& statement, Activation& activati
         return false;
     }
     case ST_FOR:
-        ExecuteNested(statement.nFirst, activation, env, returned);
+        // A `return` in a function's loop leaves the loop and the body.
+        if (ExecuteNested(statement.nFirst, activation, env, returned))
+            return true;
         while (Evaluate(*statement.pExpression, activation, env) != 0) {
-            ExecuteNested(statement.nThen, activation, env, returned);
-            ExecuteNested(statement.nElse, activation, env, returned);
+            if (ExecuteNested(statement.nThen, activation, env, returned) ||
+                ExecuteNested(statement.nElse, activation, env, returned))
+                return true;
         }
         return false;
     case ST_WHILE:
         while (Evaluate(*statement.pExpression, activation, env) != 0)
-            ExecuteNested(statement.nThen, activation, env, returned);
+            if (ExecuteNested(statement.nThen, activation, env, returned))
+                return true;
+        return false;
+    case ST_ASSIGN_SLOT:
+        activation.pSlots[statement.nSlot] = Evaluate(*statement.pExpression, activation, env);
+        return false;
+    case ST_STEP_SLOT:
+        activation.pSlots[statement.nSlot] = ToInt(static_cast<std::uint32_t>(activation.pSlots[statement.nSlot]) +
+                                                   static_cast<std::uint32_t>(statement.nStep));
         return false;
     case ST_TREE:
         RunTreeStatement(*statement.pNode, env);

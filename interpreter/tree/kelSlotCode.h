@@ -106,6 +106,7 @@ private:
     std::uint32_t CompileLoop(kelInterpreterNode* node, int depth, Session& session);
     std::uint32_t CompileEffect(kelInterpreterNode* node, Session& session);
     std::uint32_t CompileLoopDeclaration(kelInterpreterNode* node, Session& session);
+    std::uint32_t CompileSlotEffect(kelInterpreterNode* node, Session& session);
     std::uint32_t BindName(kelInterpreterNode* node);
     static kelSlotCode* CodeFor(kelInterpreterFunctionDeclarationNode& function, Session& session);
     bool Build(const kelInterpreterFunctionDeclarationNode& function, Session& session);
