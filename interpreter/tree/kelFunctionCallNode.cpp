@@ -35,6 +35,8 @@
 #include "tree/kelVariableDeclarationNode.h"
 #include "tree/kelVariableNode.h"
 
+int g_nScriptCallDepth = 0;
+
 namespace {
 
 typedef kelInterpreterValue Value;
@@ -58,7 +60,6 @@ typedef kelInterpreterValue Value;
 // the first call and for the statements of the deepest one.
 const int g_nMaxCallDepth = 1000;
 const std::uintptr_t g_nStackBudget = 6u * 1024u * 1024u;
-int g_nCallDepth = 0;
 // The native stack position of the outermost running call, and the lowest position
 // within the budget around it: a position is within the budget when its distance
 // above that one, wrapping as unsigned numbers do, is at most twice the budget.
@@ -80,23 +81,13 @@ std::uintptr_t StackPosition()
 bool MayNestAnotherCall()
 {
     const std::uintptr_t position = StackPosition();
-    if (g_nCallDepth == 0) {
+    if (g_nScriptCallDepth == 0) {
         g_nStackBase = position;
         g_nStackLowest = position - g_nStackBudget;
         return true;
     }
-    return g_nCallDepth < g_nMaxCallDepth && position - g_nStackLowest <= 2 * g_nStackBudget;
+    return g_nScriptCallDepth < g_nMaxCallDepth && position - g_nStackLowest <= 2 * g_nStackBudget;
 }
-
-// Counts one running call for as long as it runs, however it is left.
-class CallDepthGuard
-{
-public:
-    CallDepthGuard() { ++g_nCallDepth; }
-    ~CallDepthGuard() { --g_nCallDepth; }
-    CallDepthGuard(const CallDepthGuard&) = delete;
-    CallDepthGuard& operator=(const CallDepthGuard&) = delete;
-};
 
 const std::string& EmptyString()
 {
@@ -823,8 +814,7 @@ inline bool ReadSlotArgument(Value& argument, std::int32_t& bits)
 {
     const kelSlotCode* code =
         kelSlotCode::Find(static_cast<kelInterpreterFunctionDeclarationNode&>(function), env);
-    if (!code || arguments.size() != code->GetParameterCount() || env.IsDebugMode() ||
-        env.GetDestructionQueue().HasDeadObjects())
+    if (!code || arguments.size() != code->GetParameterCount() || !kelSlotCode::MayRun(env))
         return false;
     std::int32_t bits[kelSlotCode::MAX_PARAMETERS];
     std::size_t index = 0;
@@ -856,16 +846,6 @@ bool CallNativeWithoutFrame(const kelFunctionDeclarationNode& function, kelFrame
 bool IsObjectVisibleToCalls(const kelInterpreterEnvironment& env)
 {
     return FindVisibleObject(env) != nullptr;
-}
-
-void EnterScriptCall()
-{
-    ++g_nCallDepth;
-}
-
-void LeaveScriptCall()
-{
-    --g_nCallDepth;
 }
 
 const std::string& ScriptCallFrameName(const std::string& qualifiedName)
@@ -964,7 +944,7 @@ std::string kelFunctionCallNode::GetInfo() const
 
 int kelFunctionCallNode::GetCallDepth()
 {
-    return g_nCallDepth;
+    return g_nScriptCallDepth;
 }
 
 int kelFunctionCallNode::GetMaxCallDepth()
@@ -976,11 +956,11 @@ bool kelFunctionCallNode::MayStartCallNearby()
 {
     // The margin covers the native frames between the asker and the call.
     const std::uintptr_t margin = 64u * 1024u;
-    if (g_nCallDepth == 0)
+    if (g_nScriptCallDepth == 0)
         return true;
     const std::uintptr_t position = StackPosition();
     const std::uintptr_t used = g_nStackBase > position ? g_nStackBase - position : position - g_nStackBase;
-    return g_nCallDepth < g_nMaxCallDepth && used + margin <= g_nStackBudget;
+    return g_nScriptCallDepth < g_nMaxCallDepth && used + margin <= g_nStackBudget;
 }
 
 namespace {
@@ -1300,7 +1280,7 @@ HOT_INLINE bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& argume
         if (target.pFrameless && !target.bMethod) {
             if (!MayNestAnotherCall())
                 RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, target.strQualifiedName);
-            const CallDepthGuard depthGuard;
+            const kelCallDepthGuard depthGuard;
             if (CallWithoutFrame(*target.pFunction->GetPtr(), *target.pFrameless, arguments, result, env))
                 return true;
         }
@@ -1313,7 +1293,7 @@ HOT_INLINE bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& argume
     const std::string& qualifiedName = target.strQualifiedName;
     if (!MayNestAnotherCall())
         RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, qualifiedName);
-    const CallDepthGuard depthGuard;
+    const kelCallDepthGuard depthGuard;
     if (!target.bMethod && RunsAsSlotCode(*function, arguments, result, env))
         return true;
     env.PushCallStackItemWithLastingName(*target.pFrameName, !target.bMethod);
@@ -1357,7 +1337,7 @@ HOT_INLINE bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& argume
 
     if (!MayNestAnotherCall())
         RaiseCallError(env, RTE_CALL_DEPTH_EXCEEDED, *qualifiedName);
-    const CallDepthGuard depthGuard;
+    const kelCallDepthGuard depthGuard;
 
     // A body that cannot see the stack runs without a frame when nothing could show it.
     if (target.pFrameless && !isMethodCall && !m_pFunctionExpression &&

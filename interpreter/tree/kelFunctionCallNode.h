@@ -246,9 +246,17 @@ bool MayNestScriptCall();
 /// Whether a call made now would be made in an object, the top item or the nearest
 /// object that no frame hides.
 bool IsObjectVisibleToCalls(const kelInterpreterEnvironment& env);
-/// Counts a call that starts, and one that ends, however it ends.
-void EnterScriptCall();
-void LeaveScriptCall();
+/// The number of script calls running right now, nested in one another.
+extern int g_nScriptCallDepth;
+/// Counts one running call for as long as it lives, however it is left.
+class kelCallDepthGuard
+{
+public:
+    kelCallDepthGuard() { ++g_nScriptCallDepth; }
+    ~kelCallDepthGuard() { --g_nScriptCallDepth; }
+    kelCallDepthGuard(const kelCallDepthGuard&) = delete;
+    kelCallDepthGuard& operator=(const kelCallDepthGuard&) = delete;
+};
 /// Runs a call of `function`, whose body `body` needs no frame, without one, as a
 /// call by name does; false, with nothing done, when the call needs its frame.
 bool CallNativeWithoutFrame(const kelFunctionDeclarationNode& function, kelFramelessBody& body,

@@ -203,7 +203,7 @@ TARVO_IF_INLINE LoopJump RunLoopBody(kelInterpreterNode& body, kelInterpreterVal
 TARVO_IF_NOINLINE bool RunsAsSlotLoop(kelInterpreterNode& loop, kelSlotCode*& kept, kelInterpreterValue& result,
                                       kelInterpreterEnvironment& env)
 {
-    if (result.IsReference() || env.IsDebugMode() || env.GetDestructionQueue().HasDeadObjects())
+    if (result.IsReference() || !kelSlotCode::MayRun(env))
         return false;
     const kelSlotCode* code = kelSlotCode::FindLoop(loop, kept, env);
     if (!code || !code->RunLoop(env))

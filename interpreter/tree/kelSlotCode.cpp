@@ -88,6 +88,13 @@ bool IsBareIntType(const kelInterpreterType& type)
     return type.GetType() == TYPE_INT && type.GetPointerLevel() == 0 && !type.IsReference() && !type.IsConst();
 }
 
+// Whether `type` is a plain int or double that is not const.
+bool IsPlainNumberType(const kelInterpreterType& type)
+{
+    return IsBareIntType(type) || (type.GetType() == TYPE_DOUBLE && type.GetPointerLevel() == 0 &&
+                                   !type.IsReference() && !type.IsConst());
+}
+
 // The truth, 0 or 1, of the comparison `op` of two numbers of one kind.
 template <class Number>
 inline std::int32_t Compared(int op, Number a, Number b)
@@ -112,6 +119,12 @@ inline std::int32_t Compared(int op, Number a, Number b)
 inline std::int32_t ToInt(std::uint32_t word)
 {
     return static_cast<std::int32_t>(word);
+}
+
+// `value` stepped by `step`, wrapping as the steps of the tree do.
+inline std::int32_t Stepped(std::int32_t value, std::int32_t step)
+{
+    return ToInt(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(step));
 }
 
 } // namespace
@@ -253,17 +266,20 @@ const kelSlotCode* kelSlotCode::Prepare(kelInterpreterFunctionDeclarationNode& f
         return nullptr;
     Session session{env, {}, 0};
     kelSlotCode* code = CodeFor(function, session);
+    return SettleSession(session) && code ? code : nullptr;
+}
+
+bool kelSlotCode::SettleSession(Session& session)
+{
     // A code may call one that was still being made when it was done: when any of
     // them fails, none of them runs.
-    bool failed = !code;
+    bool runs = true;
     for (const kelSlotCode* made : session.made)
-        failed = failed || !made->m_bRuns;
-    if (failed) {
+        runs = runs && made->m_bRuns;
+    if (!runs)
         for (kelSlotCode* made : session.made)
             made->m_bRuns = false;
-        return nullptr;
-    }
-    return code;
+    return runs;
 }
 
 const kelSlotCode* kelSlotCode::PrepareLoop(kelInterpreterNode& loop, kelSlotCode*& kept,
@@ -281,15 +297,10 @@ const kelSlotCode* kelSlotCode::PrepareLoop(kelInterpreterNode& loop, kelSlotCod
     code.m_nBody = code.CompileLoop(&loop, 0, session);
     code.m_pCompiling = nullptr;
     // The functions it calls run as slot code, every one of them.
-    bool callees = true;
-    for (const kelSlotCode* made : session.made)
-        callees = callees && made->m_bRuns;
-    if (!callees)
-        for (kelSlotCode* made : session.made)
-            made->m_bRuns = false;
-    code.m_bRuns = callees && code.m_nBody != g_nNone && code.m_Names.size() <= MAX_SLOTS && !code.m_bUnbound &&
-                   code.Link();
+    code.m_bRuns = SettleSession(session) && code.m_nBody != g_nNone && code.m_Names.size() <= MAX_SLOTS &&
+                   !code.m_bUnbound;
     if (code.m_bRuns) {
+        code.Link();
         const Statement& statement = code.m_Statements[code.m_nBody];
         code.m_bEndsWithBool = code.m_Expressions[statement.nExpression].nOperation >= OP_LESS;
     }
@@ -336,22 +347,21 @@ bool kelSlotCode::Build(const kelInterpreterFunctionDeclarationNode& function, S
         return false;
     for (const kelHandle<kelVariableDeclarationNode>& parameter : parameters) {
         const kelVariableDeclarationNode* declaration = parameter.GetPtr();
-        if (!declaration || !IsBareIntType(declaration->GetType()) || declaration->IsArray() ||
-            declaration->m_pInitializer || declaration->m_pSizeExpression || declaration->m_pConstructorCall ||
-            declaration->m_pNextDeclaration || declaration->GetName().empty())
+        if (!declaration || !IsBareIntType(declaration->GetType()) || !IsPlainDeclarator(*declaration) ||
+            declaration->m_pInitializer || DeclaresName(declaration->GetName()))
             return false;
-        for (const Variable& variable : m_Variables)
-            if (variable.strName == declaration->GetName())
-                return false;
         m_Variables.push_back(Variable{declaration->GetName(), true, g_nNone, declaration->GetType()});
     }
     m_nParameters = parameters.size();
     m_pFrameName = &ScriptCallFrameName(GetQualifiedMethodName(std::string(), function.GetName()));
     m_nBody = CompileBlock(function.m_pBody, 0, session);
-    return m_nBody != g_nNone && m_nTrail <= g_nMaxTrail && AlwaysReturns(m_nBody) && Link();
+    if (m_nBody == g_nNone || m_nTrail > g_nMaxTrail || !AlwaysReturns(m_nBody))
+        return false;
+    Link();
+    return true;
 }
 
-bool kelSlotCode::Link()
+void kelSlotCode::Link()
 {
     // The vectors are complete: their entries are linked by address from here on.
     for (Expression& expression : m_Expressions) {
@@ -367,7 +377,33 @@ bool kelSlotCode::Link()
         statement.pExpression = statement.nExpression == g_nNone ? nullptr : &m_Expressions[statement.nExpression];
         statement.pIndex = statement.nIndex == g_nNone ? nullptr : &m_Expressions[statement.nIndex];
     }
-    return true;
+}
+
+bool kelSlotCode::IsPlainDeclarator(const kelVariableDeclarationNode& declaration)
+{
+    // One declarator of a plain variable: no array, no constructor, no further
+    // declarators, no member, no template, a name.
+    return !declaration.IsArray() && !declaration.m_pSizeExpression && !declaration.m_pConstructorCall &&
+           !declaration.m_pNextDeclaration && declaration.GetClassScope() == SCOPE_NONE &&
+           declaration.m_TemplateArgs.empty() && !declaration.GetName().empty();
+}
+
+bool kelSlotCode::DeclaresName(const std::string& name) const
+{
+    for (const Variable& variable : m_Variables)
+        if (variable.strName == name)
+            return true;
+    return false;
+}
+
+std::uint32_t kelSlotCode::VisibleSlot(const std::string& name) const
+{
+    // Every name is declared once: where it is not visible no variable of the
+    // function is found by it.
+    for (std::size_t index = 0; index < m_Variables.size(); ++index)
+        if (m_Variables[index].strName == name)
+            return m_Variables[index].bVisible ? static_cast<std::uint32_t>(index) : g_nNone;
+    return g_nNone;
 }
 
 std::uint32_t kelSlotCode::AddStatement(const Statement& statement)
@@ -442,7 +478,7 @@ std::uint32_t kelSlotCode::CompileStatement(kelInterpreterNode* node, bool inBlo
         return CompileLoop(node, depth, session);
     if (type == typeid(kelAssignOperatorNode) || type == typeid(kelIncOperatorNode) ||
         type == typeid(kelDecOperatorNode))
-        return CompileSlotEffect(node, session);
+        return CompileEffect(node, session);
     if (type == typeid(kelReturnNode)) {
         Statement statement = NewStatement(ST_RETURN);
         statement.nExpression = CompileInt(static_cast<kelReturnNode*>(node)->m_pExpression, 0, session);
@@ -484,85 +520,49 @@ std::uint32_t kelSlotCode::CompileLoop(kelInterpreterNode* node, int depth, Sess
 
 std::uint32_t kelSlotCode::CompileEffect(kelInterpreterNode* node, Session& session)
 {
+    // An assignment or a step: of a function's variable where it is declared, or of
+    // a loop's variable or an element of an int array.
     const std::type_info& type = typeid(*node);
-    if (type == typeid(kelAssignOperatorNode)) {
-        const kelForkNode& assignment = *static_cast<kelForkNode*>(node);
-        kelInterpreterNode* target = assignment.GetLeftNode();
-        if (!target || !assignment.GetRightNode())
-            return g_nNone;
-        // The right side first, as the assignment evaluates it.
-        const std::uint32_t value = CompileInt(assignment.GetRightNode(), 0, session);
-        if (value == g_nNone)
-            return g_nNone;
-        if (typeid(*target) == typeid(kelVariableNode)) {
-            Statement statement = NewStatement(ST_ASSIGN_VALUE);
-            statement.nSlot = BindName(target);
-            statement.bDouble = m_NameIsDouble[statement.nSlot];
-            // A double converted to an int variable is left to the tree.
-            if (!statement.bDouble && IsDouble(value))
-                return g_nNone;
-            statement.nExpression = value;
-            statement.pNode = node;
-            return AddStatement(statement);
-        }
-        if (typeid(*target) != typeid(kelArrayElementNode))
-            return g_nNone;
-        const kelArrayElementNode& element = *static_cast<kelArrayElementNode*>(target);
-        const kelInterpreterNode* array = element.GetLeftNode();
-        if (!array || typeid(*array) != typeid(kelVariableNode))
-            return g_nNone;
-        Statement statement = NewStatement(ST_ASSIGN_ELEMENT);
-        statement.nExpression = value;
-        statement.nIndex = CompileInt(element.GetRightNode(), 0, session);
-        if (statement.nIndex == g_nNone || IsDouble(value) || IsDouble(statement.nIndex))
-            return g_nNone;
-        statement.pNode = node;
-        statement.pElement = static_cast<kelArrayElementNode*>(target);
-        m_Arrays.push_back(target);
-        return AddStatement(statement);
-    }
-    if (type == typeid(kelIncOperatorNode) || type == typeid(kelDecOperatorNode)) {
-        const kelForkNode& step = *static_cast<kelForkNode*>(node);
-        // A prefix step has its operand on the right, a postfix one on the left.
-        kelInterpreterNode* operand = step.GetRightNode() ? step.GetRightNode() : step.GetLeftNode();
-        if (!operand || typeid(*operand) != typeid(kelVariableNode))
-            return g_nNone;
-        Statement statement = NewStatement(ST_STEP_VALUE);
-        statement.nSlot = BindName(operand);
-        if (m_NameIsDouble[statement.nSlot])
-            return g_nNone;
-        statement.nStep = type == typeid(kelIncOperatorNode) ? 1 : -1;
-        statement.pNode = node;
-        return AddStatement(statement);
-    }
-    return g_nNone;
-}
-
-std::uint32_t kelSlotCode::CompileSlotEffect(kelInterpreterNode* node, Session& session)
-{
-    // An int assigned to, or a step of, a variable of the function where it is declared.
+    const bool assignment = type == typeid(kelAssignOperatorNode);
+    if (!assignment && type != typeid(kelIncOperatorNode) && type != typeid(kelDecOperatorNode))
+        return g_nNone;
     const kelForkNode& fork = *static_cast<kelForkNode*>(node);
-    const bool assignment = typeid(*node) == typeid(kelAssignOperatorNode);
-    kelInterpreterNode* target =
-        assignment || !fork.GetRightNode() ? fork.GetLeftNode() : fork.GetRightNode();
-    if (!target || typeid(*target) != typeid(kelVariableNode) || (assignment && !fork.GetRightNode()))
+    // A prefix step has its operand on the right, a postfix one on the left.
+    kelInterpreterNode* target = assignment || !fork.GetRightNode() ? fork.GetLeftNode() : fork.GetRightNode();
+    if (!target || (assignment && !fork.GetRightNode()))
         return g_nNone;
-    const std::string& name = static_cast<kelVariableNode*>(target)->GetName();
-    std::uint32_t slot = g_nNone;
-    for (std::size_t index = 0; index < m_Variables.size(); ++index)
-        if (m_Variables[index].strName == name)
-            slot = m_Variables[index].bVisible ? static_cast<std::uint32_t>(index) : g_nNone;
-    if (slot == g_nNone)
+    // The right side first, as the assignment evaluates it.
+    const std::uint32_t value = assignment ? CompileInt(fork.GetRightNode(), 0, session) : g_nNone;
+    if (assignment && value == g_nNone)
         return g_nNone;
-    Statement statement = NewStatement(assignment ? ST_ASSIGN_SLOT : ST_STEP_SLOT);
-    statement.nSlot = slot;
-    if (assignment) {
-        statement.nExpression = CompileInt(fork.GetRightNode(), 0, session);
-        if (statement.nExpression == g_nNone)
+    Statement statement = NewStatement(assignment ? ST_ASSIGN_VALUE : ST_STEP_VALUE);
+    statement.nExpression = value;
+    statement.nStep = type == typeid(kelIncOperatorNode) ? 1 : -1;
+    statement.pNode = node;
+    if (typeid(*target) == typeid(kelVariableNode)) {
+        if (!m_bLoop) {
+            statement.nKind = assignment ? ST_ASSIGN_SLOT : ST_STEP_SLOT;
+            statement.nSlot = VisibleSlot(static_cast<kelVariableNode*>(target)->GetName());
+            return statement.nSlot == g_nNone ? g_nNone : AddStatement(statement);
+        }
+        statement.nSlot = BindName(target);
+        statement.bDouble = m_NameIsDouble[statement.nSlot];
+        // A double converted to an int variable, and a double stepped, are left to the tree.
+        if (statement.bDouble ? !assignment : assignment && IsDouble(value))
             return g_nNone;
-    } else {
-        statement.nStep = typeid(*node) == typeid(kelIncOperatorNode) ? 1 : -1;
+        return AddStatement(statement);
     }
+    const kelInterpreterNode* array =
+        typeid(*target) == typeid(kelArrayElementNode) ? static_cast<kelArrayElementNode*>(target)->GetLeftNode()
+                                                      : nullptr;
+    if (!m_bLoop || !assignment || !array || typeid(*array) != typeid(kelVariableNode) || IsDouble(value))
+        return g_nNone;
+    statement.nKind = ST_ASSIGN_ELEMENT;
+    statement.nIndex = CompileInt(static_cast<kelArrayElementNode*>(target)->GetRightNode(), 0, session);
+    if (statement.nIndex == g_nNone || IsDouble(statement.nIndex))
+        return g_nNone;
+    statement.pElement = static_cast<kelArrayElementNode*>(target);
+    m_Arrays.push_back(target);
     return AddStatement(statement);
 }
 
@@ -571,17 +571,11 @@ std::uint32_t kelSlotCode::CompileLoopDeclaration(kelInterpreterNode* node, Sess
     const kelVariableDeclarationNode& declaration = *static_cast<kelVariableDeclarationNode*>(node);
     const kelInterpreterType& type = declaration.GetType();
     const bool isDouble = type.GetType() == TYPE_DOUBLE;
-    if ((!IsBareIntType(type) && !(isDouble && type.GetPointerLevel() == 0 && !type.IsReference() &&
-                                   !type.IsConst())) ||
-        declaration.IsArray() || declaration.m_pSizeExpression || declaration.m_pConstructorCall ||
-        declaration.m_pNextDeclaration || declaration.GetClassScope() != SCOPE_NONE ||
-        !declaration.m_TemplateArgs.empty() || declaration.GetName().empty() || m_Names.size() >= MAX_SLOTS)
-        return g_nNone;
     // The loop's locals have names of their own, so that each is declared once in
     // its block's item and read there, and names read outside it are the others.
-    for (const Variable& variable : m_Variables)
-        if (variable.strName == declaration.GetName())
-            return g_nNone;
+    if (!IsPlainNumberType(type) || !IsPlainDeclarator(declaration) || m_Names.size() >= MAX_SLOTS ||
+        DeclaresName(declaration.GetName()))
+        return g_nNone;
     for (const kelInterpreterNode* name : m_Names)
         if (name && static_cast<const kelVariableNode*>(name)->GetName() == declaration.GetName())
             return g_nNone;
@@ -627,16 +621,11 @@ bool kelSlotCode::IsDouble(std::uint32_t expression) const
 std::uint32_t kelSlotCode::CompileDeclaration(kelInterpreterNode* node, Session& session)
 {
     const kelVariableDeclarationNode& declaration = *static_cast<kelVariableDeclarationNode*>(node);
-    if (!IsBareIntType(declaration.GetType()) || declaration.IsArray() || declaration.m_pSizeExpression ||
-        declaration.m_pConstructorCall || declaration.m_pNextDeclaration ||
-        declaration.GetClassScope() != SCOPE_NONE || !declaration.m_TemplateArgs.empty() ||
-        declaration.GetName().empty() || m_Variables.size() >= MAX_SLOTS)
-        return g_nNone;
     // Every name of the function is its own, so that a lookup of it finds the one
     // variable it stands for or, where that is not declared, none of the function's.
-    for (const Variable& variable : m_Variables)
-        if (variable.strName == declaration.GetName())
-            return g_nNone;
+    if (!IsBareIntType(declaration.GetType()) || !IsPlainDeclarator(declaration) ||
+        m_Variables.size() >= MAX_SLOTS || DeclaresName(declaration.GetName()))
+        return g_nNone;
     // The initializer runs before the variable exists.
     Statement statement = NewStatement(ST_DECLARE);
     if (declaration.m_pInitializer) {
@@ -681,14 +670,8 @@ std::uint32_t kelSlotCode::CompileInt(kelInterpreterNode* node, int depth, Sessi
             m_Expressions[reading].bDouble = m_NameIsDouble[name];
             return reading;
         }
-        const std::string& name = static_cast<kelVariableNode*>(node)->GetName();
-        for (std::size_t index = 0; index < m_Variables.size(); ++index) {
-            if (m_Variables[index].strName == name)
-                return m_Variables[index].bVisible
-                           ? AddExpression(OP_SLOT, static_cast<std::int32_t>(index), g_nNone, g_nNone)
-                           : g_nNone;
-        }
-        return g_nNone;
+        const std::uint32_t slot = VisibleSlot(static_cast<kelVariableNode*>(node)->GetName());
+        return slot == g_nNone ? g_nNone : AddExpression(OP_SLOT, static_cast<std::int32_t>(slot), g_nNone, g_nNone);
     }
     if (type == typeid(kelParenthisNode))
         return CompileInt(static_cast<kelParenthisNode*>(node)->GetInnerNode(), depth + 1, session);
@@ -902,15 +885,6 @@ private:
     kelSlotCode::Activation* m_pCaller;
 };
 
-// Counts one running call for as long as it lives.
-class CallScope
-{
-public:
-    CallScope() { EnterScriptCall(); }
-    ~CallScope() { LeaveScriptCall(); }
-    CallScope(const CallScope&) = delete;
-    CallScope& operator=(const CallScope&) = delete;
-};
 
 } // namespace
 
@@ -934,6 +908,40 @@ inline bool kelSlotCode::CarriesConst(const Expression& value, const Activation&
     return value.nOperation == OP_VALUE && activation.pValues[value.nValue]->IsConst();
 }
 
+// The statements that loops repeat, inlined where the build optimises.
+#if defined(__GNUC__) && defined(__OPTIMIZE__)
+#define TARVO_SLOT_INLINE __attribute__((always_inline)) inline
+#else
+#define TARVO_SLOT_INLINE inline
+#endif
+
+// A loop's variable stepped in place.
+TARVO_SLOT_INLINE void kelSlotCode::StepValue(const Statement& statement, Activation& activation)
+{
+    kelInterpreterValue& stored = *activation.pValues[statement.nSlot];
+    stored.SetPlainInt(Stepped(stored.GetPlainIntBits(), statement.nStep));
+}
+
+// An int or a double assigned to a loop's variable in place; a const variable,
+// assigned or assigning, is left to the assignment.
+TARVO_SLOT_INLINE void kelSlotCode::AssignValue(const Statement& statement, Activation& activation, kelInterpreterEnvironment& env)
+{
+    kelInterpreterValue& stored = *activation.pValues[statement.nSlot];
+    if (statement.bDouble) {
+        const double value = DoubleOperand(statement.pExpression, activation, env);
+        if (stored.IsConst() || CarriesConst(*statement.pExpression, activation))
+            RunTreeStatement(*statement.pNode, env);
+        else
+            stored.SetPlainDouble(value);
+        return;
+    }
+    const std::int32_t value = Evaluate(*statement.pExpression, activation, env);
+    if (stored.IsConst() || CarriesConst(*statement.pExpression, activation))
+        RunTreeStatement(*statement.pNode, env);
+    else
+        stored.SetPlainInt(value);
+}
+
 // Execute, with the statements that loops repeat most, an int assigned to or a
 // variable stepped, run here in the loop that repeats them.
 inline bool kelSlotCode::ExecuteNested(std::uint32_t index, Activation& activation, kelInterpreterEnvironment& env,
@@ -941,18 +949,11 @@ inline bool kelSlotCode::ExecuteNested(std::uint32_t index, Activation& activati
 {
     const Statement& statement = m_Statements[index];
     if (statement.nKind == ST_STEP_VALUE) {
-        kelInterpreterValue& stored = *activation.pValues[statement.nSlot];
-        stored.SetPlainInt(ToInt(static_cast<std::uint32_t>(stored.GetPlainIntBits()) +
-                                 static_cast<std::uint32_t>(statement.nStep)));
+        StepValue(statement, activation);
         return false;
     }
     if (statement.nKind == ST_ASSIGN_VALUE && !statement.bDouble) {
-        const std::int32_t value = Evaluate(*statement.pExpression, activation, env);
-        kelInterpreterValue& stored = *activation.pValues[statement.nSlot];
-        if (stored.IsConst() || CarriesConst(*statement.pExpression, activation))
-            RunTreeStatement(*statement.pNode, env);
-        else
-            stored.SetPlainInt(value);
+        AssignValue(statement, activation, env);
         return false;
     }
     return Execute(index, activation, env, returned);
@@ -967,24 +968,9 @@ bool kelSlotCode::ExecuteInLoop(const Statement& statement, Activation& activati
                                 std::int32_t& returned) const
 {
     switch (statement.nKind) {
-    case ST_ASSIGN_VALUE: {
-        kelInterpreterValue& stored = *activation.pValues[statement.nSlot];
-        if (statement.bDouble) {
-            const double value = DoubleOperand(statement.pExpression, activation, env);
-            if (stored.IsConst() || CarriesConst(*statement.pExpression, activation))
-                RunTreeStatement(*statement.pNode, env);
-            else
-                stored.SetPlainDouble(value);
-            return false;
-        }
-        const std::int32_t value = Evaluate(*statement.pExpression, activation, env);
-        // A const variable, assigned or assigning, is left to the assignment.
-        if (stored.IsConst() || CarriesConst(*statement.pExpression, activation))
-            RunTreeStatement(*statement.pNode, env);
-        else
-            stored.SetPlainInt(value);
+    case ST_ASSIGN_VALUE:
+        AssignValue(statement, activation, env);
         return false;
-    }
     case ST_ASSIGN_ELEMENT: {
         // The value first, then the index, as the assignment reads them.
         const std::int32_t value = Evaluate(*statement.pExpression, activation, env);
@@ -994,12 +980,9 @@ bool kelSlotCode::ExecuteInLoop(const Statement& statement, Activation& activati
             RunTreeStatement(*statement.pNode, env);
         return false;
     }
-    case ST_STEP_VALUE: {
-        kelInterpreterValue& stored = *activation.pValues[statement.nSlot];
-        stored.SetPlainInt(ToInt(static_cast<std::uint32_t>(stored.GetPlainIntBits()) +
-                                 static_cast<std::uint32_t>(statement.nStep)));
+    case ST_STEP_VALUE:
+        StepValue(statement, activation);
         return false;
-    }
     case ST_FOR:
         // A `return` in a function's loop leaves the loop and the body.
         if (ExecuteNested(statement.nFirst, activation, env, returned))
@@ -1019,8 +1002,7 @@ bool kelSlotCode::ExecuteInLoop(const Statement& statement, Activation& activati
         activation.pSlots[statement.nSlot] = Evaluate(*statement.pExpression, activation, env);
         return false;
     case ST_STEP_SLOT:
-        activation.pSlots[statement.nSlot] = ToInt(static_cast<std::uint32_t>(activation.pSlots[statement.nSlot]) +
-                                                   static_cast<std::uint32_t>(statement.nStep));
+        activation.pSlots[statement.nSlot] = Stepped(activation.pSlots[statement.nSlot], statement.nStep);
         return false;
     case ST_TREE:
         RunTreeStatement(*statement.pNode, env);
@@ -1315,7 +1297,7 @@ kelInterpreterValue kelSlotCode::CallNative(const CallSite& call, Activation& ac
         RaiseCallDepthExceeded(call.strQualifiedName, env);
     kelInterpreterValue result;
     {
-        const CallScope counted;
+        const kelCallDepthGuard counted;
         if (CallNativeWithoutFrame(*call.pNative, *call.pFrameless, arguments, result, env))
             return result;
     }
@@ -1336,7 +1318,7 @@ std::int32_t kelSlotCode::CallFrom(const CallSite& call, Activation& activation,
         arguments[index] = Evaluate(*call.pArguments[index], activation, env);
     if (!MayNestScriptCall())
         RaiseCallDepthExceeded(call.strQualifiedName, env);
-    const CallScope counted;
+    const kelCallDepthGuard counted;
     return call.pCode->Run(arguments, env);
 }
 

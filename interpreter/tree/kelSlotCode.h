@@ -13,6 +13,7 @@
 #include "tree/kelInterpreterNode.h"
 
 class kelInterpreterValue;
+class kelVariableDeclarationNode;
 
 /// The body of a script function compiled, on its first call, into code over int
 /// slots: a function of int parameters that returns an int, whose body declares
@@ -74,6 +75,12 @@ public:
     /// Whether the loop's condition gives a bool (a comparison or logic), so that a
     /// loop that ended leaves false as its value; otherwise the int 0.
     bool EndsWithBool() const { return m_bEndsWithBool; }
+    /// Whether slot code may run now in place of the tree: no debug trace would show
+    /// its statements and no destructors are owed at their boundaries.
+    static bool MayRun(kelInterpreterEnvironment& env)
+    {
+        return !env.IsDebugMode() && !env.GetDestructionQueue().HasDeadObjects();
+    }
     /// The number of parameters.
     std::size_t GetParameterCount() const { return m_nParameters; }
     /// Runs the body with the parameters `arguments` as the innermost of the calls
@@ -106,7 +113,6 @@ private:
     std::uint32_t CompileLoop(kelInterpreterNode* node, int depth, Session& session);
     std::uint32_t CompileEffect(kelInterpreterNode* node, Session& session);
     std::uint32_t CompileLoopDeclaration(kelInterpreterNode* node, Session& session);
-    std::uint32_t CompileSlotEffect(kelInterpreterNode* node, Session& session);
     std::uint32_t BindName(kelInterpreterNode* node);
     static kelSlotCode* CodeFor(kelInterpreterFunctionDeclarationNode& function, Session& session);
     bool Build(const kelInterpreterFunctionDeclarationNode& function, Session& session);
@@ -120,7 +126,11 @@ private:
                                     std::string qualifiedName, int depth, Session& session);
     std::uint32_t AddExpression(int op, std::int32_t value, std::uint32_t left, std::uint32_t right);
     std::uint32_t AddStatement(const Statement& statement);
-    bool Link();
+    void Link();
+    static bool SettleSession(Session& session);
+    static bool IsPlainDeclarator(const kelVariableDeclarationNode& declaration);
+    bool DeclaresName(const std::string& name) const;
+    std::uint32_t VisibleSlot(const std::string& name) const;
     bool AlwaysReturns(std::uint32_t statement) const;
 
     bool Execute(std::uint32_t statement, Activation& activation, kelInterpreterEnvironment& env,
@@ -140,6 +150,8 @@ private:
                                        kelInterpreterEnvironment& env);
     bool IsDouble(std::uint32_t expression) const;
     static bool CarriesConst(const Expression& value, const Activation& activation);
+    static void StepValue(const Statement& statement, Activation& activation);
+    static void AssignValue(const Statement& statement, Activation& activation, kelInterpreterEnvironment& env);
     static std::int32_t CallFrom(const CallSite& call, Activation& activation, kelInterpreterEnvironment& env);
     static void RunTreeStatement(kelInterpreterNode& node, kelInterpreterEnvironment& env);
     static void RunTreeExpression(kelInterpreterNode& node, kelInterpreterValue& value, kelInterpreterEnvironment& env);
