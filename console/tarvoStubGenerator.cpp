@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "facade/kelScriptFile.h"
-#include "runtime/kelDebug.h"
+#include "runtime/kelNameSeparators.h"
 #include "kelInterpreterType.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "kelClassScope.h"

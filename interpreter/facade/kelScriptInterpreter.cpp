@@ -7,14 +7,14 @@
 #include <iostream>
 
 #include "kelInterpreterOutputInterface.h"
-#include "preprocessor/kelPreProcessor.h"
 #include "kelnativehlp.h"
+#include "preprocessor/kelPreProcessor.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
-#include "tree/kelBlockNode.h"
 #include "tree/kelImplException.h"
-#include "tree/kelJumpStatus.h"
 #include "tree/kelInterpreterNode.h"
+#include "tree/kelJumpStatus.h"
+#include "tree/kelStatementNodes.h"
 
 namespace {
 

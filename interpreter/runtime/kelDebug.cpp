@@ -1,4 +1,4 @@
-// Runtime: library-wide switches and names shared by every subsystem.
+// Runtime: the process-wide debug switch and the stream debug output goes to.
 #include "runtime/kelDebug.h"
 
 #include <iostream>
@@ -20,16 +20,4 @@ bool IsDebugOn()
 std::ostream& GetDebugStream()
 {
     return std::cerr;
-}
-
-const std::string& GetMethodSeparatorStrg()
-{
-    static const std::string separator("#");
-    return separator;
-}
-
-const std::string& GetCallFramePrefixStrg()
-{
-    static const std::string prefix("?");
-    return prefix;
 }

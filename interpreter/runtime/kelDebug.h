@@ -1,10 +1,8 @@
-// Runtime: library-wide switches and names shared by every subsystem: the debug
-// switch with its stream, the method separator and the call-frame prefix.
+// Runtime: the process-wide debug switch and the stream debug output goes to.
 #ifndef TARVO_KELDEBUG_H
 #define TARVO_KELDEBUG_H
 
 #include <ostream>
-#include <string>
 
 #include "dllexport.h"
 
@@ -14,9 +12,5 @@ TARVO_API void SetDebugModus(bool on);
 TARVO_API bool IsDebugOn();
 /// The stream for debug output: standard error.
 TARVO_API std::ostream& GetDebugStream();
-/// "#", the separator between a class name and a method name.
-TARVO_API const std::string& GetMethodSeparatorStrg();
-/// "?", the text that begins the name of every call frame.
-TARVO_API const std::string& GetCallFramePrefixStrg();
 
 #endif

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <utility>
 
-#include "runtime/kelDebug.h"
+#include "runtime/kelNameSeparators.h"
 #include "runtime/kelRuntimeException.h"
 
 namespace {

@@ -7,8 +7,9 @@
 #include <iostream>
 #include <string>
 
-#include "tree/kelBlockNode.h"
-#include "tree/kelIfNode.h"
+#include "tree/kelControlNodes.h"
+#include "tree/kelJumpNodes.h"
+#include "tree/kelStatementNodes.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "kelParser.h"
-#include "tree/kelBlockNode.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
+#include "tree/kelStatementNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "kelParser.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelFunctionCallNode.h"
+#include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNode.h"
-#include "tree/kelVariableNode.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "runtime/kelDebug.h"
 #include "kelParser.h"
-#include "tree/kelBlockNode.h"
+#include "runtime/kelNameSeparators.h"
 #include "tree/kelClassDeclarationNode.h"
+#include "tree/kelStatementNodes.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
 #include "runtime/kelBlockCache.h"
-#include "runtime/kelValueAddressSet.h"
 #include "runtime/kelRuntimeError.h"
+#include "runtime/kelValueAddressSet.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelImplException.h"
-#include "tree/kelVariableNode.h"
+#include "tree/kelLeafNodes.h"
 
 namespace {
 

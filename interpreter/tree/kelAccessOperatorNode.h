@@ -12,10 +12,10 @@
 
 #include "dllexport.h"
 #include "kelCallStackItem.h"
-#include "runtime/kelCreatorInterface.h"
 #include "kelInterpreterType.h"
+#include "runtime/kelCreatorInterface.h"
+#include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNode.h"
-#include "tree/kelVariableNode.h"
 
 class kelClassDeclarationNode;
 class kelFunctionCallNode;

@@ -3,14 +3,14 @@
 #include "tree/kelClassDeclarationNode.h"
 
 #include "kelCallStackItem.h"
-#include "runtime/kelDebug.h"
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
+#include "runtime/kelNameSeparators.h"
 #include "runtime/kelRuntimeError.h"
-#include "tree/kelBlockNode.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelImplException.h"
+#include "tree/kelStatementNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 #include <typeinfo>

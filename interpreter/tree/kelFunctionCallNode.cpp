@@ -18,22 +18,22 @@
 #include <utility>
 
 #include "kelCallStackItem.h"
-#include "runtime/kelDebug.h"
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterType.h"
 #include "kelInterpreterValue.h"
-#include "kelShortText.h"
-#include "runtime/kelRuntimeError.h"
 #include "kelParser.h"
+#include "kelShortText.h"
+#include "runtime/kelNameSeparators.h"
+#include "runtime/kelRuntimeError.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
+#include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNode.h"
 #include "tree/kelSlotCode.h"
 #include "tree/kelVariableDeclarationNode.h"
-#include "tree/kelVariableNode.h"
 
 int g_nScriptCallDepth = 0;
 

@@ -3,7 +3,7 @@
 
 
 #include "kelInterpreterValue.h"
-#include "tree/kelVariableNode.h"
+#include "tree/kelLeafNodes.h"
 
 namespace {
 

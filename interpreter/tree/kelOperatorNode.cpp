@@ -13,8 +13,8 @@
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelAccessOperatorNode.h"
+#include "tree/kelLeafNodes.h"
 #include "tree/kelNumberTree.h"
-#include "tree/kelVariableNode.h"
 
 namespace {
 

@@ -9,12 +9,13 @@
 #include "kelParser.h"
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelAccessOperatorNode.h"
-#include "tree/kelBlockNode.h"
+#include "tree/kelControlNodes.h"
 #include "tree/kelFunctionCallNode.h"
-#include "tree/kelIfNode.h"
+#include "tree/kelJumpNodes.h"
+#include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNode.h"
+#include "tree/kelStatementNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
-#include "tree/kelVariableNode.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionCallNode.h"
+#include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNode.h"
-#include "tree/kelVariableNode.h"
 
 #if defined(__GNUC__)
 #define TARVO_DECLARATION_INLINE __attribute__((always_inline)) inline

@@ -15,20 +15,21 @@
 #include <vector>
 
 #include "kelCallStackItem.h"
+#include "kelClassScope.h"
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelAccessOperatorNode.h"
-#include "tree/kelBlockNode.h"
 #include "tree/kelClassDeclarationNode.h"
-#include "kelClassScope.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelImplException.h"
+#include "tree/kelJumpNodes.h"
+#include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNode.h"
+#include "tree/kelStatementNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
-#include "tree/kelVariableNode.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
-#include "tree/kelBlockNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
+#include "tree/kelLeafNodes.h"
+#include "tree/kelStatementNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
-#include "tree/kelVariableNode.h"
 
 namespace {
 

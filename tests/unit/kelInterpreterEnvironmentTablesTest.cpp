@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "kelCallStackItem.h"
-#include "runtime/kelCreatorInterface.h"
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
-#include "tree/kelBlockNode.h"
+#include "runtime/kelCreatorInterface.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
+#include "tree/kelStatementNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/kelDebug.h"
+#include "runtime/kelNameSeparators.h"
 #include "kelInterpreterEnvironment.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"

@@ -13,17 +13,17 @@
 #include "kelTestSupport.h"
 
 #include "facade/kelNativeFunctionDeclarationNode.h"
-#include "kelInterpreterEnvironmentInterface.h"
-#include "kelnativehlp.h"
 #include "kelCallStackItem.h"
 #include "kelInterpreterEnvironment.h"
+#include "kelInterpreterEnvironmentInterface.h"
 #include "kelInterpreterValue.h"
-#include "runtime/kelRuntimeError.h"
-#include "runtime/kelRuntimeException.h"
 #include "kelParser.h"
 #include "kelTokenizer.h"
-#include "tree/kelBlockNode.h"
+#include "kelnativehlp.h"
+#include "runtime/kelRuntimeError.h"
+#include "runtime/kelRuntimeException.h"
 #include "tree/kelFunctionCallNode.h"
+#include "tree/kelStatementNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 namespace {

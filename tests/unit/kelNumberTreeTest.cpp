@@ -18,9 +18,9 @@
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
+#include "tree/kelLeafNodes.h"
 #include "tree/kelNumberTree.h"
 #include "tree/kelOperatorNode.h"
-#include "tree/kelVariableNode.h"
 
 namespace {
 

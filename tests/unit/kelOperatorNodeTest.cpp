@@ -19,8 +19,8 @@
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
+#include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNode.h"
-#include "tree/kelVariableNode.h"
 
 namespace {
 

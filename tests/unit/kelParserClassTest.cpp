@@ -13,12 +13,12 @@
 
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
-#include "runtime/kelRuntimeException.h"
 #include "kelParser.h"
 #include "kelTokenizer.h"
-#include "tree/kelBlockNode.h"
+#include "runtime/kelRuntimeException.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
+#include "tree/kelStatementNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 namespace {

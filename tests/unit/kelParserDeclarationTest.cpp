@@ -18,14 +18,14 @@
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterType.h"
 #include "kelInterpreterValue.h"
-#include "runtime/kelRuntimeException.h"
 #include "kelParser.h"
 #include "kelTokenizer.h"
-#include "tree/kelBlockNode.h"
+#include "runtime/kelRuntimeException.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelInterpreterNode.h"
+#include "tree/kelStatementNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 namespace {

@@ -9,17 +9,17 @@
 #include <string>
 #include <utility>
 
-#include "kelTestSupport.h"
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
-#include "runtime/kelRuntimeException.h"
 #include "kelParser.h"
+#include "kelTestSupport.h"
 #include "kelTokenizer.h"
+#include "runtime/kelRuntimeException.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionCallNode.h"
+#include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNode.h"
-#include "tree/kelVariableNode.h"
 
 namespace {
 

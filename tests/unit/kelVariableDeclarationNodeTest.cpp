@@ -19,9 +19,9 @@
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
+#include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNode.h"
 #include "tree/kelVariableDeclarationNode.h"
-#include "tree/kelVariableNode.h"
 
 namespace {
 

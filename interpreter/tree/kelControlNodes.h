@@ -1,6 +1,6 @@
 // Syntax tree: the statements that choose and repeat: if, while, do, for and switch with its labels.
-#ifndef TARVO_KELIFNODE_H
-#define TARVO_KELIFNODE_H
+#ifndef TARVO_KELCONTROLNODES_H
+#define TARVO_KELCONTROLNODES_H
 
 #include <list>
 #include <ostream>

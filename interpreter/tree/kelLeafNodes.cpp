@@ -1,6 +1,6 @@
 // Syntax tree: the leaves of expressions: literal constants, named variables,
 // `this`, parenthesised expressions and `sizeof`.
-#include "tree/kelVariableNode.h"
+#include "tree/kelLeafNodes.h"
 
 #include <cstdio>
 #include <cstdlib>

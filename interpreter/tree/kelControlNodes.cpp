@@ -1,16 +1,16 @@
 // Syntax tree: the statements that choose and repeat: if, while, do, for and switch with its labels.
-#include "tree/kelIfNode.h"
+#include "tree/kelControlNodes.h"
 
 #include <iostream>
 
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
-#include "tree/kelBlockNode.h"
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
+#include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNode.h"
 #include "tree/kelSlotCode.h"
-#include "tree/kelVariableNode.h"
+#include "tree/kelStatementNodes.h"
 
 namespace {
 

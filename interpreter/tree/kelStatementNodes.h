@@ -1,6 +1,6 @@
-// Syntax tree: blocks, the statements that do nothing or nearly nothing, and the jump statements.
-#ifndef TARVO_KELBLOCKNODE_H
-#define TARVO_KELBLOCKNODE_H
+// Syntax tree: blocks and the statements that do nothing or nearly nothing.
+#ifndef TARVO_KELSTATEMENTNODES_H
+#define TARVO_KELSTATEMENTNODES_H
 
 #include <list>
 #include <ostream>
@@ -153,56 +153,6 @@ private:
     kelInterpreterType m_Type;
     std::string m_strAlias;
     kelInterpreterNode* m_pClassDeclaration;
-};
-
-/// A `return`: it leaves by `kelReturnException`, which carries the value to the call.
-class TARVO_API kelReturnNode : public kelInterpreterNode
-{
-public:
-    /// Takes the returned expression (owned), or null for a bare `return`.
-    explicit kelReturnNode(kelInterpreterNode* expression);
-    kelReturnNode(const kelReturnNode&) = delete;
-    kelReturnNode& operator=(const kelReturnNode&) = delete;
-    ~kelReturnNode() override;
-
-    /// Refuses the l-value modes; otherwise never returns: throws `kelReturnException`
-    /// with the expression's value, or with a void value when there is none.
-    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
-    /// Appends "return", " " + the expression's text when it has one, and ";\n".
-    bool GenerateCppCode(std::string& out) override;
-
-private:
-    friend class kelSlotCode;
-
-    kelInterpreterNode* m_pExpression;
-    // Whether the expression is a plain variable, known from the construction.
-    bool m_bVariableExpression;
-};
-
-/// A `break`: it leaves by `kelBreakException`.
-class TARVO_API kelBreakNode : public kelInterpreterNode
-{
-public:
-    kelBreakNode();
-    ~kelBreakNode() override;
-
-    /// Refuses the l-value modes; otherwise throws `kelBreakException`.
-    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
-    /// Appends "break;".
-    bool GenerateCppCode(std::string& out) override;
-};
-
-/// A `continue`: it leaves by `kelContinueException`.
-class TARVO_API kelContinueNode : public kelInterpreterNode
-{
-public:
-    kelContinueNode();
-    ~kelContinueNode() override;
-
-    /// Refuses the l-value modes; otherwise throws `kelContinueException`.
-    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
-    /// Appends "continue;".
-    bool GenerateCppCode(std::string& out) override;
 };
 
 #endif

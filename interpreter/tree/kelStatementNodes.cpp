@@ -1,5 +1,5 @@
-// Syntax tree: blocks, the statements that do nothing or nearly nothing, and the jump statements.
-#include "tree/kelBlockNode.h"
+// Syntax tree: blocks and the statements that do nothing or nearly nothing.
+#include "tree/kelStatementNodes.h"
 
 #include <iostream>
 #include <iterator>
@@ -11,8 +11,8 @@
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
+#include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNode.h"
-#include "tree/kelVariableNode.h"
 
 namespace {
 
@@ -446,99 +446,4 @@ bool kelTypedefNode::GenerateCppCode(std::string& out)
     out += ";\n";
     // The typedef's text is written, but the enclosing block's translation ends after it.
     return false;
-}
-
-// --- kelReturnNode -----------------------------------------------------------
-
-kelReturnNode::kelReturnNode(kelInterpreterNode* expression)
-    : kelInterpreterNode("ReturnNode"), m_pExpression(expression),
-      m_bVariableExpression(kelForkNode::KindOfChild(expression) == CHILD_VARIABLE)
-{
-}
-
-kelReturnNode::~kelReturnNode()
-{
-    delete m_pExpression;
-}
-
-bool kelReturnNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
-{
-    if (!RejectLValueMode(mode, env))
-        return false;
-    if (kelJumpStatus::IsTaken()) {
-        // A variable's stored value is copied as the variable's execution copies it.
-        if (m_bVariableExpression) {
-            if (const kelInterpreterValue* value = static_cast<kelVariableNode*>(m_pExpression)->FindStoredValue(env)) {
-                result = *value;
-                kelJumpStatus::SetReturn(result);
-                return false;
-            }
-        }
-        if (m_pExpression && m_pExpression->Execute(EXECUTE_VALUE, result, env)) {
-            kelJumpStatus::SetReturn(result);
-        } else {
-            kelInterpreterValue none;
-            kelJumpStatus::SetReturn(none);
-        }
-        return false;
-    }
-    if (m_pExpression && m_pExpression->Execute(EXECUTE_VALUE, result, env))
-        throw kelReturnException(result);
-    throw kelReturnException(kelInterpreterValue());
-}
-
-bool kelReturnNode::GenerateCppCode(std::string& out)
-{
-    out += "return";
-    std::string expression;
-    if (m_pExpression && m_pExpression->GenerateCppCode(expression)) {
-        out += " ";
-        out += expression;
-    }
-    out += ";\n";
-    return true;
-}
-
-// --- kelBreakNode / kelContinueNode ------------------------------------------
-
-kelBreakNode::kelBreakNode() : kelInterpreterNode("BreakNode") {}
-
-kelBreakNode::~kelBreakNode() = default;
-
-bool kelBreakNode::Execute(int mode, kelInterpreterValue&, kelInterpreterEnvironment& env)
-{
-    if (!RejectLValueMode(mode, env))
-        return false;
-    if (kelJumpStatus::IsTaken()) {
-        kelJumpStatus::Set(JUMP_BREAK);
-        return false;
-    }
-    throw kelBreakException();
-}
-
-bool kelBreakNode::GenerateCppCode(std::string& out)
-{
-    out += "break;";
-    return true;
-}
-
-kelContinueNode::kelContinueNode() : kelInterpreterNode("ContinueNode") {}
-
-kelContinueNode::~kelContinueNode() = default;
-
-bool kelContinueNode::Execute(int mode, kelInterpreterValue&, kelInterpreterEnvironment& env)
-{
-    if (!RejectLValueMode(mode, env))
-        return false;
-    if (kelJumpStatus::IsTaken()) {
-        kelJumpStatus::Set(JUMP_CONTINUE);
-        return false;
-    }
-    throw kelContinueException();
-}
-
-bool kelContinueNode::GenerateCppCode(std::string& out)
-{
-    out += "continue;";
-    return true;
 }

@@ -17,11 +17,12 @@
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
-#include "tree/kelBlockNode.h"
-#include "tree/kelIfNode.h"
+#include "tree/kelControlNodes.h"
 #include "tree/kelImplException.h"
+#include "tree/kelJumpNodes.h"
+#include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNode.h"
-#include "tree/kelVariableNode.h"
+#include "tree/kelStatementNodes.h"
 
 namespace {
 

@@ -18,8 +18,9 @@
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
-#include "tree/kelBlockNode.h"
 #include "tree/kelImplException.h"
+#include "tree/kelJumpNodes.h"
+#include "tree/kelStatementNodes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Syntax tree: the leaves of expressions: literal constants, named variables,
 // `this`, parenthesised expressions and `sizeof`.
-#ifndef TARVO_KELVARIABLENODE_H
-#define TARVO_KELVARIABLENODE_H
+#ifndef TARVO_KELLEAFNODES_H
+#define TARVO_KELLEAFNODES_H
 
 #include <ostream>
 #include <string>
