@@ -12,12 +12,26 @@
 #   // expect stderr: LINE      one line of standard error (the whole stream must match)
 #   // expect file: LINE        one line of the file "out" that tarvo wrote
 #   // expect exit: N           the exit code (default 0), taken modulo 256 as the OS does
+#   // expect runtime error: CODE [MESSAGE]
+#                               the run ends in a run-time error with that code: standard
+#                               output ends with the report (EXCEPTION occured !!!, ErrorNo,
+#                               ErrorMsg, the call stack, done.), standard error with the
+#                               "Runtime exception" lines and "error executing script
+#                               10000", and the exit code is -5; MESSAGE, when given, is
+#                               the ErrorMsg in both streams ({any} may stand in it)
+#   // expect parse error: CODE...
+#                               the run fails to parse: standard output is the parser's
+#                               reports with these codes in order (the last is the code
+#                               the parse failed with) and the script up to the error,
+#                               standard error ends with "error executing script 10000",
+#                               and the exit code is -5
 #   // needs: deep native stack  the case nests calls up to the call-depth limit; it is
 #                               not run in sanitizer builds, whose stack budget ends
 #                               such recursions earlier
 # In ARGS, {script} is the case file, {dir} the case's directory and {tmp} the
 # working directory tarvo runs in (fresh for every case). In an expected line,
-# {any} matches any text and {help} stands for the lines of `tarvo --help`.
+# {any} matches any text and {help} stands for the lines of `tarvo --help`. With an
+# error form, the expect and expect stderr lines are what comes before the report.
 set -u
 
 tarvo=$1
@@ -35,12 +49,16 @@ expect_out=()
 expect_err=()
 expect_file=()
 has_file=0
+runtime_error=""
+parse_error=""
 while IFS= read -r line || [ -n "$line" ]; do
   case $line in
     "// args:"*) args_line=${line#"// args:"}; has_args=1 ;;
     "// expect stderr:"*) v=${line#"// expect stderr:"}; expect_err+=("${v# }") ;;
     "// expect file:"*) v=${line#"// expect file:"}; expect_file+=("${v# }"); has_file=1 ;;
     "// expect exit:"*) v=${line#"// expect exit:"}; expect_exit=${v// /} ;;
+    "// expect runtime error:"*) v=${line#"// expect runtime error:"}; runtime_error=${v# } ;;
+    "// expect parse error:"*) v=${line#"// expect parse error:"}; parse_error=${v# } ;;
     "// expect:"*) v=${line#"// expect:"}; expect_out+=("${v# }") ;;
   esac
 done <"$case_file"
@@ -94,6 +112,48 @@ write_expected() {
     printf '%s\n' "$line" >>"$out_file"
   done
 }
+
+# Appends the report of a failed run to the expected lines. The call stack and the
+# script text are taken as they come; the codes, the message and the lines around
+# them must match.
+if [ -n "$runtime_error" ] || [ -n "$parse_error" ]; then
+  expect_exit=-5
+  mapfile -t actual_out <"$base/stdout"
+fi
+if [ -n "$runtime_error" ]; then
+  code=${runtime_error%% *}
+  message="{any}"
+  [[ $runtime_error == *" "* ]] && message=${runtime_error#* }
+  at=${#expect_out[@]}
+  expect_out+=("EXCEPTION occured !!!" "  ErrorNo  = $code" "  ErrorMsg = $message" "Callstack:")
+  if [ "$message" = "{any}" ]; then
+    # The message on standard error is the one of the report.
+    v=${actual_out[$((at + 2))]-}
+    [[ $v == "  ErrorMsg = "* ]] && message=${v#"  ErrorMsg = "}
+  fi
+  i=$((at + 4))
+  expect_out+=($'\t{any}')
+  while [ $((i + 1)) -lt ${#actual_out[@]} ] && [[ ${actual_out[$((i + 1))]} == $'\t'* ]]; do
+    expect_out+=($'\t{any}')
+    i=$((i + 1))
+  done
+  expect_out+=("done." "")
+  expect_err+=("" "Runtime exception: $message" "" "error executing script 10000")
+fi
+if [ -n "$parse_error" ]; then
+  read -r -a codes <<<"$parse_error"
+  for code in "${codes[@]}"; do
+    expect_out+=("Parser-Error occured !!!" "  ErrorNo  = $code" "  ErrorPos = {any}")
+  done
+  expect_out+=("" "ERROR in Parser: code = ${codes[-1]}" "" "ERROR:" "Error Code: {any}" "Error Pos.: {any}")
+  expect_out+=("Script until Error:  {any}")
+  i=${#expect_out[@]}
+  while [ "$i" -lt ${#actual_out[@]} ]; do
+    expect_out+=("{any}")
+    i=$((i + 1))
+  done
+  expect_err+=("error executing script 10000")
+fi
 
 failed=0
 compare() {
