@@ -574,6 +574,14 @@ bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpreterEnviron
     return RunItemDestructors(item, nullptr, env);
 }
 
+bool CallObjectDestructor(kelInterpreterValue& object, kelInterpreterEnvironment& env)
+{
+    const kelHandle<kelCallStackItem>* itemHandle = object.GetObjectCallStackItem();
+    if (!itemHandle || !itemHandle->GetPtr())
+        return false;
+    return CallItemDestructors(*itemHandle, env);
+}
+
 void DestroyObjectUnlessShared(kelInterpreterValue& object, const kelInterpreterValue* notCounted,
                                kelInterpreterEnvironment& env)
 {

@@ -221,6 +221,11 @@ class kelCallStackItem;
 /// (nothing runs then), otherwise the destructors' answer.
 TARVO_API bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpreterEnvironment& env);
 
+/// Runs the destructors of the object's class with its item pushed. Answers false
+/// when the value has no item or its class is not registered (nothing runs then),
+/// otherwise the destructors' answer.
+TARVO_API bool CallObjectDestructor(kelInterpreterValue& object, kelInterpreterEnvironment& env);
+
 /// Ends `object`, a value that dies (a block's local, a deleted value) and holds an
 /// object: its destructors run now when no other live value shares the object;
 /// otherwise the object lives on and its destructors wait in the environment's

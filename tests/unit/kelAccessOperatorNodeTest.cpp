@@ -29,6 +29,7 @@
 #include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNode.h"
 #include "tree/kelStatementNodes.h"
+#include "tree/kelStorageNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNode.h"
+#include "tree/kelStorageNodes.h"
 
 namespace {
 
