@@ -344,16 +344,7 @@ TEST_F(kelBlockNodeTest, BlockAndJumpsRefuseTheLValueModes)
         SCOPED_TRACE(n.name);
         log.clear();
         kelHandle<kelInterpreterNode> node(n.make(log));
-
-        kelInterpreterEnvironment quiet;
-        quiet.SetSilentMode(true);
-        EXPECT_FALSE(node->Execute(EXECUTE_LVALUE_IF_POSSIBLE, result, quiet));
-        EXPECT_EQ(quiet.GetLastErrorCode(), 0);
-        EXPECT_EQ(quiet.GetCallStackSize(), 0);
-
-        EXPECT_THROW(node->Execute(EXECUTE_LVALUE, result, quiet), kelRuntimeException);
-        EXPECT_EQ(quiet.GetLastErrorCode(), RTE_CONST_NO_LVALUE);
-        EXPECT_EQ(quiet.GetLastErrorMsg(), kelRuntimeErrors::ConstNoLValue());
+        ExpectRefusesLValueModes(*node);
         EXPECT_EQ(log, "");
     }
 }

@@ -2,6 +2,8 @@
 #ifndef TARVO_KELTESTSUPPORT_H
 #define TARVO_KELTESTSUPPORT_H
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "kelInterpreterValue.h"
 #include "kelParser.h"
 #include "kelToken.h"
+#include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelInterpreterNode.h"
 #include "tree/kelOperatorNode.h"
@@ -183,6 +186,23 @@ struct TestScript
 
     kelInterpreterEnvironment env;
 };
+
+// Expects `node` to refuse the l-value modes as a statement does, in an
+// environment of its own: mode 2 answers false without an error, mode 1 raises
+// 5022, and the call stack is left as it was.
+inline void ExpectRefusesLValueModes(kelInterpreterNode& node)
+{
+    kelInterpreterEnvironment quiet;
+    quiet.SetSilentMode(true);
+    kelInterpreterValue result;
+    EXPECT_FALSE(node.Execute(EXECUTE_LVALUE_IF_POSSIBLE, result, quiet));
+    EXPECT_EQ(quiet.GetLastErrorCode(), 0);
+    EXPECT_EQ(quiet.GetCallStackSize(), 0);
+
+    EXPECT_THROW(node.Execute(EXECUTE_LVALUE, result, quiet), kelRuntimeException);
+    EXPECT_EQ(quiet.GetLastErrorCode(), RTE_CONST_NO_LVALUE);
+    EXPECT_EQ(quiet.GetLastErrorMsg(), kelRuntimeErrors::ConstNoLValue());
+}
 
 // The codes of the error blocks ("  ErrorNo  = N") printed in `output`, in order.
 inline std::vector<int> PrintedErrorCodes(const std::string& output)
