@@ -15,7 +15,7 @@
 #include "kelInterpreterType.h"
 #include "runtime/kelCreatorInterface.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 
 class kelClassDeclarationNode;
 class kelFunctionCallNode;

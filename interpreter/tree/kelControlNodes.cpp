@@ -8,7 +8,7 @@
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 #include "tree/kelSlotCode.h"
 #include "tree/kelStatementNodes.h"
 

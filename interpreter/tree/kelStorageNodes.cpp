@@ -14,7 +14,7 @@
 #include "runtime/kelBlockCache.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelValueAddressSet.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelLeafNodes.h"
 #include "tree/kelStoredValues.h"

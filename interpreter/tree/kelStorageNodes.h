@@ -11,7 +11,7 @@
 #include "dllexport.h"
 #include "kelInterpreterType.h"
 #include "runtime/kelCreatorInterface.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 
 class kelClassDeclarationNode;
 class kelFunctionCallNode;

@@ -9,10 +9,10 @@
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 
 #if defined(__GNUC__)
 #define TARVO_DECLARATION_INLINE __attribute__((always_inline)) inline

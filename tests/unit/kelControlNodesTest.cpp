@@ -21,7 +21,7 @@
 #include "tree/kelImplException.h"
 #include "tree/kelJumpNodes.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 #include "tree/kelStatementNodes.h"
 
 namespace {

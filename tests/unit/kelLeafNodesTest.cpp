@@ -19,7 +19,7 @@
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelInterpreterNode.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 
 // Redirects standard output into a string for the lifetime of the object.
 class CoutCapture

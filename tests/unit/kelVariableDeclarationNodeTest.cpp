@@ -18,11 +18,11 @@
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelAccessOperatorNode.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 namespace {

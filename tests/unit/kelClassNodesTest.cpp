@@ -19,7 +19,7 @@
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelStatementNodes.h"

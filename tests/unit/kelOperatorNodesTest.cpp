@@ -20,7 +20,7 @@
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Syntax tree: class and struct declarations, their bodies and template classes,
 // and the construction and destruction of script objects.
-#ifndef TARVO_KELCLASSDECLARATIONNODE_H
-#define TARVO_KELCLASSDECLARATIONNODE_H
+#ifndef TARVO_KELCLASSNODES_H
+#define TARVO_KELCLASSNODES_H
 
 #include <cstdint>
 #include <list>

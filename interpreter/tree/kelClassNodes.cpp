@@ -1,6 +1,6 @@
 // Syntax tree: class and struct declarations, their bodies and template classes,
 // and the construction and destruction of script objects.
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 
 #include "kelCallStackItem.h"
 #include "kelInterpreterEnvironment.h"
