@@ -11,7 +11,7 @@
 #endif
 
 #include "facade/kelScriptFile.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "kelClassScope.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tarvoStubGenerator.h"

@@ -8,7 +8,7 @@
 #include "facade/kelScriptFile.h"
 #include "runtime/kelNameSeparators.h"
 #include "kelInterpreterType.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "kelClassScope.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelVariableDeclarationNode.h"

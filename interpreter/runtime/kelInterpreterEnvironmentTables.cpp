@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "runtime/kelCreatorInterface.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelFunctionDeclarationNode.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kelParser.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelStatementNodes.h"
 #include "tree/kelVariableDeclarationNode.h"

@@ -14,7 +14,8 @@
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
+#include "tree/kelStorageNodes.h"
 
 namespace {
 

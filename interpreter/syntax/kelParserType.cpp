@@ -7,7 +7,7 @@
 
 #include "kelParser.h"
 #include "runtime/kelNameSeparators.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelStatementNodes.h"
 
 namespace {

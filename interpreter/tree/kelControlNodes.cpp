@@ -8,7 +8,7 @@
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 #include "tree/kelSlotCode.h"
 #include "tree/kelStatementNodes.h"
 
@@ -279,47 +279,76 @@ bool kelIfNode::GenerateCppCode(std::string& out)
     return true;
 }
 
-// --- kelWhileNode ------------------------------------------------------------
+// --- kelLoopNode -------------------------------------------------------------
 
-kelWhileNode::kelWhileNode(kelInterpreterNode* condition, kelInterpreterNode* body)
-    : kelInterpreterNode("WhileNode"), m_pCondition(condition), m_pBody(body),
+kelLoopNode::kelLoopNode(const std::string& className, kelInterpreterNode* condition, kelInterpreterNode* body)
+    : kelInterpreterNode(className), m_pCondition(condition), m_pBody(body),
       m_nConditionKind(ConditionKindOf(condition))
 {
 }
 
-kelWhileNode::~kelWhileNode()
+kelLoopNode::~kelLoopNode()
 {
     delete m_pCondition;
     delete m_pBody;
 }
 
-bool kelWhileNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+template <kelLoopNode::LoopShape Shape>
+TARVO_IF_INLINE bool kelLoopNode::RunLoop(kelInterpreterNode* step, kelInterpreterValue& result,
+                                          kelInterpreterEnvironment& env)
 {
     if (m_nConditionKind & g_nLeafOperands)
-        return Run<true>(mode, result, env);
-    return Run<false>(mode, result, env);
+        return Run<true, Shape>(step, result, env);
+    return Run<false, Shape>(step, result, env);
 }
 
-template <bool LeafOperands>
-TARVO_IF_NOINLINE bool kelWhileNode::Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+template <bool LeafOperands, kelLoopNode::LoopShape Shape>
+TARVO_IF_NOINLINE bool kelLoopNode::Run(kelInterpreterNode* step, kelInterpreterValue& result,
+                                        kelInterpreterEnvironment& env)
 {
-    if (!RejectLValueMode(mode, env))
-        return false;
+    constexpr bool withStep = Shape == LOOP_TEST_BEFORE_WITH_STEP;
     const kelJumpStatus::Scope jumps;
-    kelInterpreterValue condition;
+    // The condition's value without a step (the loop's value is its body's), the
+    // step's value with one (the loop's value is then its condition's).
+    kelInterpreterValue spent;
+    kelInterpreterValue& tested = withStep ? result : spent;
+    bool truth = false;
     for (;;) {
-        bool truth = false;
-        if (!TestCondition<LeafOperands>(*m_pCondition, m_nConditionKind, condition, env, false, truth))
-            return false;
-        if (!truth)
-            return true;
+        if (Shape != LOOP_TEST_AFTER) {
+            if (!TestCondition<LeafOperands>(*m_pCondition, m_nConditionKind, tested, env, withStep, truth))
+                return false;
+            if (!truth)
+                return true;
+        }
         bool ok = true;
         const LoopJump jump = RunLoopBody(*m_pBody, result, env, ok);
         if (jump == LOOP_BREAK)
             return true;
         if (jump == LOOP_PASS_ON)
             return jumps.PassOn();
+        if (withStep && !step->Execute(EXECUTE_VALUE, spent, env))
+            return ok;
+        if (Shape == LOOP_TEST_AFTER) {
+            if (!TestCondition<LeafOperands>(*m_pCondition, m_nConditionKind, tested, env, false, truth))
+                return false;
+            if (!truth)
+                return true;
+        }
     }
+}
+
+// --- kelWhileNode ------------------------------------------------------------
+
+kelWhileNode::kelWhileNode(kelInterpreterNode* condition, kelInterpreterNode* body)
+    : kelLoopNode("WhileNode", condition, body)
+{
+}
+
+bool kelWhileNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
+{
+    if (!RejectLValueMode(mode, env))
+        return false;
+    return RunLoop<LOOP_TEST_BEFORE>(nullptr, result, env);
 }
 
 bool kelWhileNode::GenerateCppCode(std::string& out)
@@ -344,44 +373,15 @@ bool kelWhileNode::Dump(std::ostream& out, const std::string& indent) const
 // --- kelDoNode ---------------------------------------------------------------
 
 kelDoNode::kelDoNode(kelInterpreterNode* condition, kelInterpreterNode* body)
-    : kelInterpreterNode("DoNode"), m_pCondition(condition), m_pBody(body),
-      m_nConditionKind(ConditionKindOf(condition))
+    : kelLoopNode("DoNode", condition, body)
 {
-}
-
-kelDoNode::~kelDoNode()
-{
-    delete m_pCondition;
-    delete m_pBody;
 }
 
 bool kelDoNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
-    if (m_nConditionKind & g_nLeafOperands)
-        return Run<true>(mode, result, env);
-    return Run<false>(mode, result, env);
-}
-
-template <bool LeafOperands>
-TARVO_IF_NOINLINE bool kelDoNode::Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
-{
     if (!RejectLValueMode(mode, env))
         return false;
-    const kelJumpStatus::Scope jumps;
-    kelInterpreterValue condition;
-    for (;;) {
-        bool ok = true;
-        const LoopJump jump = RunLoopBody(*m_pBody, result, env, ok);
-        if (jump == LOOP_BREAK)
-            return true;
-        if (jump == LOOP_PASS_ON)
-            return jumps.PassOn();
-        bool truth = false;
-        if (!TestCondition<LeafOperands>(*m_pCondition, m_nConditionKind, condition, env, false, truth))
-            return false;
-        if (!truth)
-            return true;
-    }
+    return RunLoop<LOOP_TEST_AFTER>(nullptr, result, env);
 }
 
 bool kelDoNode::GenerateCppCode(std::string& out)
@@ -398,8 +398,7 @@ bool kelDoNode::GenerateCppCode(std::string& out)
 
 kelForNode::kelForNode(kelInterpreterNode* init, kelInterpreterNode* condition, kelInterpreterNode* step,
                        kelInterpreterNode* body)
-    : kelInterpreterNode("ForNode"), m_pInit(init), m_pCondition(condition), m_pStep(step), m_pBody(body),
-      m_nConditionKind(ConditionKindOf(condition))
+    : kelLoopNode("ForNode", condition, body), m_pInit(init), m_pStep(step)
 {
 }
 
@@ -407,20 +406,10 @@ kelForNode::~kelForNode()
 {
     delete m_pSlotCode;
     delete m_pInit;
-    delete m_pCondition;
     delete m_pStep;
-    delete m_pBody;
 }
 
 bool kelForNode::Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
-{
-    if (m_nConditionKind & g_nLeafOperands)
-        return Run<true>(mode, result, env);
-    return Run<false>(mode, result, env);
-}
-
-template <bool LeafOperands>
-TARVO_IF_NOINLINE bool kelForNode::Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env)
 {
     if (!RejectLValueMode(mode, env))
         return false;
@@ -428,23 +417,7 @@ TARVO_IF_NOINLINE bool kelForNode::Run(int mode, kelInterpreterValue& result, ke
         return true;
     if (!m_pInit->Execute(EXECUTE_VALUE, result, env))
         return false;
-    const kelJumpStatus::Scope jumps;
-    kelInterpreterValue step;
-    for (;;) {
-        bool truth = false;
-        bool ok = TestCondition<LeafOperands>(*m_pCondition, m_nConditionKind, result, env, true, truth);
-        if (!ok)
-            return false;
-        if (!truth)
-            return true;
-        const LoopJump jump = RunLoopBody(*m_pBody, result, env, ok);
-        if (jump == LOOP_BREAK)
-            return true;
-        if (jump == LOOP_PASS_ON)
-            return jumps.PassOn();
-        if (!m_pStep->Execute(EXECUTE_VALUE, step, env))
-            return ok;
-    }
+    return RunLoop<LOOP_TEST_BEFORE_WITH_STEP>(m_pStep, result, env);
 }
 
 bool kelForNode::GenerateCppCode(std::string& out)

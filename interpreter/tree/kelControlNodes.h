@@ -47,16 +47,48 @@ private:
     int m_nConditionKind;
 };
 
+/// The part that `while`, `do` and `for` share: the condition and the body, both
+/// owned, and the run of the loop with the jumps its body makes.
+class TARVO_API kelLoopNode : public kelInterpreterNode
+{
+public:
+    kelLoopNode(const kelLoopNode&) = delete;
+    kelLoopNode& operator=(const kelLoopNode&) = delete;
+    ~kelLoopNode() override;
+
+protected:
+    /// Where a loop tests its condition, and whether a step follows each body run.
+    enum LoopShape { LOOP_TEST_BEFORE, LOOP_TEST_AFTER, LOOP_TEST_BEFORE_WITH_STEP };
+
+    /// Takes the condition and the body, both owned.
+    kelLoopNode(const std::string& className, kelInterpreterNode* condition, kelInterpreterNode* body);
+
+    /// Runs the loop from its first test (its first body run for `LOOP_TEST_AFTER`):
+    /// false when the condition yields nothing; true when the condition or a `break`
+    /// ends it; with a step, the last body flag when the step yields nothing. A
+    /// `continue` goes on with the step or the test; a `return` passes on.
+    template <LoopShape Shape>
+    bool RunLoop(kelInterpreterNode* step, kelInterpreterValue& result, kelInterpreterEnvironment& env);
+
+    kelInterpreterNode* m_pCondition;
+    kelInterpreterNode* m_pBody;
+    // The comparison kind of the condition and whether its operands were leaves,
+    // known from the construction.
+    int m_nConditionKind;
+
+private:
+    // RunLoop, with the comparison of two leaves read in place where `LeafOperands`.
+    template <bool LeafOperands, LoopShape Shape>
+    bool Run(kelInterpreterNode* step, kelInterpreterValue& result, kelInterpreterEnvironment& env);
+};
+
 /// `while`. Only the condition ends the loop (or a `break`): a body that yields
 /// nothing does not.
-class TARVO_API kelWhileNode : public kelInterpreterNode
+class TARVO_API kelWhileNode : public kelLoopNode
 {
 public:
     /// Takes the condition and the body, both owned.
     kelWhileNode(kelInterpreterNode* condition, kelInterpreterNode* body);
-    kelWhileNode(const kelWhileNode&) = delete;
-    kelWhileNode& operator=(const kelWhileNode&) = delete;
-    ~kelWhileNode() override;
 
     /// Refuses the l-value modes; false when the condition yields nothing, true otherwise.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
@@ -67,48 +99,24 @@ public:
 
 private:
     friend class kelSlotCode;
-
-    // Execute, with the comparison of two leaves read in place where `LeafOperands`.
-    template <bool LeafOperands>
-    bool Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
-
-    kelInterpreterNode* m_pCondition;
-    kelInterpreterNode* m_pBody;
-    // The comparison kind of the condition and whether its operands were leaves,
-    // known from the construction.
-    int m_nConditionKind;
 };
 
 /// `do ... while`: the body runs before the first test; `continue` goes to the test.
-class TARVO_API kelDoNode : public kelInterpreterNode
+class TARVO_API kelDoNode : public kelLoopNode
 {
 public:
     /// Takes the condition and the body, both owned.
     kelDoNode(kelInterpreterNode* condition, kelInterpreterNode* body);
-    kelDoNode(const kelDoNode&) = delete;
-    kelDoNode& operator=(const kelDoNode&) = delete;
-    ~kelDoNode() override;
 
     /// Refuses the l-value modes; false when the condition yields nothing, true otherwise.
     bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override;
     /// Appends "do " + body + "while( cond );\n".
     bool GenerateCppCode(std::string& out) override;
-
-private:
-    // Execute, with the comparison of two leaves read in place where `LeafOperands`.
-    template <bool LeafOperands>
-    bool Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
-
-    kelInterpreterNode* m_pCondition;
-    kelInterpreterNode* m_pBody;
-    // The comparison kind of the condition and whether its operands were leaves,
-    // known from the construction.
-    int m_nConditionKind;
 };
 
 /// `for`. The step runs after every body run, also after `continue`; a step that
 /// yields nothing ends the loop.
-class TARVO_API kelForNode : public kelInterpreterNode
+class TARVO_API kelForNode : public kelLoopNode
 {
 public:
     /// Takes the init expression, the condition, the step expression and the body, all owned and present.
@@ -126,17 +134,8 @@ public:
 private:
     friend class kelSlotCode;
 
-    // Execute, with the comparison of two leaves read in place where `LeafOperands`.
-    template <bool LeafOperands>
-    bool Run(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env);
-
     kelInterpreterNode* m_pInit;
-    kelInterpreterNode* m_pCondition;
     kelInterpreterNode* m_pStep;
-    kelInterpreterNode* m_pBody;
-    // The comparison kind of the condition and whether its operands were leaves,
-    // known from the construction.
-    int m_nConditionKind;
     // The loop compiled to slot code, or what stands in for it; owned, null before
     // the first run that looked.
     kelSlotCode* m_pSlotCode = nullptr;

@@ -26,12 +26,12 @@
 #include "runtime/kelNameSeparators.h"
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelAccessOperatorNode.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 #include "tree/kelSlotCode.h"
 #include "tree/kelVariableDeclarationNode.h"
 
@@ -438,6 +438,29 @@ HOT_INLINE bool TakeJump(const kelFunctionDeclarationNode& function, Value& resu
         return true;
     }
     return TakePendingJump(function, result, env);
+}
+
+// Runs the body of `function` (`run`, which answers its flag) in the frame the
+// call pushed, and pops the frame: a `return` gives the call's result, any other
+// jump that leaves the body raises its error. The body's flag, true after a `return`.
+template <class Run>
+HOT_INLINE bool RunInFrame(const kelFunctionDeclarationNode& function, Value& result, kelInterpreterEnvironment& env,
+                           Run run)
+{
+    bool success;
+    try {
+        const kelJumpStatus::Scope jumps;
+        success = run();
+        if (!success && kelJumpStatus::Pending() != JUMP_NONE)
+            success = TakeJump(function, result, env);
+    } catch (const kelReturnException& returned) {
+        TakeReturnedValue(function, returned.GetValue(), result, env);
+        success = true;
+    } catch (const kelImplException&) {
+        RaiseCallError(env, RTE_JUMP_NOT_ALLOWED, EmptyString());
+    }
+    env.PopCallStackItem();
+    return success;
 }
 
 // The alias of the parameter at 1-based `position`: its number as text. The texts
@@ -1304,20 +1327,7 @@ HOT_INLINE bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& argume
     BindArguments(*function, arguments, qualifiedName, env);
     if (!kelDiscardedCallResult::IsDiscarded(result))
         SetResultType(result, *function);
-    bool success;
-    try {
-        const kelJumpStatus::Scope jumps;
-        success = body->Execute(EXECUTE_VALUE, result, env);
-        if (!success && kelJumpStatus::Pending() != JUMP_NONE)
-            success = TakeJump(*function, result, env);
-    } catch (const kelReturnException& returned) {
-        TakeReturnedValue(*function, returned.GetValue(), result, env);
-        success = true;
-    } catch (const kelImplException&) {
-        RaiseCallError(env, RTE_JUMP_NOT_ALLOWED, EmptyString());
-    }
-    env.PopCallStackItem();
-    return success;
+    return RunInFrame(*function, result, env, [&]() { return body->Execute(EXECUTE_VALUE, result, env); });
 }
 
 // The general path: function expressions, variables holding functions, constructors
@@ -1368,25 +1378,13 @@ HOT_INLINE bool kelFunctionCallNode::Call(std::list<kelInterpreterValue>& argume
             SetResultType(result, *function);
     }
 
-    bool success = false;
-    try {
-        const kelJumpStatus::Scope jumps;
+    return RunInFrame(*function, result, env, [&]() {
         if (runsConstructor)
             RunConstructorInit(*function, m_strName, *object, env);
         if (scriptBody)
-            success = scriptBody->Execute(EXECUTE_VALUE, result, env);
-        else
-            success = deferredType ? RunNativeBody(*function, result, env) : function->DoExecuteFcnBlock(result, env);
-        if (!success && kelJumpStatus::Pending() != JUMP_NONE)
-            success = TakeJump(*function, result, env);
-    } catch (const kelReturnException& returned) {
-        TakeReturnedValue(*function, returned.GetValue(), result, env);
-        success = true;
-    } catch (const kelImplException&) {
-        RaiseCallError(env, RTE_JUMP_NOT_ALLOWED, EmptyString());
-    }
-    env.PopCallStackItem();
-    return success;
+            return scriptBody->Execute(EXECUTE_VALUE, result, env);
+        return deferredType ? RunNativeBody(*function, result, env) : function->DoExecuteFcnBlock(result, env);
+    });
 }
 
 kelHandle<kelFunctionDeclarationNode> kelFunctionCallNode::FindFunction(std::list<kelInterpreterValue>& arguments,

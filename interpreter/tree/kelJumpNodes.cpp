@@ -5,7 +5,7 @@
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 
 // --- kelReturnNode -----------------------------------------------------------
 

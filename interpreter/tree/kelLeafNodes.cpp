@@ -8,7 +8,7 @@
 #include "kelCallStackItem.h"
 #include "kelInterpreterEnvironment.h"
 #include "runtime/kelRuntimeError.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 
 namespace {
 

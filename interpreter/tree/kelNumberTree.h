@@ -5,7 +5,7 @@
 #define TARVO_KELNUMBERTREE_H
 
 #include "dllexport.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 
 class kelInterpreterEnvironment;
 class kelInterpreterNode;

@@ -13,7 +13,7 @@
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelJumpNodes.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 #include "tree/kelStatementNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
 

@@ -8,11 +8,11 @@
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
 #include "tree/kelAccessOperatorNode.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 
 namespace {
 

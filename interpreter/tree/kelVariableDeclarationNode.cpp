@@ -9,10 +9,10 @@
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 
 #if defined(__GNUC__)
 #define TARVO_DECLARATION_INLINE __attribute__((always_inline)) inline
@@ -255,55 +255,37 @@ bool kelVariableDeclarationNode::NeedStackItem() const
 // The variable is the initializer's value converted to the declared type, which
 // starts as the type with a zero payload; it is const exactly when it was declared
 // so, since the assignment takes the initializer's const flag along. The
-// statement's value is made first and the variable is a copy of it.
-TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareConverted(kelInterpreterValue& result,
-                                                                          kelInterpreterEnvironment& env)
+// statement's value is made first and the variable is a copy of it. For a `Number`
+// nothing of what the statement's value held before stays: a number's value is its
+// type and payload.
+template <bool Number>
+TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareInitialized(kelInterpreterValue& result,
+                                                                            kelInterpreterEnvironment& env)
 {
-    MakeConverted(result, env);
+    MakeInitialized<Number>(result, env);
     if (!env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
         RaiseVariableExists(env, m_strName);
 }
 
-// The statement's value of DeclareConverted, without the variable.
-TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::MakeConverted(kelInterpreterValue& result,
-                                                                       kelInterpreterEnvironment& env)
+// The statement's value of DeclareInitialized, without the variable.
+template <bool Number>
+TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::MakeInitialized(kelInterpreterValue& result,
+                                                                         kelInterpreterEnvironment& env)
 {
-    ResetValue(result);
-    result = kelInterpreterValue();
-    result.GetInterpreterTypeRef() = m_Type;
-    {
-        kelInterpreterValue value;
-        if (!m_pInitializer->Execute(EXECUTE_VALUE, value, env))
-            RaiseNoInitialValue(env, m_strName);
-        if (!result.CastAndAssign(value))
-            RaiseCanNotCast(env);
+    if (Number) {
+        ClearValue(result);
+        result.AssignInt(0);
+    } else {
+        ResetValue(result);
+        result = kelInterpreterValue();
     }
-    result.GetInterpreterTypeRef().SetConst(m_Type.IsConst());
-}
-
-// DeclareConverted for a number. Nothing of what the statement's value held before
-// stays: a number's value is its type and payload.
-TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::DeclareNumber(kelInterpreterValue& result,
-                                                                        kelInterpreterEnvironment& env)
-{
-    MakeNumber(result, env);
-    if (!env.AddNewFrameVariable(m_strName, static_cast<const kelInterpreterValue&>(result), g_NoAlias))
-        RaiseVariableExists(env, m_strName);
-}
-
-// The statement's value of DeclareNumber, without the variable.
-TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::MakeNumber(kelInterpreterValue& result,
-                                                                     kelInterpreterEnvironment& env)
-{
-    ClearValue(result);
-    result.AssignInt(0);
     result.GetInterpreterTypeRef() = m_Type;
     {
         kelInterpreterValue value;
         if (!m_pInitializer->Execute(EXECUTE_VALUE, value, env))
             RaiseNoInitialValue(env, m_strName);
         // An int that the initializer gives is read in place again.
-        if (m_ePlan == PLAN_INT_MISSED && value.IsPlainInt())
+        if (Number && m_ePlan == PLAN_INT_MISSED && value.IsPlainInt())
             ChooseIntReadPlan();
         if (!result.CastAndAssign(value))
             RaiseCanNotCast(env);
@@ -372,8 +354,8 @@ TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::TakeReadInt(kelInterpr
     result.GetInterpreterTypeRef().SetConst(m_Type.IsConst());
 }
 
-// DeclareNumber for an int whose initializer reads in place, into a statement value
-// that TakesReadInt accepts. False, with nothing changed, where DeclareNumber has to run.
+// DeclareInitialized for an int whose initializer reads in place, into a statement value
+// that TakesReadInt accepts. False, with nothing changed, where DeclareInitialized has to run.
 template <bool search>
 TARVO_DECLARATION_INLINE bool kelVariableDeclarationNode::DeclareReadInt(kelInterpreterValue& result,
                                                                          kelInterpreterEnvironment& env)
@@ -423,14 +405,14 @@ TARVO_DECLARATION_INLINE void kelVariableDeclarationNode::Declare(kelInterpreter
         // lookups did not hold.
         if (DeclareReadInt<true>(result, env))
             return;
-        DeclareNumber(result, env);
+        DeclareInitialized<true>(result, env);
         return;
     case PLAN_NUMBER:
     case PLAN_INT_MISSED:
-        DeclareNumber(result, env);
+        DeclareInitialized<true>(result, env);
         return;
     case PLAN_CONVERTED:
-        DeclareConverted(result, env);
+        DeclareInitialized<false>(result, env);
         return;
     case PLAN_NEW:
     case PLAN_NEW_NUMBER:
@@ -528,10 +510,10 @@ bool kelVariableDeclarationNode::ExecuteDeclaration(kelInterpreterValue& result,
         [[fallthrough]];
     case PLAN_NUMBER:
     case PLAN_INT_MISSED:
-        MakeNumber(result, env);
+        MakeInitialized<true>(result, env);
         return BindAndDeclareFurther(result, env);
     case PLAN_CONVERTED:
-        MakeConverted(result, env);
+        MakeInitialized<false>(result, env);
         return BindAndDeclareFurther(result, env);
     case PLAN_NEW_NUMBER:
         MakeNewNumber(result);

@@ -134,10 +134,10 @@ private:
     void TakeReadInt(kelInterpreterValue& result, int bits, const kelInterpreterType* type) const;
     template <bool search>
     bool DeclareReadInt(kelInterpreterValue& result, kelInterpreterEnvironment& env);
-    void DeclareNumber(kelInterpreterValue& result, kelInterpreterEnvironment& env);
-    void MakeNumber(kelInterpreterValue& result, kelInterpreterEnvironment& env);
-    void DeclareConverted(kelInterpreterValue& result, kelInterpreterEnvironment& env);
-    void MakeConverted(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    template <bool Number>
+    void DeclareInitialized(kelInterpreterValue& result, kelInterpreterEnvironment& env);
+    template <bool Number>
+    void MakeInitialized(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     void DeclareNew(kelInterpreterValue& result, kelInterpreterEnvironment& env);
     void MakeNewNumber(kelInterpreterValue& result) const;
     void DeclareInGeneral(kelInterpreterValue& result, kelInterpreterEnvironment& env);

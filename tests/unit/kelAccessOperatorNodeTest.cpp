@@ -21,14 +21,15 @@
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelAccessOperatorNode.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelImplException.h"
 #include "tree/kelJumpNodes.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 #include "tree/kelStatementNodes.h"
+#include "tree/kelStorageNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 namespace {
@@ -36,24 +37,6 @@ namespace {
 typedef kelInterpreterType T;
 typedef kelInterpreterValue V;
 typedef std::unique_ptr<kelInterpreterNode> Tree;
-
-// A node whose execution the test gives, so that operands and statements of any
-// behaviour can be built.
-class TestNode : public kelInterpreterNode
-{
-public:
-    typedef std::function<bool(int, V&, kelInterpreterEnvironment&)> Action;
-    explicit TestNode(Action action, bool declares = false)
-        : kelInterpreterNode("TestNode"), m_Action(std::move(action)), m_bDeclares(declares)
-    {
-    }
-    bool NeedStackItem() const override { return m_bDeclares; }
-    bool Execute(int mode, V& result, kelInterpreterEnvironment& env) override { return m_Action(mode, result, env); }
-
-private:
-    Action m_Action;
-    bool m_bDeclares;
-};
 
 typedef TestScript Script;
 
@@ -261,7 +244,7 @@ TEST(kelAccessOperatorNodeMemberTest, MemberRunsWithTheObjectItemOnTop)
     V* object = script.Add("obj", MakeObject("C"));
     const kelCallStackItem* item = object->GetObjectCallStackItem()->GetPtr();
     const kelCallStackItem* seen = nullptr;
-    kelObjectElementNode access(Var("obj"), new TestNode([&](int, V& result, kelInterpreterEnvironment& env) {
+    kelObjectElementNode access(Var("obj"), new FakeNode([&](int, V& result, kelInterpreterEnvironment& env) {
                                     seen = env.GetActCallStackItem().GetPtr();
                                     result = V(7);
                                     return true;
@@ -326,7 +309,7 @@ TEST(kelAccessOperatorNodeMemberTest, TemporaryObjectOffersNoReferenceIntoItself
         result = object;
         return true;
     };
-    kelObjectElementNode access(new TestNode(temporary), Var("x"));
+    kelObjectElementNode access(new FakeNode(temporary), Var("x"));
     V value;
     ASSERT_TRUE(access.Execute(EXECUTE_LVALUE_IF_POSSIBLE, value, script.env));
     EXPECT_FALSE(value.IsReference());
@@ -408,7 +391,7 @@ TEST(kelAccessOperatorNodeElementTest, IndexOutsideTheArrayReports5013)
         EXPECT_EQ(script.ErrorOf(element), RTE_BAD_ARRAY_INDEX) << index.GetString();
         EXPECT_EQ(script.env.GetLastErrorMsg(), kelRuntimeErrors::BadArrayIndex());
     }
-    kelArrayElementNode noIndex(Var("a"), new TestNode([](int, V&, kelInterpreterEnvironment&) { return false; }));
+    kelArrayElementNode noIndex(Var("a"), new FakeNode([](int, V&, kelInterpreterEnvironment&) { return false; }));
     EXPECT_EQ(script.ErrorOf(noIndex), RTE_BAD_ARRAY_INDEX);
 }
 
@@ -573,7 +556,7 @@ TEST(kelAccessOperatorNodeElementTest, IndexThatReplacesTheArrayStillReadsTheOld
     Script script;
     script.Add("a", MakeArray({V(10), V(11)}));
     // a[(a = other, 1)]: the elements of the array first evaluated stay alive.
-    kelArrayElementNode element(Var("a"), new TestNode([](int, V& result, kelInterpreterEnvironment& env) {
+    kelArrayElementNode element(Var("a"), new FakeNode([](int, V& result, kelInterpreterEnvironment& env) {
                                     *env.FindValueForVariable("a") = MakeArray({V(20), V(21)});
                                     result = V(1);
                                     return true;
@@ -586,7 +569,7 @@ TEST(kelAccessOperatorNodeElementTest, IndexThatReplacesTheArrayStillReadsTheOld
 TEST(kelAccessOperatorNodeElementTest, TemporaryArrayOffersNoReferenceIntoItself)
 {
     Script script;
-    kelArrayElementNode element(new TestNode([](int, V& result, kelInterpreterEnvironment&) {
+    kelArrayElementNode element(new FakeNode([](int, V& result, kelInterpreterEnvironment&) {
                                     result = MakeArray({V(7), V(8)});
                                     return true;
                                 }),
@@ -664,7 +647,7 @@ TEST_P(kelAccessOperatorNodeArrayKindTest, TemporaryOrReplacedArrayTakesNoAssign
     Script script;
     // An array that only the evaluation holds.
     auto temporary = [this]() {
-        return new kelArrayElementNode(new TestNode([this](int, V& result, kelInterpreterEnvironment&) {
+        return new kelArrayElementNode(new FakeNode([this](int, V& result, kelInterpreterEnvironment&) {
                                            result = Make({V(7), V(8)});
                                            return true;
                                        }),
@@ -679,7 +662,7 @@ TEST_P(kelAccessOperatorNodeArrayKindTest, TemporaryOrReplacedArrayTakesNoAssign
     // last holder of the elements.
     script.Add("a", Make({V(1)}));
     auto replacing = [this]() {
-        return new kelArrayElementNode(Var("a"), new TestNode([this](int, V& result, kelInterpreterEnvironment& env) {
+        return new kelArrayElementNode(Var("a"), new FakeNode([this](int, V& result, kelInterpreterEnvironment& env) {
                                            *env.FindValueForVariable("a") = Make({V(2)});
                                            result = V(0);
                                            return true;
@@ -796,11 +779,11 @@ TEST(kelAccessOperatorNodePointerTest, DereferenceOfAPointerReturnedByAnExpressi
         result = V(T(TYPE_INT, 1), x);
         return true;
     };
-    Tree write(Assign(new kelDereferenceOperatorNode(nullptr, new TestNode(pointerToX)), C(V(6))));
+    Tree write(Assign(new kelDereferenceOperatorNode(nullptr, new FakeNode(pointerToX)), C(V(6))));
     V value;
     ASSERT_TRUE(write->Execute(EXECUTE_VALUE, value, script.env));
     EXPECT_EQ(x->GetInt(), 6);
-    kelDereferenceOperatorNode argument(nullptr, new TestNode(pointerToX));
+    kelDereferenceOperatorNode argument(nullptr, new FakeNode(pointerToX));
     ASSERT_TRUE(argument.Execute(EXECUTE_LVALUE_IF_POSSIBLE, value, script.env));
     EXPECT_EQ(value.GetAddress(), x);
     EXPECT_EQ(runs, 2);
@@ -885,7 +868,7 @@ TEST(kelAccessOperatorNodeQueryTest, ExistsLooksUpABareNameOnly)
         {"undeclared", Var("y"), true, false},
         {"parenthesised", new kelParenthisNode(Var("x")), false, false},
         {"constant", C(V("x")), false, false},
-        {"other node", new TestNode([&](int, V&, kelInterpreterEnvironment&) { return ++runs > 0; }), false, false},
+        {"other node", new FakeNode([&](int, V&, kelInterpreterEnvironment&) { return ++runs > 0; }), false, false},
     };
     for (const Row& row : rows) {
         kelExistsOperatorNode exists(nullptr, row.operand);
@@ -1076,7 +1059,7 @@ TEST(kelAccessOperatorNodeStorageTest, DeleteErrors)
     // nothing makes delete report its own 5004.
     kelDeleteOperatorNode constant(nullptr, C(V(0)));
     EXPECT_EQ(script.ErrorOf(constant), RTE_CONST_NO_LVALUE);
-    kelDeleteOperatorNode nothing(nullptr, new TestNode([](int, V&, kelInterpreterEnvironment&) { return false; }));
+    kelDeleteOperatorNode nothing(nullptr, new FakeNode([](int, V&, kelInterpreterEnvironment&) { return false; }));
     EXPECT_EQ(script.ErrorOf(nothing), RTE_LVALUE_REQUIRED);
     EXPECT_EQ(script.env.GetLastErrorMsg(), kelRuntimeErrors::LValueForDelete());
 }
@@ -1113,7 +1096,7 @@ TEST(kelAccessOperatorNodeStorageTest, InitialiserErrorLeavesNothingBehind)
 {
     Script script;
     const std::size_t before = GetNumberOfValuesMadeByNew();
-    Tree make(New(T(TYPE_INT), new TestNode([](int, V&, kelInterpreterEnvironment& env) -> bool {
+    Tree make(New(T(TYPE_INT), new FakeNode([](int, V&, kelInterpreterEnvironment& env) -> bool {
                       env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
                   })));
     EXPECT_EQ(script.ErrorOf(*make), RTE_DIVISION_BY_ZERO);
@@ -1472,14 +1455,12 @@ TEST(kelAccessOperatorNodeClassTest, AddressPassedToAPointerParameterLetsTheCall
 // A statement that declares an object of C with the given id in the block's item.
 kelHandle<kelInterpreterNode> DeclareC(ClassScript& script, const std::string& id)
 {
-    return Statement(new TestNode(
-        [&script, id](int, V&, kelInterpreterEnvironment& env) {
-            kelHandle<V> object(new V(script.MakeC()));
-            *ClassScript::Member(*object, "id") = V(id);
-            env.AddNewVariable(id, object);
-            return true;
-        },
-        true));
+    return Statement((new FakeNode([&script, id](int, V&, kelInterpreterEnvironment& env) {
+                          kelHandle<V> object(new V(script.MakeC()));
+                          *ClassScript::Member(*object, "id") = V(id);
+                          env.AddNewVariable(id, object);
+                          return true;
+                      }))->Declaring());
 }
 
 TEST(kelAccessOperatorNodeClassTest, BlockDestroysItsObjectsInReverseOrder)
@@ -1508,16 +1489,14 @@ TEST(kelAccessOperatorNodeClassTest, BlockDestroysItsObjectsInReverseOrder)
         *ClassScript::Member(*outer, "id") = V("outer");
         // A reference and a pointer to an object of the block are not destroyed.
         kelBlockNode block({DeclareC(script, "first"), DeclareC(script, "second"),
-                            Statement(new TestNode(
-                                [outer](int, V&, kelInterpreterEnvironment& env) {
-                                    kelHandle<V> reference(new V());
-                                    reference->SetRef(outer, kObjectC);
-                                    env.AddNewVariable("ref", reference);
-                                    env.AddNewVariable("ptr", kelHandle<V>(new V(kPointerC, outer)));
-                                    return true;
-                                },
-                                true)),
-                            Statement(new TestNode(row.last))});
+                            Statement((new FakeNode([outer](int, V&, kelInterpreterEnvironment& env) {
+                                          kelHandle<V> reference(new V());
+                                          reference->SetRef(outer, kObjectC);
+                                          env.AddNewVariable("ref", reference);
+                                          env.AddNewVariable("ptr", kelHandle<V>(new V(kPointerC, outer)));
+                                          return true;
+                                      }))->Declaring()),
+                            Statement(new FakeNode(row.last))});
         V value;
         try {
             block.Execute(EXECUTE_VALUE, value, script.env);

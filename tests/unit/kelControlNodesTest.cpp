@@ -21,7 +21,7 @@
 #include "tree/kelImplException.h"
 #include "tree/kelJumpNodes.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 #include "tree/kelStatementNodes.h"
 
 namespace {
@@ -29,69 +29,25 @@ namespace {
 typedef kelInterpreterValue V;
 typedef kelBlockNode::NodeList NodeList;
 
-// A node whose execution is given by the test, so trees of any shape can be built
-// without the expression nodes.
-class TestNode : public kelInterpreterNode
-{
-public:
-    typedef std::function<bool(V&, kelInterpreterEnvironment&)> Action;
-
-    explicit TestNode(Action action) : kelInterpreterNode("TestNode"), m_Action(std::move(action)) {}
-
-    TestNode* WithInfo(const std::string& info)
-    {
-        m_strInfo = info;
-        return this;
-    }
-    TestNode* WithCpp(const std::string& text, bool translatable = true)
-    {
-        m_strCpp = text;
-        m_bTranslatable = translatable;
-        return this;
-    }
-
-    std::string GetInfo() const override { return m_strInfo; }
-    bool Execute(int, V& result, kelInterpreterEnvironment& env) override { return m_Action(result, env); }
-    bool GenerateCppCode(std::string& out) override
-    {
-        out += m_strCpp;
-        return m_bTranslatable;
-    }
-
-private:
-    Action m_Action;
-    std::string m_strInfo = "?";
-    std::string m_strCpp;
-    bool m_bTranslatable = false;
-};
-
 // Appends `word` to `log` and yields it; answers `flag`.
-TestNode* Note(std::string& log, const std::string& word, bool flag = true)
+FakeNode* Note(std::string& log, const std::string& word, bool flag = true)
 {
-    return new TestNode([&log, word, flag](V& result, kelInterpreterEnvironment&) {
+    return new FakeNode([&log, word, flag](V& result, kelInterpreterEnvironment&) {
         log += word;
         result = V(word);
         return flag;
     });
 }
 
-TestNode* Yield(const V& value)
+FakeNode* Yield(const V& value)
 {
-    return new TestNode([value](V& result, kelInterpreterEnvironment&) {
-        result = value;
-        return true;
-    });
-}
-
-TestNode* Nothing()
-{
-    return new TestNode([](V&, kelInterpreterEnvironment&) { return false; });
+    return FakeNode::Yielding(value);
 }
 
 // Yields `counter < limit` and counts its own executions in `tests`.
-TestNode* Below(const int& counter, int limit, int& tests)
+FakeNode* Below(const int& counter, int limit, int& tests)
 {
-    return new TestNode([&counter, limit, &tests](V& result, kelInterpreterEnvironment&) {
+    return new FakeNode([&counter, limit, &tests](V& result, kelInterpreterEnvironment&) {
         ++tests;
         result = V(counter < limit && tests < 100);
         return true;
@@ -99,17 +55,17 @@ TestNode* Below(const int& counter, int limit, int& tests)
 }
 
 // Adds 1 to `counter` and yields the new value.
-TestNode* Increment(int& counter)
+FakeNode* Increment(int& counter)
 {
-    return new TestNode([&counter](V& result, kelInterpreterEnvironment&) {
+    return new FakeNode([&counter](V& result, kelInterpreterEnvironment&) {
         result = V(++counter);
         return true;
     });
 }
 
-TestNode* Cpp(const std::string& text, bool translatable = true)
+FakeNode* Cpp(const std::string& text, bool translatable = true)
 {
-    return (new TestNode([](V&, kelInterpreterEnvironment&) { return true; }))->WithCpp(text, translatable);
+    return (new FakeNode([](V&, kelInterpreterEnvironment&) { return true; }))->WithCpp(text, translatable);
 }
 
 NodeList List(std::initializer_list<kelInterpreterNode*> nodes)
@@ -234,7 +190,7 @@ TEST_F(kelIfNodeTest, TheBoolOfAComparisonReplacesTheResultOrTheTargetOfAReferen
             V outcome(before);
             if (throughReference)
                 outcome.SetRef(&target, target.GetInterpreterType());
-            kelIfNode node(new kelLessOperatorNode(new kelVariableNode("k"), new kelConstantNode(V(2))), Nothing(),
+            kelIfNode node(new kelLessOperatorNode(new kelVariableNode("k"), new kelConstantNode(V(2))), new FakeNode(),
                            nullptr);
             EXPECT_TRUE(node.Execute(EXECUTE_VALUE, outcome, env));
             EXPECT_EQ(outcome.IsReference(), throughReference);
@@ -277,10 +233,10 @@ TEST_F(kelIfNodeTest, FalseConditionWithoutElseAnswersTheConditionsFlag)
 
 TEST_F(kelIfNodeTest, ConditionWithoutValueTakesTheElseBranchOrFails)
 {
-    kelIfNode withElse(Nothing(), Note(log, "then"), Note(log, "else"));
+    kelIfNode withElse(new FakeNode(), Note(log, "then"), Note(log, "else"));
     EXPECT_TRUE(withElse.Execute(EXECUTE_VALUE, result, env));
     EXPECT_EQ(log, "else");
-    kelIfNode withoutElse(Nothing(), Note(log, "then"), nullptr);
+    kelIfNode withoutElse(new FakeNode(), Note(log, "then"), nullptr);
     EXPECT_FALSE(withoutElse.Execute(EXECUTE_VALUE, result, env));
     EXPECT_EQ(log, "else");
 }
@@ -309,7 +265,7 @@ TEST_F(kelIfNodeTest, WhileIsNotEndedByABodyThatStopsEarly)
 
 TEST_F(kelIfNodeTest, WhileConditionWithoutValueFails)
 {
-    kelWhileNode node(Nothing(), Note(log, "body"));
+    kelWhileNode node(new FakeNode(), Note(log, "body"));
     EXPECT_FALSE(node.Execute(EXECUTE_VALUE, result, env));
     EXPECT_EQ(log, "");
 }
@@ -362,7 +318,7 @@ TEST_F(kelIfNodeTest, DoEndsOnBreakAndFailsOnAConditionWithoutValue)
 {
     kelDoNode breaking(Yield(V(1)), Block({Note(log, "b"), new kelBreakNode()}));
     EXPECT_TRUE(breaking.Execute(EXECUTE_VALUE, result, env));
-    kelDoNode noValue(Nothing(), Note(log, "n"));
+    kelDoNode noValue(new FakeNode(), Note(log, "n"));
     EXPECT_FALSE(noValue.Execute(EXECUTE_VALUE, result, env));
     EXPECT_EQ(log, "bn");
 }
@@ -373,7 +329,7 @@ TEST_F(kelIfNodeTest, ForRunsInitConditionBodyAndStep)
 {
     int i = -1;
     int tests = 0;
-    kelForNode node(new TestNode([&i](V& r, kelInterpreterEnvironment&) {
+    kelForNode node(new FakeNode([&i](V& r, kelInterpreterEnvironment&) {
                         i = 0;
                         r = V(i);
                         return true;
@@ -409,7 +365,7 @@ TEST_F(kelIfNodeTest, ForStepWithoutValueEndsAfterTheFirstBodyWithTheBodysFlag)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         log.clear();
-        kelForNode node(Yield(V(0)), Yield(V(1)), Nothing(), c.body(log));
+        kelForNode node(Yield(V(0)), Yield(V(1)), new FakeNode(), c.body(log));
         EXPECT_EQ(node.Execute(EXECUTE_VALUE, result, env), c.ok);
         EXPECT_EQ(log, "b");
     }
@@ -417,10 +373,10 @@ TEST_F(kelIfNodeTest, ForStepWithoutValueEndsAfterTheFirstBodyWithTheBodysFlag)
 
 TEST_F(kelIfNodeTest, ForFailsWhenInitOrConditionYieldNothing)
 {
-    kelForNode noInit(Nothing(), Note(log, "c"), Note(log, "s"), Note(log, "b"));
+    kelForNode noInit(new FakeNode(), Note(log, "c"), Note(log, "s"), Note(log, "b"));
     EXPECT_FALSE(noInit.Execute(EXECUTE_VALUE, result, env));
     EXPECT_EQ(log, "");
-    kelForNode noCondition(Yield(V(0)), Nothing(), Note(log, "s"), Note(log, "b"));
+    kelForNode noCondition(Yield(V(0)), new FakeNode(), Note(log, "s"), Note(log, "b"));
     EXPECT_FALSE(noCondition.Execute(EXECUTE_VALUE, result, env));
     EXPECT_EQ(log, "");
 }
@@ -506,7 +462,7 @@ TEST_F(kelIfNodeTest, CaseExpressionIsEvaluatedOnceForEveryLabelVisited)
 {
     std::vector<int> visits(3, 0);
     auto counted = [&visits](int index, int value) {
-        return new TestNode([&visits, index, value](V& r, kelInterpreterEnvironment&) {
+        return new FakeNode([&visits, index, value](V& r, kelInterpreterEnvironment&) {
             ++visits[index];
             r = V(value);
             return true;
@@ -526,13 +482,13 @@ TEST_F(kelIfNodeTest, CaseExpressionIsEvaluatedOnceForEveryLabelVisited)
 TEST_F(kelIfNodeTest, SwitchFailsWithoutAValueOrWhenALabelYieldsNothing)
 {
     int visits = 0;
-    NodeList labels = List({new kelCaseLabelNode(new TestNode([&visits](V& r, kelInterpreterEnvironment&) {
+    NodeList labels = List({new kelCaseLabelNode(new FakeNode([&visits](V& r, kelInterpreterEnvironment&) {
                                                      ++visits;
                                                      r = V(1);
                                                      return true;
                                                  }),
                                                  List({Note(log, "1")}))});
-    kelSwitchNode noValue(Nothing(), labels);
+    kelSwitchNode noValue(new FakeNode(), labels);
     EXPECT_FALSE(noValue.Execute(EXECUTE_VALUE, result, env));
     EXPECT_EQ(visits, 0);
 
@@ -591,7 +547,7 @@ TEST_F(kelIfNodeTest, CaseLabelValueAndDefault)
 TEST_F(kelIfNodeTest, CaseLabelRunsItsStatementsLikeABlockWithoutAnItem)
 {
     int depth = 0;
-    kelCaseLabelNode label(Yield(V(1)), List({Note(log, "a"), new TestNode([&depth](V&, kelInterpreterEnvironment& e) {
+    kelCaseLabelNode label(Yield(V(1)), List({Note(log, "a"), new FakeNode([&depth](V&, kelInterpreterEnvironment& e) {
                                                   depth = e.GetCallStackSize();
                                                   return false;
                                               }),
@@ -646,15 +602,7 @@ TEST_F(kelIfNodeTest, ControlStatementsRefuseTheLValueModes)
         SCOPED_TRACE(n.name);
         log.clear();
         kelHandle<kelInterpreterNode> node(n.make(log));
-
-        kelInterpreterEnvironment quiet;
-        quiet.SetSilentMode(true);
-        EXPECT_FALSE(node->Execute(EXECUTE_LVALUE_IF_POSSIBLE, result, quiet));
-        EXPECT_EQ(quiet.GetLastErrorCode(), 0);
-
-        EXPECT_THROW(node->Execute(EXECUTE_LVALUE, result, quiet), kelRuntimeException);
-        EXPECT_EQ(quiet.GetLastErrorCode(), RTE_CONST_NO_LVALUE);
-        EXPECT_EQ(quiet.GetLastErrorMsg(), kelRuntimeErrors::ConstNoLValue());
+        ExpectRefusesLValueModes(*node);
         EXPECT_EQ(log, "");
     }
 }

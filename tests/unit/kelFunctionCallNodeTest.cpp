@@ -27,14 +27,14 @@
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelAccessOperatorNode.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelControlNodes.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelImplException.h"
 #include "tree/kelJumpNodes.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 #include "tree/kelStatementNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
 
@@ -51,29 +51,6 @@ const kelInterpreterType kVoid(TYPE_VOID);
 const kelInterpreterType kIntRef(TYPE_INT, 0, true);
 const kelInterpreterType kConstIntRef(TYPE_INT, 0, true, "", true);
 const kelInterpreterType kConstInt(TYPE_INT, 0, false, "", true);
-
-// A node whose execution is given by the test: function bodies that look at their
-// frame, arguments that count their executions.
-class TestNode : public kelInterpreterNode
-{
-public:
-    typedef std::function<bool(int, V&, kelInterpreterEnvironment&)> Action;
-
-    explicit TestNode(Action action, const std::string& cpp = "")
-        : kelInterpreterNode("TestNode"), m_Action(std::move(action)), m_strCpp(cpp)
-    {
-    }
-    bool Execute(int mode, V& result, kelInterpreterEnvironment& env) override { return m_Action(mode, result, env); }
-    bool GenerateCppCode(std::string& out) override
-    {
-        out += m_strCpp;
-        return false;
-    }
-
-private:
-    Action m_Action;
-    std::string m_strCpp;
-};
 
 kelInterpreterNode* Const(const V& value)
 {
@@ -120,7 +97,7 @@ kelHandle<kelVariableDeclarationNode> Param(const std::string& name, const kelIn
 // A body that appends `word` to `log` and completes.
 kelInterpreterNode* Note(std::string& log, const std::string& word)
 {
-    return new TestNode([&log, word](int, V&, kelInterpreterEnvironment&) {
+    return new FakeNode([&log, word](int, V&, kelInterpreterEnvironment&) {
         log += word;
         return true;
     });
@@ -237,7 +214,7 @@ TEST_F(FunctionCallTest, ParametersAreVisibleByNameAndPositionInAFrameThatHidesO
 {
     std::string seen;
     Define("f", kVoid, {Param("a", kInt), Param("b", kString)},
-           new TestNode([&seen](int, V&, kelInterpreterEnvironment& e) {
+           new FakeNode([&seen](int, V&, kelInterpreterEnvironment& e) {
                const kelHandle<kelCallStackItem> frame = e.GetActCallStackItem();
                seen += frame->GetItemName() + (frame->HidesObject() ? " hides " : " shows ") +
                        e.FindValueForVariable("a")->GetString() + e.FindValueForVariable("1")->GetString() +
@@ -373,7 +350,7 @@ TEST_F(FunctionCallTest, FunctionExpressionSelectsTheFunction)
     const int depth = env.GetCallStackSize();
     Run(new kelFunctionCallNode("n", Args({Const(V(1))}), Var("n")), false);
     Run(new kelFunctionCallNode("n", NodeList(),
-                                new TestNode([](int, V&, kelInterpreterEnvironment&) { return false; })),
+                                new FakeNode([](int, V&, kelInterpreterEnvironment&) { return false; })),
         false);
     EXPECT_EQ(depth, env.GetCallStackSize());
 }
@@ -420,9 +397,9 @@ TEST_F(FunctionCallTest, ValueParameterIsAConvertedCopyConstOnlyWhenDeclaredSo)
         seen += a->GetTypeString() + "=" + a->GetString() + ";";
         return true;
     };
-    Define("plain", kVoid, {Param("a", kDouble)}, new TestNode(record));
-    Define("same", kVoid, {Param("a", kInt)}, new TestNode(record));
-    Define("fixed", kVoid, {Param("a", kConstInt)}, new TestNode(record));
+    Define("plain", kVoid, {Param("a", kDouble)}, new FakeNode(record));
+    Define("same", kVoid, {Param("a", kInt)}, new FakeNode(record));
+    Define("fixed", kVoid, {Param("a", kConstInt)}, new FakeNode(record));
     AddVariable("k", V(3));
     env.FindValueForVariable("k")->GetInterpreterTypeRef().SetConst(true);
 
@@ -491,7 +468,7 @@ TEST_F(FunctionCallTest, LaterRunsOfACallSiteGiveWhatTheFirstGave)
     // first one gave, results and errors alike, raised in the same frame.
     Define("text", kInt, Params(), Block({Return(Const(V("abc")))}));
     Define("silent", kDouble, Params(), Block({}));
-    Define("none", kInt, Params(), new TestNode([](int, V&, kelInterpreterEnvironment&) { return false; }));
+    Define("none", kInt, Params(), new FakeNode([](int, V&, kelInterpreterEnvironment&) { return false; }));
     Define("v", kVoid, Params(), Block({Return(Const(V(1)))}));
     Define("b", kVoid, Params(), Block({new kelBreakNode()}));
     Define("one", kInt, {Param("a", kInt)}, Block({Return(Var("a"))}));
@@ -535,7 +512,7 @@ TEST_F(FunctionCallTest, AFunctionOnlyTheTableOwnsOutlivesItsRemovalByItsOwnBody
 {
     // The body takes its function out of the table on its second run, and goes on.
     int runs = 0;
-    kelInterpreterNode* remove = new TestNode([&runs](int, V&, kelInterpreterEnvironment& e) {
+    kelInterpreterNode* remove = new FakeNode([&runs](int, V&, kelInterpreterEnvironment& e) {
         if (++runs == 2)
             e.RemoveFunction(e.GetFunction("own"));
         return true;
@@ -551,7 +528,7 @@ TEST_F(FunctionCallTest, AFunctionOnlyTheTableOwnsOutlivesItsRemovalByItsOwnBody
 
 TEST_F(FunctionCallTest, BodyYieldingNothingGivesFalse)
 {
-    Define("none", kInt, Params(), new TestNode([](int, V&, kelInterpreterEnvironment&) { return false; }));
+    Define("none", kInt, Params(), new FakeNode([](int, V&, kelInterpreterEnvironment&) { return false; }));
     const int depth = env.GetCallStackSize();
     Run(CallOf("none"), false);
     EXPECT_EQ(depth, env.GetCallStackSize());
@@ -564,7 +541,7 @@ TEST_F(FunctionCallTest, LValueModesAreRefusedBeforeAnythingRuns)
     int runs = 0;
     Define("f", kInt, {Param("a", kInt)}, Block({Return(Var("a"))}));
     std::unique_ptr<kelFunctionCallNode> call(
-        CallOf("f", {new TestNode([&runs](int, V& r, kelInterpreterEnvironment&) {
+        CallOf("f", {new FakeNode([&runs](int, V& r, kelInterpreterEnvironment&) {
                    ++runs;
                    r = V(1);
                    return true;
@@ -635,7 +612,7 @@ TEST_F(FunctionCallTest, EveryArgumentRunsExactlyOnce)
 {
     // A node that runs code and then yields nothing must not be run a second time.
     std::string modes;
-    NodeList args = Args({new TestNode([&modes](int mode, V&, kelInterpreterEnvironment&) {
+    NodeList args = Args({new FakeNode([&modes](int mode, V&, kelInterpreterEnvironment&) {
                               modes += std::to_string(mode);
                               return false;
                           }),
@@ -657,7 +634,7 @@ TEST_F(FunctionCallTest, EveryArgumentRunsExactlyOnce)
 TEST_F(FunctionCallTest, CallsAsArgumentsRunOnce)
 {
     int runs = 0;
-    Define("count", kInt, Params(), new TestNode([&runs](int, V&, kelInterpreterEnvironment&) -> bool {
+    Define("count", kInt, Params(), new FakeNode([&runs](int, V&, kelInterpreterEnvironment&) -> bool {
                ++runs;
                throw kelReturnException(V(runs));
            }));
@@ -673,7 +650,7 @@ kelInterpreterNode* CountingBody(int limit)
 {
     std::shared_ptr<kelFunctionCallNode> inner(
         CallOf("down", {new kelAddOperatorNode(Var("n"), Const(V(1)))}));
-    return new TestNode([inner, limit](int, V& result, kelInterpreterEnvironment& e) {
+    return new FakeNode([inner, limit](int, V& result, kelInterpreterEnvironment& e) {
         return e.FindValueForVariable("n")->GetInt() >= limit || inner->Execute(EXECUTE_VALUE, result, e);
     });
 }
@@ -873,7 +850,7 @@ TEST_F(FramelessCallTest, DepthLimitHoldsForACallWithoutFrame)
     std::shared_ptr<kelFunctionCallNode> inner(CallOf("down", {new kelAddOperatorNode(Var("n"), Const(V(1)))}));
     std::shared_ptr<kelFunctionCallNode> leaf(CallOf("probe", {Const(V(2))}));
     Define("down", kVoid, {Param("n", kInt)},
-           new TestNode([inner, leaf, limit](int, V& result, kelInterpreterEnvironment& e) {
+           new FakeNode([inner, leaf, limit](int, V& result, kelInterpreterEnvironment& e) {
                if (e.FindValueForVariable("n")->GetInt() < limit)
                    return inner->Execute(EXECUTE_VALUE, result, e);
                return leaf->Execute(EXECUTE_VALUE, result, e);
@@ -904,7 +881,7 @@ TEST_F(FunctionCallTest, TextAndDump)
         {CallOf("f"), "f()"},
         {CallOf("f", {Var("a"), Var("b")}), "f(a,b)"},
         // An argument without a translation of its own still adds what it wrote.
-        {CallOf("g", {new TestNode([](int, V&, kelInterpreterEnvironment&) { return true; }, "z"), Var("b")}),
+        {CallOf("g", {(new FakeNode([](int, V&, kelInterpreterEnvironment&) { return true; }))->WithCpp("z", false), Var("b")}),
          "g(z,b)"},
         {new kelFunctionCallNode("h", Args({Var("a")}), Var("fn")), "h(a)"},
     };
@@ -1005,7 +982,7 @@ TEST_F(MethodCallTest, OneCallBindsForEachClassScopeItRunsIn)
 TEST_F(MethodCallTest, MethodFrameShowsTheObject)
 {
     std::string seen;
-    kelInterpreterNode* body = new TestNode([&seen](int, V&, kelInterpreterEnvironment& e) {
+    kelInterpreterNode* body = new FakeNode([&seen](int, V&, kelInterpreterEnvironment& e) {
         const kelHandle<kelCallStackItem> frame = e.GetActCallStackItem();
         seen += frame->GetItemName() + (frame->HidesObject() ? " hides;" : " shows;");
         return true;
@@ -1110,7 +1087,7 @@ TEST_F(MethodCallTest, MethodArgumentsHandedInSeeTheCallersVariables)
         new kelVariableDeclarationNode("x", kInt, -1, nullptr, nullptr, nullptr, std::list<std::string>())));
     DefineClass("S", {},
                 {Method("S", "set", kVoid, {Param("v", kInt)},
-                        new TestNode([&seen](int, V&, kelInterpreterEnvironment& e) {
+                        new FakeNode([&seen](int, V&, kelInterpreterEnvironment& e) {
                             seen += e.FindValueForVariable("v")->GetString() + ";";
                             return true;
                         }))},
@@ -1138,7 +1115,7 @@ TEST_F(MethodCallTest, ConstructorRunsNamedBaseFirstThenTheOthersThenItsBody)
 {
     std::string log;
     auto logParam = [&log](const std::string& word) {
-        return new TestNode([&log, word](int, V&, kelInterpreterEnvironment& e) {
+        return new FakeNode([&log, word](int, V&, kelInterpreterEnvironment& e) {
             log += word + e.FindValueForVariable("v")->GetString() + " ";
             return true;
         });
@@ -1164,7 +1141,7 @@ TEST_F(MethodCallTest, ConstructorArgumentsSeeTheCallersVariables)
     NodeList members;
     members.push_back(kelHandle<kelInterpreterNode>(
         new kelVariableDeclarationNode("x", kInt, -1, nullptr, nullptr, nullptr, std::list<std::string>())));
-    kelInterpreterNode* body = new TestNode([&seen](int, V&, kelInterpreterEnvironment& e) {
+    kelInterpreterNode* body = new FakeNode([&seen](int, V&, kelInterpreterEnvironment& e) {
         seen = e.FindValueForVariable("v")->GetString();
         return true;
     });
@@ -1203,7 +1180,7 @@ TEST_F(MethodCallTest, InitListEntryNamingAMemberIsNoFunction)
 
 TEST_F(MethodCallTest, FailingInitEntriesAreErrors)
 {
-    auto failing = []() { return new TestNode([](int, V&, kelInterpreterEnvironment&) { return false; }); };
+    auto failing = []() { return new FakeNode([](int, V&, kelInterpreterEnvironment&) { return false; }); };
     DefineClass("A", {}, {}, {Method("A", "A", kVoid, Params(), failing())});
     DefineClass("D", {"A"}, {});
     DefineClass("E", {"A"}, {}, {Method("E", "E", kVoid, Params(), Block({}), false, Args({CallOf("A")}))});

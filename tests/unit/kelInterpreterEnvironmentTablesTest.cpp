@@ -14,7 +14,7 @@
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
 #include "runtime/kelCreatorInterface.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelStatementNodes.h"
 #include "tree/kelVariableDeclarationNode.h"

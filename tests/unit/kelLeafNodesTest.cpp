@@ -19,37 +19,13 @@
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 
 namespace {
 
 typedef kelInterpreterType T;
 typedef kelInterpreterValue V;
 typedef std::unique_ptr<kelInterpreterNode> Tree;
-
-// A leaf that counts its executions and yields a fixed value, or none.
-class ProbeNode : public kelInterpreterNode
-{
-public:
-    ProbeNode(const V& value, int* executions, bool yields = true)
-        : kelInterpreterNode("ProbeNode"), m_Value(value), m_pnExecutions(executions), m_bYields(yields)
-    {
-    }
-
-    bool Execute(int, V& result, kelInterpreterEnvironment&) override
-    {
-        ++*m_pnExecutions;
-        if (!m_bYields)
-            return false;
-        result = m_Value;
-        return true;
-    }
-
-private:
-    V m_Value;
-    int* m_pnExecutions;
-    bool m_bYields;
-};
 
 typedef TestScript Script;
 
@@ -223,11 +199,11 @@ TEST(kelVariableNodeTest, ParenthesesPassTheInnerResultThrough)
 {
     Script script;
     int executions = 0;
-    kelParenthisNode yields(new ProbeNode(V(4), &executions));
+    kelParenthisNode yields(FakeNode::Yielding(V(4))->Counting(&executions));
     V result;
     EXPECT_TRUE(yields.Execute(EXECUTE_VALUE, result, script.env));
     EXPECT_EQ(result.GetInt(), 4);
-    kelParenthisNode silent(new ProbeNode(V(4), &executions, false));
+    kelParenthisNode silent((new FakeNode())->Counting(&executions));
     EXPECT_FALSE(silent.Execute(EXECUTE_VALUE, result, script.env));
     EXPECT_EQ(executions, 2);
 }
@@ -312,13 +288,13 @@ TEST(kelVariableNodeTest, SizeofEvaluatesItsOperand)
 
     Script script;
     int executions = 0;
-    kelSizeofNode call(new ProbeNode(V(2.0), &executions));
+    kelSizeofNode call(FakeNode::Yielding(V(2.0))->Counting(&executions));
     V result;
     ASSERT_TRUE(call.Execute(EXECUTE_VALUE, result, script.env));
     EXPECT_EQ(result.GetInt(), 8);
     EXPECT_EQ(executions, 1);
 
-    kelSizeofNode silent(new ProbeNode(V(2.0), &executions, false));
+    kelSizeofNode silent((new FakeNode())->Counting(&executions));
     EXPECT_FALSE(silent.Execute(EXECUTE_VALUE, result, script.env));
     kelSizeofNode empty(nullptr);
     EXPECT_FALSE(empty.Execute(EXECUTE_VALUE, result, script.env));

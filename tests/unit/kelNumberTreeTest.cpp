@@ -20,7 +20,7 @@
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelLeafNodes.h"
 #include "tree/kelNumberTree.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "kelParser.h"
 #include "kelTokenizer.h"
 #include "runtime/kelRuntimeException.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelStatementNodes.h"
 #include "tree/kelVariableDeclarationNode.h"

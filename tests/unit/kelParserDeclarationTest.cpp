@@ -21,7 +21,7 @@
 #include "kelParser.h"
 #include "kelTokenizer.h"
 #include "runtime/kelRuntimeException.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelInterpreterNode.h"

@@ -16,10 +16,11 @@
 #include "kelTokenizer.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelAccessOperatorNode.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
+#include "tree/kelStorageNodes.h"
 
 namespace {
 

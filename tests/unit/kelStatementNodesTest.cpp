@@ -27,88 +27,39 @@ namespace {
 typedef kelInterpreterValue V;
 typedef kelBlockNode::NodeList NodeList;
 
-// A statement whose execution is given by the test, so trees of any shape can be
-// built without the expression nodes.
-class TestNode : public kelInterpreterNode
-{
-public:
-    typedef std::function<bool(int, kelInterpreterValue&, kelInterpreterEnvironment&)> Action;
-
-    explicit TestNode(Action action) : kelInterpreterNode("TestNode"), m_Action(std::move(action)) {}
-
-    TestNode* WithInfo(const std::string& info)
-    {
-        m_strInfo = info;
-        return this;
-    }
-    TestNode* WithCpp(const std::string& text, bool translatable = true)
-    {
-        m_strCpp = text;
-        m_bTranslatable = translatable;
-        return this;
-    }
-    TestNode* Declaring()
-    {
-        m_bNeedStackItem = true;
-        return this;
-    }
-
-    std::string GetInfo() const override { return m_strInfo; }
-    bool NeedStackItem() const override { return m_bNeedStackItem; }
-    bool Execute(int mode, kelInterpreterValue& result, kelInterpreterEnvironment& env) override
-    {
-        return m_Action(mode, result, env);
-    }
-    bool GenerateCppCode(std::string& out) override
-    {
-        out += m_strCpp;
-        return m_bTranslatable;
-    }
-
-private:
-    Action m_Action;
-    std::string m_strInfo = "?";
-    std::string m_strCpp;
-    bool m_bTranslatable = false;
-    bool m_bNeedStackItem = false;
-};
-
 // Appends `word` to `log` and yields it; answers `flag`.
-TestNode* Note(std::string& log, const std::string& word, bool flag = true)
+FakeNode* Note(std::string& log, const std::string& word, bool flag = true)
 {
-    return new TestNode([&log, word, flag](int, V& result, kelInterpreterEnvironment&) {
+    return new FakeNode([&log, word, flag](int, V& result, kelInterpreterEnvironment&) {
         log += word;
         result = V(word);
         return flag;
     });
 }
 
-TestNode* Yield(const V& value)
+FakeNode* Yield(const V& value)
 {
-    return new TestNode([value](int, V& result, kelInterpreterEnvironment&) {
-        result = value;
-        return true;
-    });
+    return FakeNode::Yielding(value);
 }
 
 // Adds the variable `name` to the top call-stack item, as a declaration does.
-TestNode* Declare(const std::string& name)
+FakeNode* Declare(const std::string& name)
 {
-    return (new TestNode([name](int, V&, kelInterpreterEnvironment& env) {
+    return (new FakeNode([name](int, V&, kelInterpreterEnvironment& env) {
                return env.AddNewVariable(name, kelHandle<V>(new V(1)));
            }))->Declaring();
 }
 
-TestNode* Fail()
+FakeNode* Fail()
 {
-    return new TestNode([](int, V&, kelInterpreterEnvironment& env) -> bool {
+    return new FakeNode([](int, V&, kelInterpreterEnvironment& env) -> bool {
         env.RaiseError(RTE_DIVISION_BY_ZERO, kelRuntimeErrors::DivisionByZero());
     });
 }
 
-TestNode* Cpp(const std::string& text, bool translatable = true)
+FakeNode* Cpp(const std::string& text, bool translatable = true)
 {
-    return (new TestNode([](int, V&, kelInterpreterEnvironment&) { return true; }))->WithCpp(text, translatable);
+    return (new FakeNode([](int, V&, kelInterpreterEnvironment&) { return true; }))->WithCpp(text, translatable);
 }
 
 NodeList List(std::initializer_list<kelInterpreterNode*> nodes)
@@ -148,7 +99,7 @@ TEST_F(kelBlockNodeTest, EveryStatementFindsAFreshVoidAndTheBlockKeepsTheLastVal
     // Yields `value` (or leaves its value as it found it) after noting whether it was
     // handed a void value.
     const auto statement = [this](const V* value) {
-        return new TestNode([this, value](int, V& given, kelInterpreterEnvironment&) {
+        return new FakeNode([this, value](int, V& given, kelInterpreterEnvironment&) {
             log += given.GetType() == TYPE_VOID && !given.IsReference() ? "v" : "!";
             if (value)
                 given = *value;
@@ -202,7 +153,7 @@ TEST_F(kelBlockNodeTest, AReferenceLeftByAStatementReachesNeitherTheResultNorThe
     // As in "int& r = x; int y = 5;": the first statement leaves a reference to x.
     V x(1);
     InterpreterValueType seenByNext = TYPE_UNKNOWN;
-    kelBlockNode bindOnly(List({new TestNode([&x](int, V& value, kelInterpreterEnvironment&) {
+    kelBlockNode bindOnly(List({new FakeNode([&x](int, V& value, kelInterpreterEnvironment&) {
         value.SetRef(&x, x.GetInterpreterType());
         return true;
     })}));
@@ -211,11 +162,11 @@ TEST_F(kelBlockNodeTest, AReferenceLeftByAStatementReachesNeitherTheResultNorThe
     result = V(9);
     EXPECT_EQ(x.GetInt(), 1);
 
-    kelBlockNode bindThenAssign(List({new TestNode([&x](int, V& value, kelInterpreterEnvironment&) {
+    kelBlockNode bindThenAssign(List({new FakeNode([&x](int, V& value, kelInterpreterEnvironment&) {
                                           value.SetRef(&x, x.GetInterpreterType());
                                           return true;
                                       }),
-                                      new TestNode([&seenByNext](int, V& value, kelInterpreterEnvironment&) {
+                                      new FakeNode([&seenByNext](int, V& value, kelInterpreterEnvironment&) {
                                           seenByNext = value.GetType();
                                           value = V(5);
                                           return true;
@@ -241,7 +192,7 @@ TEST_F(kelBlockNodeTest, AReferenceHandedInAsTheResultIsDroppedNotWrittenThrough
 TEST_F(kelBlockNodeTest, BlockWithoutDeclarationsPushesNoItem)
 {
     int depth = 0;
-    kelBlockNode block(List({Yield(V(1)), new TestNode([&depth](int, V&, kelInterpreterEnvironment& e) {
+    kelBlockNode block(List({Yield(V(1)), new FakeNode([&depth](int, V&, kelInterpreterEnvironment& e) {
                                  depth = e.GetCallStackSize();
                                  return true;
                              })}));
@@ -254,7 +205,7 @@ TEST_F(kelBlockNodeTest, DeclaringBlockGetsABlockItemThatIsGoneAfterwards)
 {
     std::string topName;
     bool found = false;
-    kelBlockNode block(List({Declare("x"), new TestNode([&](int, V&, kelInterpreterEnvironment& e) {
+    kelBlockNode block(List({Declare("x"), new FakeNode([&](int, V&, kelInterpreterEnvironment& e) {
                                  topName = e.GetActCallStackItem()->GetItemName();
                                  found = e.GetActCallStackItem()->FindValue("x") != nullptr;
                                  return true;
@@ -270,7 +221,7 @@ TEST_F(kelBlockNodeTest, DeclaringBlockGetsABlockItemThatIsGoneAfterwards)
 TEST_F(kelBlockNodeTest, StatementsAddedOrRemovedAfterARunDecideTheItemOfTheNextRun)
 {
     std::vector<std::string> topNames;
-    kelBlockNode block(List({new TestNode([&topNames](int, V&, kelInterpreterEnvironment& e) {
+    kelBlockNode block(List({new FakeNode([&topNames](int, V&, kelInterpreterEnvironment& e) {
         topNames.push_back(e.GetActCallStackItem()->GetItemName());
         return true;
     })}));
@@ -345,7 +296,7 @@ TEST_F(kelBlockNodeTest, ReturnCarriesTheExpressionValueOrVoid)
     } cases[] = {
         {"value", [] { return Yield(V(42)); }, TYPE_INT, 42},
         {"bare", [] { return nullptr; }, TYPE_VOID, 0},
-        {"no value", [] { return new TestNode([](int, V& r, kelInterpreterEnvironment&) {
+        {"no value", [] { return new FakeNode([](int, V& r, kelInterpreterEnvironment&) {
                               r = V(3);
                               return false;
                           }); },
@@ -393,16 +344,7 @@ TEST_F(kelBlockNodeTest, BlockAndJumpsRefuseTheLValueModes)
         SCOPED_TRACE(n.name);
         log.clear();
         kelHandle<kelInterpreterNode> node(n.make(log));
-
-        kelInterpreterEnvironment quiet;
-        quiet.SetSilentMode(true);
-        EXPECT_FALSE(node->Execute(EXECUTE_LVALUE_IF_POSSIBLE, result, quiet));
-        EXPECT_EQ(quiet.GetLastErrorCode(), 0);
-        EXPECT_EQ(quiet.GetCallStackSize(), 0);
-
-        EXPECT_THROW(node->Execute(EXECUTE_LVALUE, result, quiet), kelRuntimeException);
-        EXPECT_EQ(quiet.GetLastErrorCode(), RTE_CONST_NO_LVALUE);
-        EXPECT_EQ(quiet.GetLastErrorMsg(), kelRuntimeErrors::ConstNoLValue());
+        ExpectRefusesLValueModes(*node);
         EXPECT_EQ(log, "");
     }
 }
@@ -428,7 +370,7 @@ TEST_F(kelBlockNodeTest, TypedefDeclaresItsClassWithTheSameArguments)
     int seenMode = -1;
     V* seenResult = nullptr;
     kelTypedefNode node(kelInterpreterType(TYPE_OBJECT, 0, false, "A"), "B",
-                        new TestNode([&](int mode, V& r, kelInterpreterEnvironment&) {
+                        new FakeNode([&](int mode, V& r, kelInterpreterEnvironment&) {
                             seenMode = mode;
                             seenResult = &r;
                             return false;

@@ -3,6 +3,8 @@
 // members, the run-time errors, the C++ text and the dump.
 #include <gtest/gtest.h>
 
+#include "kelTestSupport.h"
+
 #include <functional>
 #include <list>
 #include <memory>
@@ -16,11 +18,11 @@
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelAccessOperatorNode.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 namespace {
@@ -31,43 +33,14 @@ typedef kelVariableDeclarationNode Decl;
 typedef std::unique_ptr<Decl> DeclPtr;
 typedef std::list<kelHandle<kelInterpreterNode>> NodeList;
 
-// A node whose execution is a test's lambda; it counts its executions and has no
-// C++ text.
-class ProbeNode : public kelInterpreterNode
+FakeNode* Yield(const V& value, int* executions = nullptr)
 {
-public:
-    typedef std::function<bool(int, V&, kelInterpreterEnvironment&)> Action;
-
-    explicit ProbeNode(Action action, int* executions = nullptr)
-        : kelInterpreterNode("ProbeNode"), m_Action(action), m_pnExecutions(executions)
-    {
-    }
-
-    bool Execute(int mode, V& result, kelInterpreterEnvironment& env) override
-    {
-        if (m_pnExecutions)
-            ++*m_pnExecutions;
-        return m_Action(mode, result, env);
-    }
-
-private:
-    Action m_Action;
-    int* m_pnExecutions;
-};
-
-ProbeNode* Yield(const V& value, int* executions = nullptr)
-{
-    return new ProbeNode(
-        [value](int, V& result, kelInterpreterEnvironment&) {
-            result = value;
-            return true;
-        },
-        executions);
+    return FakeNode::Yielding(value)->Counting(executions);
 }
 
-ProbeNode* YieldNothing()
+FakeNode* YieldNothing()
 {
-    return new ProbeNode([](int, V&, kelInterpreterEnvironment&) { return false; });
+    return new FakeNode();
 }
 
 kelConstantNode* Constant(const V& value)
@@ -582,12 +555,10 @@ TEST_F(kelVariableDeclarationNodeTest, RunTimeSizeIsComputedOnceAndKept)
     V* n = Add("n", V(2));
     int executions = 0;
     Decl* declaration = MakeArray("a", kInt, -2,
-                                  new ProbeNode(
-                                      [](int, V& result, kelInterpreterEnvironment& env) {
-                                          result = *env.FindValueForVariable("n");
-                                          return true;
-                                      },
-                                      &executions));
+                                  (new FakeNode([](int, V& result, kelInterpreterEnvironment& env) {
+                                      result = *env.FindValueForVariable("n");
+                                      return true;
+                                  }))->Counting(&executions));
     Run(declaration);
     EXPECT_EQ(2u, Elements("a").size());
     EXPECT_EQ(2, declaration->GetArraySize());
@@ -800,16 +771,14 @@ protected:
     }
 
     // A stand-in for the constructor call: records the object item it runs on.
-    ProbeNode* Constructor(int* executions)
+    FakeNode* Constructor(int* executions)
     {
-        return new ProbeNode(
-            [this](int, V&, kelInterpreterEnvironment& env) {
-                const kelCallStackItem* item = env.GetActCallStackItem().GetPtr();
-                m_strConstructed = item->GetUserName();
-                m_pConstructedCreator = item->GetCreator();
-                return true;
-            },
-            executions);
+        return (new FakeNode([this](int, V&, kelInterpreterEnvironment& env) {
+                   const kelCallStackItem* item = env.GetActCallStackItem().GetPtr();
+                   m_strConstructed = item->GetUserName();
+                   m_pConstructedCreator = item->GetCreator();
+                   return true;
+               }))->Counting(executions);
     }
 
     std::string m_strConstructed;

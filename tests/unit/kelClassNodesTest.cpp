@@ -4,6 +4,8 @@
 // errors, cyclic class graphs, dumps and the missing C++ translation.
 #include <gtest/gtest.h>
 
+#include "kelTestSupport.h"
+
 #include <functional>
 #include <list>
 #include <memory>
@@ -17,7 +19,7 @@
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelStatementNodes.h"
@@ -27,29 +29,6 @@ namespace {
 
 typedef kelInterpreterValue V;
 typedef kelClassBlockNode::NodeList NodeList;
-
-// A node whose execution is given by the test and whose dump is one line of its own.
-class ScriptedNode : public kelInterpreterNode
-{
-public:
-    typedef std::function<bool(kelInterpreterEnvironment&)> Action;
-
-    explicit ScriptedNode(Action action, const std::string& label = "scripted")
-        : kelInterpreterNode("ScriptedNode"), m_Action(std::move(action)), m_strLabel(label)
-    {
-    }
-
-    bool Execute(int, kelInterpreterValue&, kelInterpreterEnvironment& env) override { return m_Action(env); }
-    bool Dump(std::ostream& out, const std::string& indent) const override
-    {
-        out << indent << m_strLabel << std::endl;
-        return true;
-    }
-
-private:
-    Action m_Action;
-    std::string m_strLabel;
-};
 
 kelInterpreterType Void()
 {
@@ -65,7 +44,7 @@ kelInterpreterType ObjectType(const std::string& className)
 kelHandle<kelInterpreterNode> LoggingFunction(const std::string& qualifiedName, std::string& log,
                                               const std::string& word)
 {
-    ScriptedNode* body = new ScriptedNode([&log, word](kelInterpreterEnvironment&) {
+    FakeNode* body = new FakeNode([&log, word](kelInterpreterEnvironment&) {
         log += word;
         return true;
     });
@@ -274,7 +253,7 @@ TEST_F(kelClassDeclarationNodeTest, ConstTypeTextConstructsAnObjectOfThePlainCla
 TEST_F(kelClassDeclarationNodeTest, ConstructorCallAnswerIsTheAnswer)
 {
     Declare(MakeClass("A", {}));
-    ScriptedNode refusingCall([](kelInterpreterEnvironment&) { return false; });
+    FakeNode refusingCall([](kelInterpreterEnvironment&) { return false; });
     V object(ObjectType("A"));
     const int depth = env.GetCallStackSize();
     EXPECT_FALSE(ConstructObject("A", object, &refusingCall, env));
@@ -285,7 +264,7 @@ TEST_F(kelClassDeclarationNodeTest, ConstructorCallAnswerIsTheAnswer)
 // members were made, with the object on top.
 TEST_F(kelClassDeclarationNodeTest, ConstructionWithEvaluatedArgumentsBindsThem)
 {
-    ScriptedNode* body = new ScriptedNode([this](kelInterpreterEnvironment& e) {
+    FakeNode* body = new FakeNode([this](kelInterpreterEnvironment& e) {
         const kelHandle<kelCallStackItem> object = e.GetLatestVisibleObjectOnStack(0);
         log += std::to_string(e.GetActCallStackItem()->FindValue("v")->GetInt()) + " in " +
                object->GetUserName() + " with x";
@@ -341,7 +320,7 @@ TEST_F(kelClassDeclarationNodeTest, ObjectsMadeInAConstructorMayBeOfTheSameClass
     // Node's constructor builds one more Node while the first is still under construction.
     int made = 0;
     NodeList constructors;
-    ScriptedNode* body = new ScriptedNode([this, &made](kelInterpreterEnvironment&) {
+    FakeNode* body = new FakeNode([this, &made](kelInterpreterEnvironment&) {
         if (++made < 3)
             Construct("Node");
         return true;
@@ -391,7 +370,7 @@ TEST_F(kelClassDeclarationNodeTest, DestructorsRunForEveryBaseInReverseOrderOfCo
 TEST_F(kelClassDeclarationNodeTest, DestructorsRunAsMethodsOfTheObject)
 {
     std::string seen;
-    ScriptedNode* body = new ScriptedNode([&seen](kelInterpreterEnvironment& e) {
+    FakeNode* body = new FakeNode([&seen](kelInterpreterEnvironment& e) {
         seen += e.GetLatestVisibleObjectOnStack(0)->GetUserName() + ";";
         return true;
     });
@@ -566,7 +545,7 @@ TEST_F(kelClassDeclarationNodeTest, DumpListsMembersConstructorsDestructorAndMet
 {
     auto line = [](const std::string& label) {
         return kelHandle<kelInterpreterNode>(
-            new ScriptedNode([](kelInterpreterEnvironment&) { return true; }, label));
+            (new FakeNode([](kelInterpreterEnvironment&) { return true; }))->WithDump(label));
     };
     kelTemplateNode t({"T", "U"},
                       new kelClassDeclarationNode("V",

@@ -20,7 +20,7 @@
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 
 namespace {
 
@@ -28,37 +28,22 @@ typedef kelInterpreterType T;
 typedef kelInterpreterValue V;
 typedef std::unique_ptr<kelInterpreterNode> Tree;
 
-// A leaf that records its execution in a shared log, yields a fixed value, and
-// can refuse to yield a value at all or to be an l-value.
-class ProbeNode : public kelInterpreterNode
-{
-public:
-    ProbeNode(const std::string& tag, const V& value, std::vector<std::string>* log, bool yields = true,
-              bool hasLValue = true)
-        : kelInterpreterNode("ProbeNode"), m_strTag(tag), m_Value(value), m_pLog(log), m_bYields(yields),
-          m_bHasLValue(hasLValue)
-    {
-    }
-
-    bool Execute(int mode, V& result, kelInterpreterEnvironment&) override
-    {
-        if (m_pLog)
-            m_pLog->push_back(m_strTag);
-        if (!m_bYields || (mode == EXECUTE_LVALUE && !m_bHasLValue))
-            return false;
-        result = m_Value;
-        return true;
-    }
-
-private:
-    std::string m_strTag;
-    V m_Value;
-    std::vector<std::string>* m_pLog;
-    bool m_bYields;
-    bool m_bHasLValue;
-};
-
 typedef TestScript Script;
+
+// A leaf that records `tag` in `log` (unless null) when it runs and yields `value`;
+// it can refuse to yield at all or to be an l-value.
+FakeNode* Probe(const std::string& tag, const V& value, std::vector<std::string>* log, bool yields = true,
+                bool hasLValue = true)
+{
+    return new FakeNode([=](int mode, V& result, kelInterpreterEnvironment&) {
+        if (log)
+            log->push_back(tag);
+        if (!yields || (mode == EXECUTE_LVALUE && !hasLValue))
+            return false;
+        result = value;
+        return true;
+    });
+}
 
 kelInterpreterNode* C(const V& value)
 {
@@ -529,7 +514,7 @@ TEST(kelOperatorNodeTest, EvaluationOrder)
     for (const Row& row : rows) {
         Script script;
         std::vector<std::string> log;
-        Tree tree(Op(row.op, new ProbeNode("L", row.left, &log), new ProbeNode("R", V(1), &log)));
+        Tree tree(Op(row.op, Probe("L", row.left, &log), Probe("R", V(1), &log)));
         V result;
         EXPECT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env));
         EXPECT_EQ(log, row.order) << row.op;
@@ -546,7 +531,7 @@ TEST(kelOperatorNodeTest, AnOperandWithoutValueStopsTheOperator)
             op == "<" || op == "<=" || op == ">" || op == ">=" || op == "==" || op == "!=" || op == "=";
         Script script;
         std::vector<std::string> log;
-        Tree tree(Op(op, new ProbeNode("L", V(1), &log, rightFirst), new ProbeNode("R", V(1), &log, !rightFirst)));
+        Tree tree(Op(op, Probe("L", V(1), &log, rightFirst), Probe("R", V(1), &log, !rightFirst)));
         V result(7);
         EXPECT_FALSE(tree->Execute(EXECUTE_VALUE, result, script.env)) << op;
         EXPECT_EQ(log.size(), 1u) << op;
@@ -555,7 +540,7 @@ TEST(kelOperatorNodeTest, AnOperandWithoutValueStopsTheOperator)
     }
     for (const std::string& op : g_PrefixOperators) {
         Script script;
-        Tree tree(Op(op, nullptr, new ProbeNode("R", V(1), nullptr, false)));
+        Tree tree(Op(op, nullptr, Probe("R", V(1), nullptr, false)));
         V result;
         EXPECT_FALSE(tree->Execute(EXECUTE_VALUE, result, script.env)) << op;
     }
@@ -567,7 +552,7 @@ TEST(kelOperatorNodeTest, AbsentChildrenYieldNothingWithoutError)
         for (int missing = 0; missing < 2; ++missing) {
             Script script;
             std::vector<std::string> log;
-            kelInterpreterNode* probe = new ProbeNode("X", V(1), &log);
+            kelInterpreterNode* probe = Probe("X", V(1), &log);
             Tree tree(missing == 0 ? Op(op, nullptr, probe) : Op(op, probe, nullptr));
             V result;
             EXPECT_FALSE(tree->Execute(EXECUTE_VALUE, result, script.env)) << op;
@@ -593,7 +578,7 @@ TEST(kelOperatorNodeTest, LValueModesAreRefusedByEveryOperatorButAssignment)
         Script script;
         script.Add("x", V(1));
         std::vector<std::string> log;
-        Tree tree(Op(op, new ProbeNode("L", V(1), &log), Var("x")));
+        Tree tree(Op(op, Probe("L", V(1), &log), Var("x")));
 
         V result(7);
         EXPECT_FALSE(tree->Execute(EXECUTE_LVALUE_IF_POSSIBLE, result, script.env)) << op;
@@ -625,13 +610,13 @@ TEST(kelOperatorNodeTest, AssignmentExecutesTheRightSideFirst)
 {
     Script script;
     std::vector<std::string> log;
-    Tree tree(Op("=", new ProbeNode("L", V(0), &log), new ProbeNode("R", V(1), &log)));
+    Tree tree(Op("=", Probe("L", V(0), &log), Probe("R", V(1), &log)));
     V result;
     EXPECT_TRUE(tree->Execute(EXECUTE_VALUE, result, script.env));
     EXPECT_EQ(log, (std::vector<std::string>{"R", "L"}));
 
     log.clear();
-    Tree noValue(Op("=", new ProbeNode("L", V(0), &log), new ProbeNode("R", V(1), &log, false)));
+    Tree noValue(Op("=", Probe("L", V(0), &log), Probe("R", V(1), &log, false)));
     EXPECT_FALSE(noValue->Execute(EXECUTE_VALUE, result, script.env));
     EXPECT_EQ(log, (std::vector<std::string>{"R"}));
     EXPECT_EQ(script.env.GetLastErrorCode(), 0);
@@ -696,7 +681,7 @@ TEST(kelOperatorNodeTest, AssignmentErrors)
     };
     const std::vector<Row> rows = {
         {"no l-value without an error of its own",
-         [] { return new ProbeNode("L", V(1), nullptr, true, false); }, RTE_LVALUE_REQUIRED,
+         [] { return Probe("L", V(1), nullptr, true, false); }, RTE_LVALUE_REQUIRED,
          kelRuntimeErrors::NoLValue()},
         {"int into an object variable", [] { return Var("object"); }, RTE_CAN_NOT_CAST, kelRuntimeErrors::CanNotCast()},
         {"a literal", [] { return C(V(1)); }, RTE_CONST_NO_LVALUE, kelRuntimeErrors::ConstNoLValue()},
@@ -777,7 +762,7 @@ TEST(kelOperatorNodeTest, IncrementOfAnOperandWithoutLValue)
     EXPECT_THROW(literal->Execute(EXECUTE_VALUE, result, script.env), kelRuntimeException);
     EXPECT_EQ(script.env.GetLastErrorCode(), RTE_CONST_NO_LVALUE);
 
-    Tree quiet(Op("--", new ProbeNode("L", V(1), nullptr, true, false), nullptr));
+    Tree quiet(Op("--", Probe("L", V(1), nullptr, true, false), nullptr));
     Script other;
     EXPECT_FALSE(quiet->Execute(EXECUTE_VALUE, result, other.env));
     EXPECT_EQ(other.env.GetLastErrorCode(), 0);
@@ -910,7 +895,7 @@ TEST(kelOperatorNodeTest, ChainedOperatorsEvaluateInTheOrderOfTheirNodes)
         long value;
     };
     auto P = [](const char* tag, const V& value, std::vector<std::string>* log) {
-        return new ProbeNode(tag, value, log);
+        return Probe(tag, value, log);
     };
     const std::vector<Row> rows = {
         // (a + b) - c, left first all the way.
@@ -955,9 +940,9 @@ TEST(kelOperatorNodeTest, AChainStopsAtTheFirstOperandWithoutValue)
     std::vector<std::string> log;
     // ((a + b) * c) - d where b yields nothing: c and d never run.
     Tree tree(Op("-",
-                 Op("*", Op("+", new ProbeNode("a", V(1), &log), new ProbeNode("b", V(1), &log, false)),
-                    new ProbeNode("c", V(1), &log)),
-                 new ProbeNode("d", V(1), &log)));
+                 Op("*", Op("+", Probe("a", V(1), &log), Probe("b", V(1), &log, false)),
+                    Probe("c", V(1), &log)),
+                 Probe("d", V(1), &log)));
     V result(7);
     EXPECT_FALSE(tree->Execute(EXECUTE_VALUE, result, script.env));
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));

@@ -1,7 +1,7 @@
 // Syntax tree: class and struct declarations, their bodies and template classes,
 // and the construction and destruction of script objects.
-#ifndef TARVO_KELCLASSDECLARATIONNODE_H
-#define TARVO_KELCLASSDECLARATIONNODE_H
+#ifndef TARVO_KELCLASSNODES_H
+#define TARVO_KELCLASSNODES_H
 
 #include <cstdint>
 #include <list>
@@ -220,6 +220,11 @@ class kelCallStackItem;
 /// handle is empty, the destructors ran before or the object's class is not registered
 /// (nothing runs then), otherwise the destructors' answer.
 TARVO_API bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpreterEnvironment& env);
+
+/// Runs the destructors of the object's class with its item pushed. Answers false
+/// when the value has no item or its class is not registered (nothing runs then),
+/// otherwise the destructors' answer.
+TARVO_API bool CallObjectDestructor(kelInterpreterValue& object, kelInterpreterEnvironment& env);
 
 /// Ends `object`, a value that dies (a block's local, a deleted value) and holds an
 /// object: its destructors run now when no other live value shares the object;

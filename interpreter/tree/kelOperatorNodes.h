@@ -2,8 +2,8 @@
 // text and precedence level, and the value operators (arithmetic, comparison, bit,
 // logical, assignment, comma, increment and decrement, unary plus, minus, not and
 // invert).
-#ifndef TARVO_KELOPERATORNODE_H
-#define TARVO_KELOPERATORNODE_H
+#ifndef TARVO_KELOPERATORNODES_H
+#define TARVO_KELOPERATORNODES_H
 
 #include <cstdint>
 #include <ostream>

@@ -1,6 +1,6 @@
 // Syntax tree: class and struct declarations, their bodies and template classes,
 // and the construction and destruction of script objects.
-#include "tree/kelClassDeclarationNode.h"
+#include "tree/kelClassNodes.h"
 
 #include "kelCallStackItem.h"
 #include "kelInterpreterEnvironment.h"
@@ -572,6 +572,14 @@ bool RunItemDestructors(const kelHandle<kelCallStackItem>& item, kelInterpreterV
 bool CallItemDestructors(kelHandle<kelCallStackItem> item, kelInterpreterEnvironment& env)
 {
     return RunItemDestructors(item, nullptr, env);
+}
+
+bool CallObjectDestructor(kelInterpreterValue& object, kelInterpreterEnvironment& env)
+{
+    const kelHandle<kelCallStackItem>* itemHandle = object.GetObjectCallStackItem();
+    if (!itemHandle || !itemHandle->GetPtr())
+        return false;
+    return CallItemDestructors(*itemHandle, env);
 }
 
 void DestroyObjectUnlessShared(kelInterpreterValue& object, const kelInterpreterValue* notCounted,

@@ -1,6 +1,6 @@
 // Syntax tree: the operator nodes: the two-child fork, the operator base with its
 // text and precedence level, and the value operators.
-#include "tree/kelOperatorNode.h"
+#include "tree/kelOperatorNodes.h"
 
 #include <cstdint>
 #include <deque>
