@@ -34,7 +34,9 @@ typedef kelInterpreterValue Value;
 // the process ends, instead of being torn down in the middle of static destruction.
 kelValueAddressSet& NewValueRegistry()
 {
-    static kelValueAddressSet* registry = new kelValueAddressSet();
+    kelValueAddressSet*& registry = kelTreeState::s_pNewValues;
+    if (!registry)
+        registry = new kelValueAddressSet();
     return *registry;
 }
 
@@ -42,7 +44,9 @@ kelValueAddressSet& NewValueRegistry()
 // `new`. Like the registry, it is made once and never destroyed.
 kelBlockCache<sizeof(Value)>& FreedValues()
 {
-    static kelBlockCache<sizeof(Value)>* storage = new kelBlockCache<sizeof(Value)>();
+    kelBlockCache<sizeof(Value)>*& storage = kelTreeState::s_pFreedValues;
+    if (!storage)
+        storage = new kelBlockCache<sizeof(Value)>();
     return *storage;
 }
 
