@@ -2,16 +2,15 @@
 // registration at the start of every run.
 #include "facade/kelBuiltinLibrary.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <map>
 #include <string_view>
 
 #include "kelInterpreterOutputInterface.h"
+#include "facade/kelFacadeState.h"
 #include "facade/kelModuleLoader.h"
 #include "facade/kelNativeFunctionDeclarationNode.h"
 #include "facade/kelScriptFile.h"
@@ -22,38 +21,11 @@
 
 namespace {
 
-// Script ints are narrower than addresses, so scripts hold small numbers that
-// this table maps to the open files. Numbers are not reused while the counter
-// has fresh ones, so a stale handle finds no file instead of another one.
-class FileTable
+// The stream of the open file under `handle`, or null.
+FILE* OpenFile(int handle)
 {
-public:
-    int Add(FILE* file)
-    {
-        for (;;) {
-            m_nNext = m_nNext >= INT_MAX ? 1 : m_nNext + 1;
-            if (m_Files.find(m_nNext) == m_Files.end())
-                break;
-        }
-        m_Files[m_nNext] = file;
-        return m_nNext;
-    }
-    FILE* Find(int handle) const
-    {
-        const std::map<int, FILE*>::const_iterator it = m_Files.find(handle);
-        return it == m_Files.end() ? nullptr : it->second;
-    }
-    void Remove(int handle) { m_Files.erase(handle); }
-
-private:
-    std::map<int, FILE*> m_Files;
-    int m_nNext = 0;
-};
-
-FileTable& Files()
-{
-    static FileTable table;
-    return table;
+    FILE* const* const file = kelFacadeState::s_Files.Find(handle);
+    return file ? *file : nullptr;
 }
 
 std::string Text(const char* s)
@@ -265,33 +237,33 @@ int BuiltinFOpen(char* fileName, char* mode)
     if (!fileName || !mode)
         return 0;
     FILE* const file = std::fopen(fileName, mode);
-    return file ? Files().Add(file) : 0;
+    return file ? static_cast<int>(kelFacadeState::s_Files.Add(file)) : 0;
 }
 
 int BuiltinFClose(int file)
 {
-    FILE* const stream = Files().Find(file);
+    FILE* const stream = OpenFile(file);
     if (!stream)
         return EOF;
-    Files().Remove(file);
+    kelFacadeState::s_Files.Remove(file);
     return std::fclose(stream) == 0 ? 0 : EOF;
 }
 
 int BuiltinFEof(int file)
 {
-    FILE* const stream = Files().Find(file);
+    FILE* const stream = OpenFile(file);
     return stream ? std::feof(stream) : 1;
 }
 
 int BuiltinFError(int file)
 {
-    FILE* const stream = Files().Find(file);
+    FILE* const stream = OpenFile(file);
     return stream ? std::ferror(stream) : 1;
 }
 
 int BuiltinFPuts(char* text, int file)
 {
-    FILE* const stream = Files().Find(file);
+    FILE* const stream = OpenFile(file);
     if (!stream || !text)
         return EOF;
     return std::fputs(text, stream) < 0 ? EOF : 0;
@@ -299,7 +271,7 @@ int BuiltinFPuts(char* text, int file)
 
 int BuiltinFGets(std::string& text, int file)
 {
-    FILE* const stream = Files().Find(file);
+    FILE* const stream = OpenFile(file);
     char buffer[512];
     if (!stream || !std::fgets(buffer, sizeof(buffer), stream))
         return 0;

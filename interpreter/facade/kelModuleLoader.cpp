@@ -2,11 +2,10 @@
 // unloading it once nothing of its code is referenced any more.
 #include "facade/kelModuleLoader.h"
 
-#include <climits>
 #include <iostream>
-#include <map>
 #include <string>
 
+#include "facade/kelFacadeState.h"
 #include "kelScriptInterpreter.h"
 #include "kelInterpreterEnvironmentInterface.h"
 #include "platform.h"
@@ -17,44 +16,7 @@ namespace {
 
 typedef bool (*ModuleEntryPoint)(kelInterpreterEnvironmentInterface*);
 
-// One load of a module. The environment is the one its functions went to; a
-// retired module is unloaded as far as scripts are concerned but still mapped,
-// because that environment may still hold wrappers whose code is the module's.
-struct ModuleEntry
-{
-    void* library;
-    const kelInterpreterEnvironment* owner;
-    bool retired;
-};
-
-// Module handles are small numbers rather than addresses, so that they survive
-// the trip through a script int. Numbers are not reused while fresh ones are
-// left, so a stale handle names no module.
-class ModuleTable
-{
-public:
-    long Add(void* library, const kelInterpreterEnvironment* owner)
-    {
-        for (;;) {
-            m_nNext = m_nNext >= INT_MAX ? 1 : m_nNext + 1;
-            if (m_Modules.find(m_nNext) == m_Modules.end())
-                break;
-        }
-        m_Modules[m_nNext] = ModuleEntry{library, owner, false};
-        return m_nNext;
-    }
-    std::map<long, ModuleEntry>& Entries() { return m_Modules; }
-
-private:
-    std::map<long, ModuleEntry> m_Modules;
-    long m_nNext = 0;
-};
-
-ModuleTable& Modules()
-{
-    static ModuleTable table;
-    return table;
-}
+typedef kelHandleTable<kelModuleEntry>::Entries ModuleEntries;
 
 } // namespace
 
@@ -66,7 +28,7 @@ bool kelScriptInterpreter::LoadModule(const std::string& fileName, long* handle)
         std::cerr << "Error opening dll: " << fileName << " (" << reason << ")" << std::endl;
         return false;
     }
-    const long number = Modules().Add(library, &m_Environment);
+    const long number = kelFacadeState::s_Modules.Add(kelModuleEntry{library, &m_Environment, false});
     if (handle)
         *handle = number;
 
@@ -74,7 +36,7 @@ bool kelScriptInterpreter::LoadModule(const std::string& fileName, long* handle)
     if (!symbol) {
         // Without its entry point a module registers nothing, so no environment
         // holds its code and UnLoadModule may release it at once.
-        Modules().Entries()[number].owner = nullptr;
+        kelFacadeState::s_Modules.Find(number)->owner = nullptr;
         std::cerr << "Error getting init-function from dll: " << fileName << std::endl;
         return false;
     }
@@ -85,8 +47,8 @@ bool kelScriptInterpreter::LoadModule(const std::string& fileName, long* handle)
 
 bool kelScriptInterpreter::UnLoadModule(long handle)
 {
-    std::map<long, ModuleEntry>& modules = Modules().Entries();
-    const std::map<long, ModuleEntry>::iterator it = modules.find(handle);
+    ModuleEntries& modules = kelFacadeState::s_Modules.All();
+    const ModuleEntries::iterator it = modules.find(handle);
     if (handle == 0 || it == modules.end() || it->second.retired)
         return false;
     if (!it->second.owner) {
@@ -100,8 +62,8 @@ bool kelScriptInterpreter::UnLoadModule(long handle)
 
 void ReleaseUnloadedModules(const kelInterpreterEnvironment& environment)
 {
-    std::map<long, ModuleEntry>& modules = Modules().Entries();
-    for (std::map<long, ModuleEntry>::iterator it = modules.begin(); it != modules.end();) {
+    ModuleEntries& modules = kelFacadeState::s_Modules.All();
+    for (ModuleEntries::iterator it = modules.begin(); it != modules.end();) {
         if (it->second.retired && it->second.owner == &environment) {
             PlatformFreeLibrary(it->second.library);
             it = modules.erase(it);
@@ -113,5 +75,5 @@ void ReleaseUnloadedModules(const kelInterpreterEnvironment& environment)
 
 int GetMappedModuleCount()
 {
-    return static_cast<int>(Modules().Entries().size());
+    return static_cast<int>(kelFacadeState::s_Modules.All().size());
 }

@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 
+#include "facade/kelFacadeState.h"
 #include "kelInterpreterOutputInterface.h"
 #include "kelnativehlp.h"
 #include "preprocessor/kelPreProcessor.h"
@@ -18,13 +19,13 @@
 
 namespace {
 
-// Claims on being the current interpreter, newest last: a facade claims it when it is
-// constructed and again for the duration of each Run. A destroyed facade drops every
-// claim of its own, so it never stays current, however facades nest.
+// Claims on being the current interpreter, newest last, kept in the facade's state:
+// a facade claims it when it is constructed and again for the duration of each Run.
+// A destroyed facade drops every claim of its own, so it never stays current,
+// however facades nest.
 std::vector<kelScriptInterpreter*>& CurrentClaims()
 {
-    static std::vector<kelScriptInterpreter*> claims;
-    return claims;
+    return kelFacadeState::s_CurrentClaims;
 }
 
 kelScriptInterpreter* NewestClaim()

@@ -16,18 +16,12 @@
 #include <vector>
 
 #include "kelDestructionQueue.h"
+#include "runtime/kelRuntimeState.h"
 
 std::uint64_t kelCallStackItem::s_nLookupGeneration = 0;
 std::uint64_t kelCallStackItem::s_nSearchedChangeGeneration = 0;
 
 namespace {
-
-// The elements that the arrays of a process may hold together, and those that living
-// arrays hold. A number element costs 9 bytes, one with a value of its own some 160
-// (more for its text or object), so the budget bounds what arrays take to about a
-// gigabyte and a half, however many a script declares.
-std::size_t g_nArrayElementBudget = 10000000;
-std::size_t g_nReservedArrayElements = 0;
 
 // The element that `name` names in a store of `count` elements: its decimal index
 // as "%d" writes it, or the empty name, which every element answers by its empty
@@ -141,8 +135,6 @@ private:
     std::vector<Shape> m_Shapes;
     std::unordered_multimap<std::size_t, std::uint64_t> m_Next;
 };
-
-std::uint64_t g_nLastOwnShape = 0;
 
 } // namespace
 
@@ -528,7 +520,7 @@ void kelCallStackItem::Release()
 // plain frame stays small.
 void kelCallStackItem::ReleaseFrameExtras()
 {
-    g_nReservedArrayElements -= m_nReservedElements;
+    kelRuntimeState::s_nReservedArrayElements -= m_nReservedElements;
     m_nReservedElements = 0;
     delete m_pBaseObjects;
     m_pBaseObjects = nullptr;
@@ -886,7 +878,7 @@ void kelCallStackItem::NoteAppendedVariable(bool noteChange)
 
 void kelCallStackItem::TakeOwnShape() const
 {
-    m_nShape = s_nFirstOwnShape + ++g_nLastOwnShape;
+    m_nShape = s_nFirstOwnShape + ++kelRuntimeState::s_nLastOwnShape;
 }
 
 int kelCallStackItem::FindOwnPosition(const std::string& name) const
@@ -960,9 +952,10 @@ kelHandle<kelInterpreterValue> kelCallStackItem::GetThis()
 
 bool kelCallStackItem::ReserveArrayElements(std::size_t count)
 {
-    if (count > g_nArrayElementBudget - std::min(g_nReservedArrayElements, g_nArrayElementBudget))
+    const std::size_t budget = kelRuntimeState::s_nArrayElementBudget;
+    if (count > budget - std::min(kelRuntimeState::s_nReservedArrayElements, budget))
         return false;
-    g_nReservedArrayElements += count;
+    kelRuntimeState::s_nReservedArrayElements += count;
     m_nReservedElements += count;
     m_bMayHoldExtras = true;
     return true;
@@ -970,15 +963,15 @@ bool kelCallStackItem::ReserveArrayElements(std::size_t count)
 
 std::size_t kelCallStackItem::GetArrayElementBudget()
 {
-    return g_nArrayElementBudget;
+    return kelRuntimeState::s_nArrayElementBudget;
 }
 
 void kelCallStackItem::SetArrayElementBudget(std::size_t budget)
 {
-    g_nArrayElementBudget = budget;
+    kelRuntimeState::s_nArrayElementBudget = budget;
 }
 
 std::size_t kelCallStackItem::GetReservedArrayElements()
 {
-    return g_nReservedArrayElements;
+    return kelRuntimeState::s_nReservedArrayElements;
 }

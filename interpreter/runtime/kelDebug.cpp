@@ -3,18 +3,16 @@
 
 #include <iostream>
 
-namespace {
-bool g_bDebugOn = false;
-}
+#include "runtime/kelRuntimeState.h"
 
 void SetDebugModus(bool on)
 {
-    g_bDebugOn = on;
+    kelRuntimeState::s_bDebugOn = on;
 }
 
 bool IsDebugOn()
 {
-    return g_bDebugOn;
+    return kelRuntimeState::s_bDebugOn;
 }
 
 std::ostream& GetDebugStream()

@@ -9,15 +9,13 @@
 
 #include "runtime/kelNameSeparators.h"
 #include "runtime/kelRuntimeException.h"
+#include "runtime/kelRuntimeState.h"
 
 namespace {
 
-// Stack states are numbered across all environments, so no two contents share one.
-std::uint64_t g_nLastStackState = 0;
-
 std::uint64_t NewStackState()
 {
-    return ++g_nLastStackState;
+    return ++kelRuntimeState::s_nLastStackState;
 }
 
 // The most frames, list nodes and variables that popped items leave for reuse: more

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/kelCreatorInterface.h"
+#include "runtime/kelRuntimeState.h"
 #include "tree/kelClassNodes.h"
 #include "tree/kelFunctionDeclarationNode.h"
 
@@ -130,8 +131,7 @@ bool CompareManglingNames(const std::string& candidate, const std::string& reque
 
 std::uint64_t NewTableVersion()
 {
-    static std::uint64_t s_nLastVersion = 0;
-    return ++s_nLastVersion;
+    return ++kelRuntimeState::s_nLastTableVersion;
 }
 
 kelFunctionTable::kelFunctionTable() : m_nVersion(NewTableVersion()) {}

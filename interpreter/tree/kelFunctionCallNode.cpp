@@ -35,8 +35,6 @@
 #include "tree/kelSlotCode.h"
 #include "tree/kelVariableDeclarationNode.h"
 
-int g_nScriptCallDepth = 0;
-
 namespace {
 
 typedef kelInterpreterValue Value;
@@ -58,13 +56,12 @@ typedef kelInterpreterValue Value;
 // 5 KB and 16 KB. The count alone keeps small bodies inside an 8 MB stack; the
 // stack budget keeps larger ones there too and leaves room for the code beneath
 // the first call and for the statements of the deepest one.
+// The stack position of the outermost running call and the lowest position within
+// the budget around it are kept in the tree's state: a position is within the
+// budget when its distance above the lowest, wrapping as unsigned numbers do, is at
+// most twice the budget.
 const int g_nMaxCallDepth = 1000;
 const std::uintptr_t g_nStackBudget = 6u * 1024u * 1024u;
-// The native stack position of the outermost running call, and the lowest position
-// within the budget around it: a position is within the budget when its distance
-// above that one, wrapping as unsigned numbers do, is at most twice the budget.
-std::uintptr_t g_nStackBase = 0;
-std::uintptr_t g_nStackLowest = 0;
 
 // The current position on the native stack, as a number.
 std::uintptr_t StackPosition()
@@ -81,12 +78,13 @@ std::uintptr_t StackPosition()
 bool MayNestAnotherCall()
 {
     const std::uintptr_t position = StackPosition();
-    if (g_nScriptCallDepth == 0) {
-        g_nStackBase = position;
-        g_nStackLowest = position - g_nStackBudget;
+    if (kelTreeState::s_nScriptCallDepth == 0) {
+        kelTreeState::s_nStackBase = position;
+        kelTreeState::s_nStackLowest = position - g_nStackBudget;
         return true;
     }
-    return g_nScriptCallDepth < g_nMaxCallDepth && position - g_nStackLowest <= 2 * g_nStackBudget;
+    return kelTreeState::s_nScriptCallDepth < g_nMaxCallDepth &&
+           position - kelTreeState::s_nStackLowest <= 2 * g_nStackBudget;
 }
 
 const std::string& EmptyString()
@@ -967,7 +965,7 @@ std::string kelFunctionCallNode::GetInfo() const
 
 int kelFunctionCallNode::GetCallDepth()
 {
-    return g_nScriptCallDepth;
+    return kelTreeState::s_nScriptCallDepth;
 }
 
 int kelFunctionCallNode::GetMaxCallDepth()
@@ -979,11 +977,12 @@ bool kelFunctionCallNode::MayStartCallNearby()
 {
     // The margin covers the native frames between the asker and the call.
     const std::uintptr_t margin = 64u * 1024u;
-    if (g_nScriptCallDepth == 0)
+    if (kelTreeState::s_nScriptCallDepth == 0)
         return true;
     const std::uintptr_t position = StackPosition();
-    const std::uintptr_t used = g_nStackBase > position ? g_nStackBase - position : position - g_nStackBase;
-    return g_nScriptCallDepth < g_nMaxCallDepth && used + margin <= g_nStackBudget;
+    const std::uintptr_t base = kelTreeState::s_nStackBase;
+    const std::uintptr_t used = base > position ? base - position : position - base;
+    return kelTreeState::s_nScriptCallDepth < g_nMaxCallDepth && used + margin <= g_nStackBudget;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "kelCallStackItem.h"
 #include "kelHandle.h"
 #include "tree/kelInterpreterNode.h"
+#include "tree/kelTreeState.h"
 
 class kelFunctionDeclarationNode;
 class kelInterpreterEnvironment;
@@ -246,14 +247,13 @@ bool MayNestScriptCall();
 /// Whether a call made now would be made in an object, the top item or the nearest
 /// object that no frame hides.
 bool IsObjectVisibleToCalls(const kelInterpreterEnvironment& env);
-/// The number of script calls running right now, nested in one another.
-extern int g_nScriptCallDepth;
-/// Counts one running call for as long as it lives, however it is left.
+/// Counts one running call (kelTreeState::nScriptCallDepth) for as long as it
+/// lives, however it is left.
 class kelCallDepthGuard
 {
 public:
-    kelCallDepthGuard() { ++g_nScriptCallDepth; }
-    ~kelCallDepthGuard() { --g_nScriptCallDepth; }
+    kelCallDepthGuard() { ++kelTreeState::s_nScriptCallDepth; }
+    ~kelCallDepthGuard() { --kelTreeState::s_nScriptCallDepth; }
     kelCallDepthGuard(const kelCallDepthGuard&) = delete;
     kelCallDepthGuard& operator=(const kelCallDepthGuard&) = delete;
 };

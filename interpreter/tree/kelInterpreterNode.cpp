@@ -7,8 +7,6 @@
 #include "kelInterpreterEnvironment.h"
 #include "runtime/kelRuntimeError.h"
 
-long kelInterpreterNode::m_nCount = 0;
-std::uint64_t kelInterpreterNode::s_nTreeEdits = 0;
 
 namespace {
 
@@ -37,24 +35,24 @@ public:
     ~NodeCountReporter()
     {
         if (IsDebugOn())
-            GetDebugStream() << "DEBUG: kelInterpreterNode-Count=" << kelInterpreterNode::m_nCount << std::endl;
+            GetDebugStream() << "DEBUG: kelInterpreterNode-Count=" << kelTreeState::s_nNodes << std::endl;
     }
 };
 
-ValueDumper g_NodeCountAtLoad("kelInterpreterNode::GetCountRef()", kelInterpreterNode::m_nCount);
+ValueDumper g_NodeCountAtLoad("kelInterpreterNode::GetCountRef()", kelTreeState::s_nNodes);
 NodeCountReporter g_NodeCountReporter;
 
 } // namespace
 
 kelInterpreterNode::kelInterpreterNode(const std::string& className) : m_strClassName(className)
 {
-    ++m_nCount;
+    ++kelTreeState::s_nNodes;
 }
 
 kelInterpreterNode::kelInterpreterNode(const kelInterpreterNode& other)
     : m_strClassName(other.m_strClassName), m_nChainKind(other.m_nChainKind)
 {
-    ++m_nCount;
+    ++kelTreeState::s_nNodes;
 }
 
 kelInterpreterNode& kelInterpreterNode::operator=(const kelInterpreterNode& other)
@@ -66,7 +64,7 @@ kelInterpreterNode& kelInterpreterNode::operator=(const kelInterpreterNode& othe
 
 kelInterpreterNode::~kelInterpreterNode()
 {
-    if (--m_nCount == 0 && IsDebugOn())
+    if (--kelTreeState::s_nNodes == 0 && IsDebugOn())
         GetDebugStream() << "DEBUG: kelInterpreterNode-Count == 0 !!!" << std::endl;
 }
 
@@ -108,7 +106,12 @@ bool kelInterpreterNode::Dump(std::ostream& out, const std::string& indent) cons
 
 long& kelInterpreterNode::GetCountRef()
 {
-    return m_nCount;
+    return kelTreeState::s_nNodes;
+}
+
+void kelInterpreterNode::NoteTreeEdit()
+{
+    ++kelTreeState::s_nTreeEdits;
 }
 
 bool RejectNonValueMode(int mode, kelInterpreterEnvironment& env)

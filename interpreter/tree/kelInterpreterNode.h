@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dllexport.h"
+#include "tree/kelTreeState.h"
 
 class kelInterpreterEnvironment;
 class kelInterpreterValue;
@@ -57,22 +58,20 @@ public:
     /// follow without recursion (`kelOperatorChainKind`); 0 for every other node.
     int GetChainKind() const { return m_nChainKind; }
 
-    static long m_nCount;
-
     /// A count that grows with every change made to a tree once built (a child
     /// attached anew, a statement list handed out for change, a declaration or a
     /// function head changed): what is worked out from a tree holds while the count
     /// stays the same. Internal to the library.
-    static std::uint64_t GetTreeEdits() { return s_nTreeEdits; }
-    static void NoteTreeEdit() { ++s_nTreeEdits; }
+    static std::uint64_t GetTreeEdits() { return kelTreeState::s_nTreeEdits; }
+    /// Counts one change to a tree; a function of the library's own, so that nodes
+    /// changed from outside it count too.
+    static void NoteTreeEdit();
 
 protected:
     /// Set by the operator classes whose evaluation the chain walks know.
     void SetChainKind(int kind) { m_nChainKind = kind; }
 
 private:
-    static std::uint64_t s_nTreeEdits;
-
     std::string m_strClassName;
     int m_nChainKind = 0;
 };

@@ -15,6 +15,7 @@
 #include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNodes.h"
 #include "tree/kelStatementNodes.h"
+#include "tree/kelTreeState.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 namespace {
@@ -227,8 +228,11 @@ struct kelSlotCode::Session
 
 namespace {
 
-// The innermost call running as slot code; null when none runs.
-kelSlotCode::Activation* g_pInnermost = nullptr;
+// The innermost call running as slot code, kept in the tree's state; null when none runs.
+kelSlotCode::Activation* Innermost()
+{
+    return static_cast<kelSlotCode::Activation*>(kelTreeState::s_pInnermostSlotCall);
+}
 
 } // namespace
 
@@ -263,7 +267,7 @@ const kelSlotCode* kelSlotCode::Prepare(kelInterpreterFunctionDeclarationNode& f
                                         const kelInterpreterEnvironment& env)
 {
     // Codes are made again only between runs of slot code, never under one.
-    if (g_pInnermost)
+    if (Innermost())
         return nullptr;
     Session session{env, {}, 0};
     kelSlotCode* code = CodeFor(function, session);
@@ -286,7 +290,7 @@ bool kelSlotCode::SettleSession(Session& session)
 const kelSlotCode* kelSlotCode::PrepareLoop(kelInterpreterNode& loop, kelSlotCode*& kept,
                                             kelInterpreterEnvironment& env)
 {
-    if (g_pInnermost)
+    if (Innermost())
         return nullptr;
     delete kept;
     kept = new kelSlotCode();
@@ -874,11 +878,11 @@ namespace {
 class InnermostScope
 {
 public:
-    explicit InnermostScope(kelSlotCode::Activation* activation) : m_pCaller(g_pInnermost)
+    explicit InnermostScope(kelSlotCode::Activation* activation) : m_pCaller(Innermost())
     {
-        g_pInnermost = activation;
+        kelTreeState::s_pInnermostSlotCall = activation;
     }
-    ~InnermostScope() { g_pInnermost = m_pCaller; }
+    ~InnermostScope() { kelTreeState::s_pInnermostSlotCall = m_pCaller; }
     InnermostScope(const InnermostScope&) = delete;
     InnermostScope& operator=(const InnermostScope&) = delete;
 
@@ -895,7 +899,7 @@ std::int32_t kelSlotCode::Run(const std::int32_t* arguments, kelInterpreterEnvir
     std::uint32_t trail[g_nMaxTrail];
     for (std::size_t index = 0; index < m_nParameters; ++index)
         slots[index] = arguments[index];
-    Activation activation{this, slots, trail, 0, g_pInnermost, nullptr};
+    Activation activation{this, slots, trail, 0, Innermost(), nullptr};
     const InnermostScope innermost(&activation);
     std::int32_t returned = 0;
     Execute(m_nBody, activation, env, returned);
@@ -1342,7 +1346,7 @@ void kelSlotCode::BuildFrames(kelInterpreterEnvironment& env)
     // The runs from the outermost on, each with its frame, its parameters bound in
     // order, then its block items and variables in the order they were made.
     std::vector<const Activation*> runs;
-    for (const Activation* activation = g_pInnermost; activation; activation = activation->pCaller)
+    for (const Activation* activation = Innermost(); activation; activation = activation->pCaller)
         runs.push_back(activation);
     for (std::vector<const Activation*>::const_reverse_iterator it = runs.rbegin(); it != runs.rend(); ++it) {
         const Activation& activation = **it;

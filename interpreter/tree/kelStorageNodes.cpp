@@ -18,6 +18,7 @@
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelLeafNodes.h"
 #include "tree/kelStoredValues.h"
+#include "tree/kelTreeState.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ using kelStoredValues::StoredValue;
 // the process ends, instead of being torn down in the middle of static destruction.
 kelValueAddressSet& NewValueRegistry()
 {
-    static kelValueAddressSet* registry = new kelValueAddressSet();
+    kelValueAddressSet*& registry = kelTreeState::s_pNewValues;
+    if (!registry)
+        registry = new kelValueAddressSet();
     return *registry;
 }
 
@@ -41,7 +44,9 @@ kelValueAddressSet& NewValueRegistry()
 // `new`. Like the registry, it is made once and never destroyed.
 kelBlockCache<sizeof(Value)>& FreedValues()
 {
-    static kelBlockCache<sizeof(Value)>* storage = new kelBlockCache<sizeof(Value)>();
+    kelBlockCache<sizeof(Value)>*& storage = kelTreeState::s_pFreedValues;
+    if (!storage)
+        storage = new kelBlockCache<sizeof(Value)>();
     return *storage;
 }
 
