@@ -48,8 +48,8 @@ struct TARVO_LIBRARY_LOCAL kelTreeState
 //   (g_pArgumentLists, SpareArguments, NoArguments), the lasting frame names, the
 //   node kinds by class (KindOf), the base-class constructions and the key and
 //   number text buffers (kelFunctionCallNode.cpp): caches; made once, never destroyed.
-// - g_nChainRecursion (kelOperatorNode.cpp): the depth of nested operator chain walks.
-// - FindObjectClass's last answer (kelClassDeclarationNode.cpp): a cache of the
+// - g_nChainRecursion (kelOperatorNodes.cpp): the depth of nested operator chain walks.
+// - FindObjectClass's last answer (kelClassNodes.cpp): a cache of the
 //   class of the last object ended.
 // - g_NodeCountAtLoad, g_NodeCountReporter (kelInterpreterNode.cpp): the reports
 //   of the node count when the library unloads in debug mode.
