@@ -6,9 +6,9 @@
 #include <exception>
 #include <iostream>
 
+#include "facade/kelPreProcessorHook.h"
 #include "kelInterpreterOutputInterface.h"
 #include "kelnativehlp.h"
-#include "preprocessor/kelPreProcessor.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelImplException.h"
@@ -230,8 +230,8 @@ bool kelScriptInterpreter::GenerateCppCode(const std::string& script, std::strin
 bool kelScriptInterpreter::RunPreProcessor(bool keepEscapes, const std::string& script, std::string& out,
                                            const std::list<std::string>& includeDirs, std::vector<kelToken>& tokens)
 {
-    kelPreProcessor preprocessor(keepEscapes, m_Tokenizer, script, includeDirs, tokens);
-    return preprocessor.GenerateOutput(out);
+    const kelPreProcessorRun run = GetPreProcessorRun();
+    return run && run(keepEscapes, m_Tokenizer, script, out, includeDirs, tokens);
 }
 
 bool kelScriptInterpreter::GetAllNodes(const std::string& className, std::list<kelHandle<kelInterpreterNode>>& nodes)
