@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "facade/kelScriptFile.h"
+#include "facade/kelScriptText.h"
 #include "kelScriptInterpreter.h"
-#include "runtime/kelDebug.h"
-#include "kelInterpreterValue.h"
-#include "kelToken.h"
-#include "kelTokenizer.h"
 #include "tarvoGlueGenerators.h"
 #include "tarvoOptions.h"
 #include "tarvoStubGenerator.h"
@@ -56,7 +53,7 @@ std::string BuildPrologue(const std::list<std::string>& arguments)
     prologue += "string argv[" + count + "];\n";
     std::size_t index = 0;
     for (const std::string& argument : arguments)
-        prologue += "argv[" + std::to_string(index++) + "] = " + kelTokenizer::MakeStringLiteral(argument) + ";\n";
+        prologue += "argv[" + std::to_string(index++) + "] = " + MakeScriptStringLiteral(argument) + ";\n";
     return prologue;
 }
 
@@ -208,7 +205,7 @@ int RunDriver(int argc, char** argv, kelScriptInterpreter& interpreter)
 
     if (options.m_bDebug)
         std::cout << "Executing script:" << std::endl << script << std::endl;
-    SetDebugModus(options.m_bDebug);
+    kelScriptInterpreter::SetProcessDebugModus(options.m_bDebug);
     interpreter.SetDebugModus(options.m_bDebug);
 
     // The makefile is made from the file names alone; its script files (headers,

@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "facade/kelScriptFile.h"
-#include "runtime/kelNameSeparators.h"
+#include "facade/kelScriptText.h"
 #include "kelInterpreterType.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "kelClassScope.h"
@@ -132,15 +132,10 @@ bool ReturnsVoid(const kelFunctionDeclarationNode& declaration)
 
 std::string GetStubName(const kelFunctionDeclarationNode& method, std::string& methodName)
 {
-    const std::string& name = method.GetName();
-    const std::string& separator = GetMethodSeparatorStrg();
-    const std::string::size_type position = name.find(separator);
-    if (position == std::string::npos) {
-        methodName = name;
-        return name;
-    }
-    methodName = name.substr(position + separator.size());
-    return name.substr(0, position) + "_" + methodName;
+    std::string className;
+    if (!SplitMethodName(method.GetName(), className, methodName))
+        return methodName;
+    return className + "_" + methodName;
 }
 
 std::string GenerateParameterLists(std::string& arguments,

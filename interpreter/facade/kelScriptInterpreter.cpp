@@ -9,6 +9,7 @@
 #include "facade/kelPreProcessorHook.h"
 #include "kelInterpreterOutputInterface.h"
 #include "kelnativehlp.h"
+#include "runtime/kelDebug.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelImplException.h"
@@ -94,6 +95,11 @@ kelScriptInterpreter::~kelScriptInterpreter()
 {
     std::vector<kelScriptInterpreter*>& claims = CurrentClaims();
     claims.erase(std::remove(claims.begin(), claims.end(), this), claims.end());
+}
+
+void kelScriptInterpreter::SetProcessDebugModus(bool on)
+{
+    ::SetDebugModus(on);
 }
 
 void kelScriptInterpreter::InitTokenizer()
