@@ -2,11 +2,12 @@
 # Fails when an #include "..." of interpreter/, console/ or include/ points from a
 # lower layer to a higher one, or when the console reaches past the facade.
 #
-# Layers, lowest first: include (the public headers that only declare), runtime,
+# Layers, lowest first: public (the headers of include/ that only declare), runtime,
 # tree, syntax, facade, preprocessor, console. A file of interpreter/<layer>/ is of
-# that layer. A public header of include/ is of the layer whose source file opens
-# with it (kelParser.h is syntax, kelScriptInterpreter.h facade); a public header
-# that no source file opens with is of the lowest layer unless listed below.
+# that layer. A public header of include/ is of the layer of its implementation:
+# the source file of its name (kelParser.h is syntax, kelScriptInterpreter.h
+# facade), else a source file that opens with it (kelnativehlp.h is facade). A
+# public header without a source is of the lowest layer unless listed below.
 #
 # A file may include headers of its own layer and of lower layers. The one
 # exception: the function table of the runtime knows the declaration interfaces of
@@ -16,12 +17,13 @@ set -u
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root" || exit 1
 
-layers=(include runtime tree syntax facade preprocessor console)
+layers=(public runtime tree syntax facade preprocessor console)
 declare -A rank
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
 
 # Public headers that declare a higher layer's interface without a source of their own.
 declare -A public_layer=([tarvo_cpp.h]=facade)
+declare -A named
 
 # Allowed upward arrows, as "file -> included name".
 declare -A exception=(
@@ -39,23 +41,29 @@ declare -A console_allowed=(
 
 include_pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"'
 
-# The first quoted include of a source file opens it with its own header.
+# A public header belongs to the layer of the source file of its name; failing that,
+# to the highest layer of a source file that opens with it (its first quoted include).
 for source in interpreter/*/*.cpp; do
+  layer=$(basename "$(dirname "$source")")
+  [[ -n ${rank[$layer]+x} ]] || continue
+  own=$(basename "$source" .cpp).h
+  if [[ -f include/$own ]]; then
+    public_layer[$own]=$layer
+    named[$own]=1
+  fi
   first=$(grep -m1 -o "$include_pattern" "$source")
   first=${first#*\"}
   first=${first%\"}
-  [[ -n $first && $first != */* && -f include/$first ]] || continue
-  layer=$(basename "$(dirname "$source")")
-  [[ -n ${rank[$layer]+x} ]] || continue
+  [[ -n $first && $first != */* && -f include/$first && -z ${named[$first]+x} ]] || continue
   known=${public_layer[$first]:-}
-  if [[ -z $known || ${rank[$layer]} -lt ${rank[$known]} ]]; then
+  if [[ -z $known || ${rank[$layer]} -gt ${rank[$known]} ]]; then
     public_layer[$first]=$layer
   fi
 done
 
 layer_of_file() {
   case $1 in
-    include/*) echo "${public_layer[$(basename "$1")]:-include}" ;;
+    include/*) echo "${public_layer[$(basename "$1")]:-public}" ;;
     console/*) echo console ;;
     interpreter/*/*) basename "$(dirname "$1")" ;;
   esac
@@ -68,7 +76,7 @@ layer_of_include() {
     local first=${name%%/*}
     [[ -n ${rank[$first]+x} && -f interpreter/$name ]] && echo "$first"
   elif [[ -f include/$name ]]; then
-    echo "${public_layer[$name]:-include}"
+    echo "${public_layer[$name]:-public}"
   elif [[ -f $(dirname "$file")/$name || -f $(dirname "$file")/$name.in ]]; then
     layer_of_file "$file"
   fi
@@ -90,7 +98,7 @@ while IFS= read -r file; do
     elif [[ ${rank[$to]} -gt ${rank[$from]} && -z ${exception["$file -> $name"]+x} ]]; then
       echo "$file:$line: $from includes \"$name\" of the higher layer $to"
       status=1
-    elif [[ $from == console && $to != console && $to != facade && $to != include &&
+    elif [[ $from == console && $to != console && $to != facade && $to != public &&
             -z ${console_allowed[$name]+x} ]]; then
       echo "$file:$line: the console includes \"$name\" of $to instead of the facade"
       status=1
