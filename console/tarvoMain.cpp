@@ -82,14 +82,6 @@ std::string ReadScriptFiles(const CommandLineOptions& options)
     return script;
 }
 
-void WriteOutputFile(const std::string& name, const std::string& text)
-{
-    if (!WriteAsciiFile(name.c_str(), text)) {
-        std::cerr << "error writing output file " << name << "." << std::endl;
-        g_bOutputFileFailed = true;
-    }
-}
-
 int GenerateCode(const CommandLineOptions& options, kelScriptInterpreter& interpreter, const std::string& script)
 {
     std::string code;
@@ -97,11 +89,7 @@ int GenerateCode(const CommandLineOptions& options, kelScriptInterpreter& interp
         std::cerr << "error generating C++ code for script." << std::endl;
         return kExitFailed;
     }
-    if (!options.m_sOutputFile.empty())
-        WriteOutputFile(options.m_sOutputFile, code);
-    else
-        std::cout << code << std::endl;
-    return 0;
+    return WriteGeneratedText(options, code) ? 0 : kExitFailed;
 }
 
 // The glue generators read the top-level declarations of the parsed header: the
@@ -260,13 +248,11 @@ void PreProcessScript(bool keepEscapes, const CommandLineOptions& options, kelSc
     script.swap(output);
     const std::clock_t end = std::clock();
 
-    if (!options.m_bRun) {
-        if (!options.m_sOutputFile.empty())
-            WriteOutputFile(options.m_sOutputFile, script);
-        else if (!options.m_bCheck && !options.m_bCodegen && !options.m_bMakeStubs && !options.m_bMakeWrappers &&
-                 !options.m_bMakeMakefile && !options.m_bMakeDll)
-            std::cout << script << std::endl;
-    }
+    // Without an output file the text is printed only when no other mode follows.
+    const bool otherMode = options.m_bCheck || options.m_bCodegen || options.m_bMakeStubs ||
+                           options.m_bMakeWrappers || options.m_bMakeMakefile || options.m_bMakeDll;
+    if (!options.m_bRun && (!options.m_sOutputFile.empty() || !otherMode) && !WriteGeneratedText(options, script))
+        g_bOutputFileFailed = true;
     if (options.m_bProfile)
         std::cout << "time for preprocessing [ms]: " << ElapsedMilliseconds(start, end) << std::endl;
 }

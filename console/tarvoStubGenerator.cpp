@@ -3,9 +3,6 @@
 // function.
 #include "tarvoStubGenerator.h"
 
-#include <iostream>
-
-#include "facade/kelScriptFile.h"
 #include "facade/kelScriptText.h"
 #include "kelInterpreterType.h"
 #include "tree/kelClassDeclarationNode.h"
@@ -271,14 +268,7 @@ bool GenerateStubFile(const CommandLineOptions& options, std::list<kelHandle<kel
     std::string registrations;
     GenerateClassStubs(out, classes, registrations);
     GenerateRegistrationFunction(out, functions, registrations);
-
-    if (options.m_sOutputFile.empty()) {
-        std::cout << out << std::endl;
-    } else if (!WriteAsciiFile(options.m_sOutputFile.c_str(), out)) {
-        std::cerr << "error writing output file " << options.m_sOutputFile << "." << std::endl;
-        return false;
-    }
-    return true;
+    return WriteGeneratedText(options, out);
 }
 
 kelHandle<kelFunctionDeclarationNode> CloneWithIntReturn(kelHandle<kelFunctionDeclarationNode> declaration)
