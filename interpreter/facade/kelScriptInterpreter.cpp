@@ -236,6 +236,7 @@ bool kelScriptInterpreter::GenerateCppCode(const std::string& script, std::strin
 bool kelScriptInterpreter::RunPreProcessor(bool keepEscapes, const std::string& script, std::string& out,
                                            const std::list<std::string>& includeDirs, std::vector<kelToken>& tokens)
 {
+    // The preprocessor installs its run as the library is loaded.
     const kelPreProcessorRun run = GetPreProcessorRun();
     return run && run(keepEscapes, m_Tokenizer, script, out, includeDirs, tokens);
 }
