@@ -157,14 +157,7 @@ bool GenerateWrapperFile(const CommandLineOptions& options, std::list<kelHandle<
     out += "//          This file will be overwritten, do not change it manually!\n";
     out += "\n";
     GenerateWrapperClasses(options.m_sOutputFile, out, classes);
-
-    if (options.m_sOutputFile.empty()) {
-        std::cout << out << std::endl;
-    } else if (!WriteAsciiFile(options.m_sOutputFile.c_str(), out)) {
-        std::cerr << "error writing output file " << options.m_sOutputFile << "." << std::endl;
-        return false;
-    }
-    return true;
+    return WriteGeneratedText(options, out);
 }
 
 // Every script file gets an object rule under its name as given and one under

@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "facade/kelScriptFile.h"
+#include "facade/kelScriptText.h"
 #include "kelScriptInterpreter.h"
-#include "runtime/kelDebug.h"
-#include "kelInterpreterValue.h"
-#include "kelToken.h"
-#include "kelTokenizer.h"
 #include "tarvoGlueGenerators.h"
 #include "tarvoOptions.h"
 #include "tarvoStubGenerator.h"
@@ -56,7 +53,7 @@ std::string BuildPrologue(const std::list<std::string>& arguments)
     prologue += "string argv[" + count + "];\n";
     std::size_t index = 0;
     for (const std::string& argument : arguments)
-        prologue += "argv[" + std::to_string(index++) + "] = " + kelTokenizer::MakeStringLiteral(argument) + ";\n";
+        prologue += "argv[" + std::to_string(index++) + "] = " + MakeScriptStringLiteral(argument) + ";\n";
     return prologue;
 }
 
@@ -85,14 +82,6 @@ std::string ReadScriptFiles(const CommandLineOptions& options)
     return script;
 }
 
-void WriteOutputFile(const std::string& name, const std::string& text)
-{
-    if (!WriteAsciiFile(name.c_str(), text)) {
-        std::cerr << "error writing output file " << name << "." << std::endl;
-        g_bOutputFileFailed = true;
-    }
-}
-
 int GenerateCode(const CommandLineOptions& options, kelScriptInterpreter& interpreter, const std::string& script)
 {
     std::string code;
@@ -100,11 +89,7 @@ int GenerateCode(const CommandLineOptions& options, kelScriptInterpreter& interp
         std::cerr << "error generating C++ code for script." << std::endl;
         return kExitFailed;
     }
-    if (!options.m_sOutputFile.empty())
-        WriteOutputFile(options.m_sOutputFile, code);
-    else
-        std::cout << code << std::endl;
-    return 0;
+    return WriteGeneratedText(options, code) ? 0 : kExitFailed;
 }
 
 // The glue generators read the top-level declarations of the parsed header: the
@@ -208,7 +193,7 @@ int RunDriver(int argc, char** argv, kelScriptInterpreter& interpreter)
 
     if (options.m_bDebug)
         std::cout << "Executing script:" << std::endl << script << std::endl;
-    SetDebugModus(options.m_bDebug);
+    kelScriptInterpreter::SetProcessDebugModus(options.m_bDebug);
     interpreter.SetDebugModus(options.m_bDebug);
 
     // The makefile is made from the file names alone; its script files (headers,
@@ -263,13 +248,11 @@ void PreProcessScript(bool keepEscapes, const CommandLineOptions& options, kelSc
     script.swap(output);
     const std::clock_t end = std::clock();
 
-    if (!options.m_bRun) {
-        if (!options.m_sOutputFile.empty())
-            WriteOutputFile(options.m_sOutputFile, script);
-        else if (!options.m_bCheck && !options.m_bCodegen && !options.m_bMakeStubs && !options.m_bMakeWrappers &&
-                 !options.m_bMakeMakefile && !options.m_bMakeDll)
-            std::cout << script << std::endl;
-    }
+    // Without an output file the text is printed only when no other mode follows.
+    const bool otherMode = options.m_bCheck || options.m_bCodegen || options.m_bMakeStubs ||
+                           options.m_bMakeWrappers || options.m_bMakeMakefile || options.m_bMakeDll;
+    if (!options.m_bRun && (!options.m_sOutputFile.empty() || !otherMode) && !WriteGeneratedText(options, script))
+        g_bOutputFileFailed = true;
     if (options.m_bProfile)
         std::cout << "time for preprocessing [ms]: " << ElapsedMilliseconds(start, end) << std::endl;
 }

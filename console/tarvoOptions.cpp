@@ -1,10 +1,12 @@
 // Console program: the command line of tarvo, its help text, version line and
-// licence notice.
+// licence notice, and where the texts it generates go.
 #include "tarvoOptions.h"
 
 #include <cstddef>
 #include <cstring>
+#include <iostream>
 
+#include "facade/kelScriptFile.h"
 #include "tarvoVersion.h"
 
 namespace {
@@ -168,4 +170,17 @@ void ShowLicense(std::ostream& out)
 std::string GetVersionLine()
 {
     return std::string("tarvo, version " TARVO_VERSION " from ") + __DATE__ + " (Tarvo project)";
+}
+
+bool WriteGeneratedText(const CommandLineOptions& options, const std::string& text)
+{
+    if (options.m_sOutputFile.empty()) {
+        std::cout << text << std::endl;
+        return true;
+    }
+    if (!WriteAsciiFile(options.m_sOutputFile.c_str(), text)) {
+        std::cerr << "error writing output file " << options.m_sOutputFile << "." << std::endl;
+        return false;
+    }
+    return true;
 }

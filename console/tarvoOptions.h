@@ -1,5 +1,5 @@
 // Console program: the command line of tarvo, its help text, version line and
-// licence notice.
+// licence notice, and where the texts it generates go.
 #ifndef TARVO_TARVOOPTIONS_H
 #define TARVO_TARVOOPTIONS_H
 
@@ -68,5 +68,10 @@ void ShowLicense(std::ostream& out);
 
 /// The version line, without its line end.
 std::string GetVersionLine();
+
+/// Writes a generated text to the output file of -o, replacing its content, or to
+/// standard output with a line end when there is none. A file that cannot be
+/// written is reported on standard error and answered false.
+bool WriteGeneratedText(const CommandLineOptions& options, const std::string& text);
 
 #endif

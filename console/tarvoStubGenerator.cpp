@@ -3,10 +3,7 @@
 // function.
 #include "tarvoStubGenerator.h"
 
-#include <iostream>
-
-#include "facade/kelScriptFile.h"
-#include "runtime/kelNameSeparators.h"
+#include "facade/kelScriptText.h"
 #include "kelInterpreterType.h"
 #include "tree/kelClassNodes.h"
 #include "kelClassScope.h"
@@ -132,15 +129,10 @@ bool ReturnsVoid(const kelFunctionDeclarationNode& declaration)
 
 std::string GetStubName(const kelFunctionDeclarationNode& method, std::string& methodName)
 {
-    const std::string& name = method.GetName();
-    const std::string& separator = GetMethodSeparatorStrg();
-    const std::string::size_type position = name.find(separator);
-    if (position == std::string::npos) {
-        methodName = name;
-        return name;
-    }
-    methodName = name.substr(position + separator.size());
-    return name.substr(0, position) + "_" + methodName;
+    std::string className;
+    if (!SplitMethodName(method.GetName(), className, methodName))
+        return methodName;
+    return className + "_" + methodName;
 }
 
 std::string GenerateParameterLists(std::string& arguments,
@@ -276,14 +268,7 @@ bool GenerateStubFile(const CommandLineOptions& options, std::list<kelHandle<kel
     std::string registrations;
     GenerateClassStubs(out, classes, registrations);
     GenerateRegistrationFunction(out, functions, registrations);
-
-    if (options.m_sOutputFile.empty()) {
-        std::cout << out << std::endl;
-    } else if (!WriteAsciiFile(options.m_sOutputFile.c_str(), out)) {
-        std::cerr << "error writing output file " << options.m_sOutputFile << "." << std::endl;
-        return false;
-    }
-    return true;
+    return WriteGeneratedText(options, out);
 }
 
 kelHandle<kelFunctionDeclarationNode> CloneWithIntReturn(kelHandle<kelFunctionDeclarationNode> declaration)

@@ -290,6 +290,7 @@ public:
     /// declaration that the table owns; the wrapper belongs to the environment
     /// from this call on. False, deleting the wrapper at once, for a null wrapper,
     /// a prototype that declares no function, or an overload already there.
+    /// Defined by the facade, which parses the prototype.
     bool AddNativeFunction(NativeFcnWrapperBase* function) override;
 
     // Class table.

@@ -180,7 +180,4 @@ TARVO_API kelOperatorNode* CreateOperatorNode(const kelToken& token, bool prefix
 /// node or a node that is no operator.
 TARVO_API kelInterpreterNode* FindRotationNode(kelInterpreterNode* node, int level);
 
-/// class + "#" + method, or the method alone when the class is empty.
-TARVO_API std::string GetQualifiedMethodName(const std::string& className, const std::string& methodName);
-
 #endif

@@ -32,6 +32,9 @@ public:
     /// The facade's debug mode, copied into the environment at every run.
     void SetDebugModus(bool debugMode) { m_bDebugMode = debugMode; }
     bool GetDebugModus() const { return m_bDebugMode; }
+    /// Sets the library's process-wide debug switch (off when it is loaded), which
+    /// every facade shares.
+    static void SetProcessDebugModus(bool on);
 
     /// Parses and executes a script. A non-empty `tokens` vector is replayed
     /// instead of the text. The result value receives the program block's value;

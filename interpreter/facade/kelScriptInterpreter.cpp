@@ -7,9 +7,10 @@
 #include <iostream>
 
 #include "facade/kelFacadeState.h"
+#include "facade/kelPreProcessorHook.h"
 #include "kelInterpreterOutputInterface.h"
 #include "kelnativehlp.h"
-#include "preprocessor/kelPreProcessor.h"
+#include "runtime/kelDebug.h"
 #include "runtime/kelRuntimeError.h"
 #include "runtime/kelRuntimeException.h"
 #include "tree/kelImplException.h"
@@ -95,6 +96,11 @@ kelScriptInterpreter::~kelScriptInterpreter()
 {
     std::vector<kelScriptInterpreter*>& claims = CurrentClaims();
     claims.erase(std::remove(claims.begin(), claims.end(), this), claims.end());
+}
+
+void kelScriptInterpreter::SetProcessDebugModus(bool on)
+{
+    ::SetDebugModus(on);
 }
 
 void kelScriptInterpreter::InitTokenizer()
@@ -231,8 +237,9 @@ bool kelScriptInterpreter::GenerateCppCode(const std::string& script, std::strin
 bool kelScriptInterpreter::RunPreProcessor(bool keepEscapes, const std::string& script, std::string& out,
                                            const std::list<std::string>& includeDirs, std::vector<kelToken>& tokens)
 {
-    kelPreProcessor preprocessor(keepEscapes, m_Tokenizer, script, includeDirs, tokens);
-    return preprocessor.GenerateOutput(out);
+    // The preprocessor installs its run as the library is loaded.
+    const kelPreProcessorRun run = GetPreProcessorRun();
+    return run && run(keepEscapes, m_Tokenizer, script, out, includeDirs, tokens);
 }
 
 bool kelScriptInterpreter::GetAllNodes(const std::string& className, std::list<kelHandle<kelInterpreterNode>>& nodes)

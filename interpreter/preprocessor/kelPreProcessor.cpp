@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "facade/kelPreProcessorHook.h"
 #include "facade/kelScriptFile.h"
 #include "kelScriptInterpreter.h"
 #include "kelInterpreterValue.h"
@@ -787,3 +788,20 @@ void kelPreProcessor::AppendRepresentation(std::string& out, const kelToken& tok
         out += token.GetString();
     }
 }
+
+namespace {
+
+bool RunPreProcessor(bool keepEscapes, const kelTokenizer& tokenizer, const std::string& script, std::string& out,
+                     const std::list<std::string>& includeDirs, std::vector<kelToken>& tokens)
+{
+    kelPreProcessor preprocessor(keepEscapes, tokenizer, script, includeDirs, tokens);
+    return preprocessor.GenerateOutput(out);
+}
+
+// Fills the facade's hook as the library is loaded.
+struct PreProcessorInstaller
+{
+    PreProcessorInstaller() { SetPreProcessorRun(&RunPreProcessor); }
+} const g_PreProcessorInstaller;
+
+} // namespace

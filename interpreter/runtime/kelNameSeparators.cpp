@@ -12,3 +12,10 @@ const std::string& GetCallFramePrefixStrg()
     static const std::string prefix("?");
     return prefix;
 }
+
+std::string GetQualifiedMethodName(const std::string& className, const std::string& methodName)
+{
+    if (className.empty())
+        return methodName;
+    return className + GetMethodSeparatorStrg() + methodName;
+}

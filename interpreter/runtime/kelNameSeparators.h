@@ -12,4 +12,7 @@ TARVO_API const std::string& GetMethodSeparatorStrg();
 /// "?", the text that begins the name of every call frame.
 TARVO_API const std::string& GetCallFramePrefixStrg();
 
+/// class + "#" + method, or the method alone when the class is empty.
+TARVO_API std::string GetQualifiedMethodName(const std::string& className, const std::string& methodName);
+
 #endif

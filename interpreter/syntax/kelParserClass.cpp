@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelParser.h"
+#include "runtime/kelNameSeparators.h"
 #include "tree/kelClassNodes.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelStatementNodes.h"

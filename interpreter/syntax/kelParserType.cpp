@@ -95,13 +95,6 @@ kelTypedefItem::kelTypedefItem(const kelInterpreterType& type, const std::string
 {
 }
 
-std::string GetQualifiedMethodName(const std::string& className, const std::string& methodName)
-{
-    if (className.empty())
-        return methodName;
-    return className + GetMethodSeparatorStrg() + methodName;
-}
-
 // type := word [ "<" { ( identifier | keyword ) [ "," ] } ">" ] { "*" } [ "&" ]
 kelInterpreterType kelParser::ReadAndSubstitueTypeToken(bool isConst, const std::string* className,
                                                         std::list<std::string>& templateArgs)

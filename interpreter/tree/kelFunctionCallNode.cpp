@@ -21,7 +21,6 @@
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterType.h"
 #include "kelInterpreterValue.h"
-#include "kelParser.h"
 #include "kelShortText.h"
 #include "runtime/kelNameSeparators.h"
 #include "runtime/kelRuntimeError.h"

@@ -6,7 +6,7 @@
 
 #include "kelInterpreterType.h"
 #include "kelInterpreterValue.h"
-#include "kelParser.h"
+#include "runtime/kelNameSeparators.h"
 #include "runtime/kelRuntimeError.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelControlNodes.h"

@@ -1047,4 +1047,17 @@ TEST(kelDebugTest, SwitchAndNames)
     EXPECT_EQ(GetCallFramePrefixStrg(), "?");
 }
 
+TEST(kelNameSeparatorsTest, QualifiedMethodNameJoinsClassAndMethodWithTheSeparator)
+{
+    struct Case
+    {
+        const char* className;
+        const char* methodName;
+        const char* expected;
+    };
+    const Case cases[] = {{"", "f", "f"}, {"A", "f", "A#f"}, {"A", "A", "A#A"}, {"A", "~A", "A#~A"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetQualifiedMethodName(c.className, c.methodName), c.expected) << c.className << " " << c.methodName;
+}
+
 } // namespace

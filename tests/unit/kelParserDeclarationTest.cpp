@@ -1,6 +1,6 @@
 // Unit tests of the parser's type vocabulary and declaration parsing: type words and
-// their kinds, typedef forms and substitution, template arguments, qualified method
-// names, variable declarators with arrays and initialisers, objects, function
+// their kinds, typedef forms and substitution, template arguments,
+// variable declarators with arrays and initialisers, objects, function
 // pointers, functions, constructors, destructors, parameter and initialiser lists,
 // parse-time array sizes and the error codes of all of them.
 #include <gtest/gtest.h>
@@ -333,14 +333,6 @@ TEST_F(kelParserTypeTest, ClassNameIsATypeInsideItsOwnBody)
     EXPECT_EQ(next->GetType().GetType(), TYPE_OBJECT);
     EXPECT_EQ(next->GetType().GetName(), "Foo");
     EXPECT_EQ(next->GetType().GetPointerLevel(), 1);
-}
-
-TEST(kelQualifiedMethodNameTest, JoinsClassAndMethodWithTheSeparator)
-{
-    EXPECT_EQ(GetQualifiedMethodName("", "f"), "f");
-    EXPECT_EQ(GetQualifiedMethodName("A", "f"), "A#f");
-    EXPECT_EQ(GetQualifiedMethodName("A", "A"), "A#A");
-    EXPECT_EQ(GetQualifiedMethodName("A", "~A"), "A#~A");
 }
 
 // --- variable declarators ----------------------------------------------------

@@ -7,6 +7,7 @@
 #include "kelTestSupport.h"
 
 #include "kelScriptInterpreter.h"
+#include "runtime/kelDebug.h"
 
 namespace {
 
@@ -80,6 +81,16 @@ TEST(kelScriptInterpreterTest, ScriptsComputeTheirValue)
         EXPECT_TRUE(outcome.ok) << c.script << "\n" << outcome.out << outcome.err;
         EXPECT_EQ(outcome.result.GetInt(), c.value) << c.script;
     }
+}
+
+TEST(kelScriptInterpreterTest, ProcessDebugSwitchIsTheLibrarysOwn)
+{
+    kelScriptInterpreter interpreter;
+    kelScriptInterpreter::SetProcessDebugModus(true);
+    EXPECT_TRUE(IsDebugOn());
+    EXPECT_FALSE(interpreter.GetDebugModus());
+    kelScriptInterpreter::SetProcessDebugModus(false);
+    EXPECT_FALSE(IsDebugOn());
 }
 
 TEST(kelScriptInterpreterTest, ParseErrorsReportCodeAndPosition)

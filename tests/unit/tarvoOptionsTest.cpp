@@ -1,12 +1,19 @@
 // Unit tests of the tarvo command line: option parsing, the help text, the
-// version line and the licence notice.
+// version line, the licence notice and where generated texts go.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
+
+#include "kelTestSupport.h"
 
 #include "tarvoOptions.h"
 
@@ -167,6 +174,37 @@ TEST(tarvoOptionsTest, VersionLineAndLicenceNotice)
     EXPECT_EQ(licence.rfind("\n", 0), 0u);  // the notice starts with an empty line
     EXPECT_NE(licence.find("Tarvo project"), std::string::npos);
     EXPECT_GE(std::count(licence.begin(), licence.end(), '\n'), 4);
+}
+
+TEST(tarvoOptionsTest, GeneratedTextGoesToTheOutputFileOrStandardOutput)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("tarvo_generated_" + std::to_string(getpid()) + ".txt");
+    std::ofstream(file) << "older and longer content";
+    struct Case
+    {
+        std::string outputFile;
+        bool written;
+        const char* printed;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"", true, "a\nb\n", ""},
+        {file.string(), true, "", ""},
+        {"no/such/dir/out.txt", false, "", "error writing output file no/such/dir/out.txt.\n"},
+    };
+    for (const Case& c : cases) {
+        CommandLineOptions options;
+        options.m_sOutputFile = c.outputFile;
+        CoutCapture out;
+        CerrCapture err;
+        EXPECT_EQ(WriteGeneratedText(options, "a\nb"), c.written) << c.outputFile;
+        EXPECT_EQ(out.Text(), c.printed) << c.outputFile;
+        EXPECT_EQ(err.Text(), c.reported) << c.outputFile;
+    }
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "a\nb");
+    std::filesystem::remove(file);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
-// Runtime: the registration of native functions in the environment's function table.
-#include "kelInterpreterEnvironment.h"
+// Native functions: the registration of a wrapped C++ function in an environment's
+// function table. The environment declares it; it is defined here, beside the
+// declaration node it builds, because reading the wrapper's prototype takes the parser.
+#include "facade/kelNativeFunctionDeclarationNode.h"
 
 #include <memory>
 
-#include "facade/kelNativeFunctionDeclarationNode.h"
+#include "kelInterpreterEnvironment.h"
 #include "kelnativehlp.h"
 
 bool kelInterpreterEnvironment::AddNativeFunction(NativeFcnWrapperBase* function)
