@@ -2,6 +2,7 @@
 // statement dispatcher and the block reader) and the readers of the statements that
 // begin with a keyword.
 #include "kelParser.h"
+#include "syntax/kelSyntaxErrors.h"
 
 #include <cstddef>
 #include <iostream>
@@ -12,20 +13,6 @@
 #include "tree/kelStatementNodes.h"
 
 namespace {
-
-// Parser error codes set by the core and the statement readers.
-const int kErrKeywordCannotStartStatement = 1004;
-const int kErrJumpWithoutTerminator = 1005;
-const int kErrReturnAtEndOfInput = 1006;
-const int kErrWhile = 2001;
-const int kErrDo = 2002;
-const int kErrFor = 2003;
-const int kErrIf = 2004;
-const int kErrBlock = 2007;
-const int kErrLabelWithoutColon = 2016;
-const int kErrSwitch = 2020;
-const int kErrCaseExpression = 2022;
-const int kErrSecondDefault = 2023;
 
 // Ids of the keywords that the dispatchers tell apart.
 const int kIdWhile = 30;
@@ -197,7 +184,7 @@ bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* clas
     const NestingLevel level(m_nNestingDepth);
     if (m_nNestingDepth > m_nMaxNestingDepth)
     {
-        SetError(kErrBlock);
+        SetError(PARSE_BLOCK);
         return false;
     }
 
@@ -287,7 +274,7 @@ bool kelParser::ParseBlock(kelInterpreterNode*& out, bool bracesRequired)
         if (!bracesRequired && ParseForStringToken(kTerminator))
             return true;
         if (!m_bError)
-            SetError(kErrBlock);
+            SetError(PARSE_BLOCK);
         return false;
     }
 
@@ -297,7 +284,7 @@ bool kelParser::ParseBlock(kelInterpreterNode*& out, bool bracesRequired)
     if (!ParseForStringToken(kBlockClose))
     {
         if (!m_bError)
-            SetError(kErrBlock);
+            SetError(PARSE_BLOCK);
         return false;
     }
     out = new kelBlockNode(statements);
@@ -330,7 +317,7 @@ bool kelParser::ParseStatementList(std::list<kelHandle<kelInterpreterNode>>& sta
         else if (!consumed)
             return true;
         if (!m_bError)
-            SetError(kErrBlock);
+            SetError(PARSE_BLOCK);
         return false;
     }
 }
@@ -362,7 +349,7 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
         kelToken next;
         if (!PeekRealToken(next))
         {
-            SetError(kErrReturnAtEndOfInput);
+            SetError(PARSE_RETURN_AT_END_OF_INPUT);
             return false;
         }
         if (next.IsStatementTerminator())
@@ -374,7 +361,7 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
         kelInterpreterNode* expression = nullptr;
         if (!ParseExpression(expression, false, false, false))
         {
-            SetError(kErrKeywordCannotStartStatement);
+            SetError(PARSE_KEYWORD_CANNOT_START_STATEMENT);
             return false;
         }
         out = new kelReturnNode(expression);
@@ -385,7 +372,7 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
         ReadToken();
         if (!ParseForStringToken(kTerminator))
         {
-            SetError(kErrJumpWithoutTerminator);
+            SetError(PARSE_JUMP_WITHOUT_TERMINATOR);
             return false;
         }
         if (token.GetId() == kIdBreak)
@@ -428,7 +415,7 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
     }
     if (token.IsKeyword() && IsTokenValidType(token))
         return ParseVarDeclarationOrFunction(out, false, false, nullptr, false);
-    SetError(kErrKeywordCannotStartStatement);
+    SetError(PARSE_KEYWORD_CANNOT_START_STATEMENT);
     return false;
 }
 
@@ -440,14 +427,14 @@ bool kelParser::ParseIf(kelInterpreterNode*& out)
     kelInterpreterNode* condition = nullptr;
     if (!ParseForStringToken(kParenOpen) || !ParseExpression(condition, false, false, false))
     {
-        SetError(kErrIf);
+        SetError(PARSE_IF);
         return false;
     }
     kelInterpreterNode* thenBranch = nullptr;
     if (!ParseForStringToken(kParenClose) || !ParseStatement(thenBranch, nullptr))
     {
         delete condition;
-        SetError(kErrIf);
+        SetError(PARSE_IF);
         return false;
     }
     kelInterpreterNode* elseBranch = nullptr;
@@ -459,7 +446,7 @@ bool kelParser::ParseIf(kelInterpreterNode*& out)
         {
             delete condition;
             delete thenBranch;
-            SetError(kErrIf);
+            SetError(PARSE_IF);
             return false;
         }
     }
@@ -475,14 +462,14 @@ bool kelParser::ParseWhile(kelInterpreterNode*& out)
     kelInterpreterNode* condition = nullptr;
     if (!ParseForStringToken(kParenOpen) || !ParseExpression(condition, false, true, false))
     {
-        SetError(kErrWhile);
+        SetError(PARSE_WHILE);
         return false;
     }
     kelInterpreterNode* body = nullptr;
     if (!ParseForStringToken(kParenClose) || !ParseStatement(body, nullptr))
     {
         delete condition;
-        SetError(kErrWhile);
+        SetError(PARSE_WHILE);
         return false;
     }
     out = new kelWhileNode(condition, body);
@@ -497,7 +484,7 @@ bool kelParser::ParseDo(kelInterpreterNode*& out)
     kelInterpreterNode* body = nullptr;
     if (!ParseBlock(body, true))
     {
-        SetError(kErrDo);
+        SetError(PARSE_DO);
         return false;
     }
     kelToken next;
@@ -506,14 +493,14 @@ bool kelParser::ParseDo(kelInterpreterNode*& out)
         !ParseExpression(condition, false, true, false))
     {
         delete body;
-        SetError(kErrDo);
+        SetError(PARSE_DO);
         return false;
     }
     if (!ParseForStringToken(kParenClose) || !ParseForStringToken(kTerminator))
     {
         delete body;
         delete condition;
-        SetError(kErrDo);
+        SetError(PARSE_DO);
         return false;
     }
     out = new kelDoNode(condition, body);
@@ -528,14 +515,14 @@ bool kelParser::ParseFor(kelInterpreterNode*& out)
     kelInterpreterNode* init = nullptr;
     if (!ParseForStringToken(kParenOpen) || !ParseExpression(init, false, false, false))
     {
-        SetError(kErrFor);
+        SetError(PARSE_FOR);
         return false;
     }
     kelInterpreterNode* condition = nullptr;
     if (!ParseExpression(condition, false, false, false))
     {
         delete init;
-        SetError(kErrFor);
+        SetError(PARSE_FOR);
         return false;
     }
     kelInterpreterNode* step = nullptr;
@@ -544,7 +531,7 @@ bool kelParser::ParseFor(kelInterpreterNode*& out)
     {
         delete init;
         delete condition;
-        SetError(kErrFor);
+        SetError(PARSE_FOR);
         return false;
     }
     if (!ParseForStringToken(kParenClose) || !ParseStatement(body, nullptr))
@@ -552,7 +539,7 @@ bool kelParser::ParseFor(kelInterpreterNode*& out)
         delete init;
         delete condition;
         delete step;
-        SetError(kErrFor);
+        SetError(PARSE_FOR);
         return false;
     }
     out = new kelForNode(init, condition, step, body);
@@ -567,13 +554,13 @@ bool kelParser::ParseSwitch(kelInterpreterNode*& out)
     kelInterpreterNode* expression = nullptr;
     if (!ParseForStringToken(kParenOpen) || !ParseExpression(expression, false, true, false))
     {
-        SetError(kErrSwitch);
+        SetError(PARSE_SWITCH);
         return false;
     }
     if (!ParseForStringToken(kParenClose) || !ParseForStringToken(kBlockOpen))
     {
         delete expression;
-        SetError(kErrSwitch);
+        SetError(PARSE_SWITCH);
         return false;
     }
 
@@ -587,7 +574,7 @@ bool kelParser::ParseSwitch(kelInterpreterNode*& out)
         {
             delete label;
             delete expression;
-            SetError(kErrSecondDefault);
+            SetError(PARSE_SECOND_DEFAULT);
             return false;
         }
         haveDefault = haveDefault || isDefault;
@@ -597,7 +584,7 @@ bool kelParser::ParseSwitch(kelInterpreterNode*& out)
     if (!ParseForStringToken(kBlockClose))
     {
         delete expression;
-        SetError(kErrSwitch);
+        SetError(PARSE_SWITCH);
         return false;
     }
     out = new kelSwitchNode(expression, labels);
@@ -617,13 +604,13 @@ bool kelParser::ParseCaseOrDefaultForSwitch(kelInterpreterNode*& out, bool& isDe
     kelInterpreterNode* expression = nullptr;
     if (!isDefault && !ParseExpression(expression, false, false, false))
     {
-        SetError(kErrCaseExpression);
+        SetError(PARSE_CASE_EXPRESSION);
         return false;
     }
     if (!ParseForStringToken(kColon))
     {
         delete expression;
-        SetError(kErrLabelWithoutColon);
+        SetError(PARSE_COLON_MISSING);
         return false;
     }
 

@@ -9,27 +9,13 @@
 #include <vector>
 
 #include "kelParser.h"
+#include "syntax/kelSyntaxErrors.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelStatementNodes.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 namespace {
-
-// Parser error codes set by the class and template readers.
-const int kErrClassBody = 1013;
-const int kErrClassName = 1014;
-const int kErrClassRedefined = 1015;
-const int kErrBaseAccess = 1022;
-const int kErrBaseName = 1023;
-const int kErrBaseUnknown = 1024;
-const int kErrClassBlock = 2009;
-const int kErrMemberInitializer = 2010;
-const int kErrSecondDestructor = 2013;
-const int kErrBadMember = 2014;
-const int kErrScopeColon = 2016;
-const int kErrTemplate = 2025;
-const int kErrTemplateBrackets = 2026;
 
 // Ids of the access keywords.
 const int kIdPrivate = 46;
@@ -110,13 +96,13 @@ bool kelParser::ParseClass(bool isStruct, kelInterpreterNode*& out, std::string&
     out = nullptr;
     kelToken token;
     if (!PeekRealToken(token) || !token.IsIdentifier()) {
-        SetError(kErrClassName);
+        SetError(PARSE_CLASS_NAME);
         return false;
     }
     ReadToken();
     className = token.GetString();
     if (IsUserTypeDefined(className)) {
-        SetError(kErrClassRedefined);
+        SetError(PARSE_CLASS_REDEFINED);
         return false;
     }
 
@@ -125,12 +111,12 @@ bool kelParser::ParseClass(bool isStruct, kelInterpreterNode*& out, std::string&
     if (ParseForStringToken(kColon)) {
         for (;;) {
             if (!PeekRealToken(token) || GetAccessScope(token) == SCOPE_NONE) {
-                SetError(kErrBaseAccess);
+                SetError(PARSE_BASE_ACCESS);
                 return false;
             }
             ReadToken();
             if (!PeekRealToken(token) || !token.IsIdentifier()) {
-                SetError(kErrBaseName);
+                SetError(PARSE_BASE_NAME);
                 return false;
             }
             ReadToken();
@@ -138,7 +124,7 @@ bool kelParser::ParseClass(bool isStruct, kelInterpreterNode*& out, std::string&
             // or derive from it, which only a class declared forward can come to.
             if (!IsUserType(token.GetString()) ||
                 (forwardDeclared && DerivesFrom(m_UserTypes, token.GetString(), className))) {
-                SetError(kErrBaseUnknown);
+                SetError(PARSE_BASE_UNKNOWN);
                 return false;
             }
             baseNames.push_back(token.GetString());
@@ -149,7 +135,7 @@ bool kelParser::ParseClass(bool isStruct, kelInterpreterNode*& out, std::string&
 
     kelClassBlockNode* block = nullptr;
     if (!ParseClassBlock(className, block, isStruct)) {
-        SetError(kErrClassBody);
+        SetError(PARSE_CLASS_BODY);
         return false;
     }
     kelClassDeclarationNode* declaration = new kelClassDeclarationNode(className, block, baseNames);
@@ -170,7 +156,7 @@ bool kelParser::ParseClassBlock(const std::string& className, kelClassBlockNode*
         return true;
     }
     if (!hasToken || token.GetString() != kBlockOpen) {
-        SetError(kErrClassBlock);
+        SetError(PARSE_CLASS_BLOCK);
         return false;
     }
     ReadToken();
@@ -196,7 +182,7 @@ bool kelParser::ParseClassBlock(const std::string& className, kelClassBlockNode*
             // reading anything is the normal end of the members.
             if (m_pTokenizer->GetReadPosition() != before || m_bError) {
                 if (!m_bError)
-                    SetError(kErrClassBlock);
+                    SetError(PARSE_CLASS_BLOCK);
                 return false;
             }
             break;
@@ -205,7 +191,7 @@ bool kelParser::ParseClassBlock(const std::string& className, kelClassBlockNode*
         // A member that reads nothing would be read again for ever.
         if (m_pTokenizer->GetReadPosition() == before) {
             if (!m_bError)
-                SetError(kErrClassBlock);
+                SetError(PARSE_CLASS_BLOCK);
             return false;
         }
         const std::string& kind = node->GetClassName();
@@ -215,7 +201,7 @@ bool kelParser::ParseClassBlock(const std::string& className, kelClassBlockNode*
                  declarator = declarator->GetNextDeclaration())
                 declarator->SetClassScope(scope);
             if (!variable->IsValidMemberDeclaration()) {
-                SetError(kErrMemberInitializer);
+                SetError(PARSE_MEMBER_INITIALIZER);
                 return false;
             }
             members.push_back(member);
@@ -226,7 +212,7 @@ bool kelParser::ParseClassBlock(const std::string& className, kelClassBlockNode*
                 constructors.push_back(member);
             } else if (name == destructorName) {
                 if (destructor.GetPtr()) {
-                    SetError(kErrSecondDestructor);
+                    SetError(PARSE_SECOND_DESTRUCTOR);
                     return false;
                 }
                 destructor = member;
@@ -235,14 +221,14 @@ bool kelParser::ParseClassBlock(const std::string& className, kelClassBlockNode*
             }
             function->SetNewMethodName(GetQualifiedMethodName(className, name), scope);
         } else if (kind != "EmptyNode") {
-            SetError(kErrBadMember);
+            SetError(PARSE_BAD_MEMBER);
             return false;
         }
     }
 
     if (!ParseForStringToken(kBlockClose)) {
         if (!m_bError)
-            SetError(kErrClassBlock);
+            SetError(PARSE_CLASS_BLOCK);
         return false;
     }
     if (constructors.empty())
@@ -266,7 +252,7 @@ bool kelParser::PeekAndReadClassScope(InterpreterClassScope& scope)
         ReadToken();
         scope = section;
         if (!ParseForStringToken(kColon)) {
-            SetError(kErrScopeColon);
+            SetError(PARSE_COLON_MISSING);
             return false;
         }
     }
@@ -281,7 +267,7 @@ bool kelParser::ParseTemplate(kelInterpreterNode*& out)
     std::string className;
     if (!ParseTemplateArgumentList(m_TemplateParameters) || !ParseForStringToken(kClassWord) ||
         !ParseClass(false, classNode, className)) {
-        SetError(kErrTemplate);
+        SetError(PARSE_TEMPLATE);
         return false;
     }
     out = new kelTemplateNode(m_TemplateParameters, static_cast<kelClassDeclarationNode*>(classNode));
@@ -294,7 +280,7 @@ bool kelParser::ParseTemplateArgumentList(std::list<std::string>& names)
 {
     names.clear();
     if (!ParseForStringToken(kTemplateOpen)) {
-        SetError(kErrTemplateBrackets);
+        SetError(PARSE_TEMPLATE_BRACKETS);
         return false;
     }
     while (ParseForStringToken(kClassWord)) {
@@ -306,7 +292,7 @@ bool kelParser::ParseTemplateArgumentList(std::list<std::string>& names)
         ParseForStringToken(kComma);
     }
     if (!ParseForStringToken(kTemplateClose)) {
-        SetError(kErrTemplateBrackets);
+        SetError(PARSE_TEMPLATE_BRACKETS);
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeException.h"
 #include "kelParser.h"
+#include "syntax/kelSyntaxErrors.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelVariableDeclarationNode.h"
@@ -28,24 +29,6 @@ constexpr int kIdConst = 44;
 // Array-size markers of a variable declaration.
 constexpr int kNoArray = -1;
 constexpr int kSizeAtRunTime = -2;
-
-constexpr int kErrorBadFollower = 1003;
-constexpr int kErrorDeclarationExpression = 1007;
-constexpr int kErrorMissingName = 1008;
-constexpr int kErrorEndOfInput = 1009;
-constexpr int kErrorReferenceFunction = 1010;
-constexpr int kErrorReferenceWithoutInit = 1011;
-constexpr int kErrorMissingArrayStop = 1012;
-constexpr int kErrorArrayInitializer = 1017;
-constexpr int kErrorInitList = 1025;
-constexpr int kErrorNoDeclaredName = 2005;
-constexpr int kErrorFunction = 2006;
-constexpr int kErrorParameter = 2008;
-constexpr int kErrorObjectArguments = 2011;
-constexpr int kErrorDestructorParameters = 2012;
-constexpr int kErrorParameterType = 2017;
-constexpr int kErrorFunctionPointer = 2018;
-constexpr int kErrorFunctionInitList = 2019;
 
 bool IsOperatorToken(const kelToken& token, int id)
 {
@@ -128,7 +111,7 @@ bool kelParser::ParseVarDeclarationOrFunction(kelInterpreterNode*& out, bool isC
         name = "~" + typeText;
     } else {
         if (!PeekRealToken(token) || !token.IsIdentifier()) {
-            SetError(kErrorNoDeclaredName);
+            SetError(PARSE_NO_DECLARED_NAME);
             return false;
         }
         ReadToken();
@@ -136,12 +119,12 @@ bool kelParser::ParseVarDeclarationOrFunction(kelInterpreterNode*& out, bool isC
     }
 
     if (!PeekRealToken(token)) {
-        SetError(kErrorEndOfInput);
+        SetError(PARSE_END_OF_INPUT);
         return false;
     }
     if (token.IsParenthisOpen()) {
         if (type.IsReference()) {
-            SetError(kErrorReferenceFunction);
+            SetError(PARSE_REFERENCE_FUNCTION);
             return false;
         }
         // An object with constructor arguments, Foo f(1, 2);, differs from a function
@@ -157,7 +140,7 @@ bool kelParser::ParseVarDeclarationOrFunction(kelInterpreterNode*& out, bool isC
             if (isObject) {
                 std::list<kelHandle<kelInterpreterNode>> arguments;
                 if (!ParseArgumentList(arguments) || !ParseForStringToken(";")) {
-                    SetError(kErrorObjectArguments);
+                    SetError(PARSE_OBJECT_ARGUMENTS);
                     return false;
                 }
                 out = new kelVariableDeclarationNode(name, type, kNoArray, nullptr, nullptr,
@@ -169,7 +152,7 @@ bool kelParser::ParseVarDeclarationOrFunction(kelInterpreterNode*& out, bool isC
     }
     // A destructor is nothing but a function; a "~Foo" variable cannot be declared.
     if (isDestructor || (!token.IsStatementTerminator() && !token.IsOperator())) {
-        SetError(kErrorBadFollower);
+        SetError(PARSE_BAD_FOLLOWER);
         return false;
     }
     return ParseDeclarators(out, name, type, templateArgs);
@@ -182,25 +165,25 @@ bool kelParser::ParseFunctionPointerDeclarator(kelInterpreterNode*& out, const s
     kelToken token;
     ReadToken();
     if (!PeekRealToken(token) || !IsOperatorToken(token, kIdStar)) {
-        SetError(kErrorFunctionPointer);
+        SetError(PARSE_FUNCTION_POINTER);
         return false;
     }
     ReadToken();
     if (!PeekRealToken(token) || !token.IsIdentifier()) {
-        SetError(kErrorFunctionPointer);
+        SetError(PARSE_FUNCTION_POINTER);
         return false;
     }
     ReadToken();
     const std::string name = token.GetString();
     if (!PeekRealToken(token) || !token.IsParenthisClose()) {
-        SetError(kErrorFunctionPointer);
+        SetError(PARSE_FUNCTION_POINTER);
         return false;
     }
     ReadToken();
     std::vector<kelHandle<kelVariableDeclarationNode>> parameters;
     if (!ParseArgumentDeclarationList(parameters)) {
         ParseForStringToken(";");
-        SetError(kErrorFunctionPointer);
+        SetError(PARSE_FUNCTION_POINTER);
         return false;
     }
     out = new kelVariableDeclarationNode(name, kelInterpreterType(TYPE_FUNCTION), kNoArray, nullptr, nullptr,
@@ -215,7 +198,7 @@ bool kelParser::ParseFunctionDeclarationRest(kelInterpreterNode*& out, const std
     out = nullptr;
     std::vector<kelHandle<kelVariableDeclarationNode>> parameters;
     if (!ParseArgumentDeclarationList(parameters)) {
-        SetError(kErrorFunction);
+        SetError(PARSE_FUNCTION);
         return false;
     }
     kelToken token;
@@ -228,18 +211,18 @@ bool kelParser::ParseFunctionDeclarationRest(kelInterpreterNode*& out, const std
     if (PeekRealToken(token) && token.IsSpecialChar() && token.GetId() == kIdColon) {
         ReadToken();
         if (!ParseConstructorInitList(name, initList)) {
-            SetError(kErrorFunctionInitList);
+            SetError(PARSE_FUNCTION_INIT_LIST);
             return false;
         }
     }
     kelInterpreterNode* body = nullptr;
     if (!ParseBlock(body, false)) {
-        SetError(kErrorFunction);
+        SetError(PARSE_FUNCTION);
         return false;
     }
     if (isDestructor && HasParameters(parameters)) {
         delete body;
-        SetError(kErrorDestructorParameters);
+        SetError(PARSE_DESTRUCTOR_PARAMETERS);
         return false;
     }
     out = new kelInterpreterFunctionDeclarationNode(name, isConstFunction, isVirtual, returnType, parameters, body,
@@ -267,12 +250,12 @@ bool kelParser::ParseDeclarators(kelInterpreterNode*& out, const std::string& fi
             hasBrackets = true;
             kelInterpreterNode* expression = nullptr;
             if (!ParseExpression(expression, true, true, false)) {
-                SetError(kErrorDeclarationExpression);
+                SetError(PARSE_DECLARATION_EXPRESSION);
                 return false;
             }
             sizeExpression.reset(expression);
             if (!PeekRealToken(token) || !token.IsArrayStop()) {
-                SetError(kErrorMissingArrayStop);
+                SetError(PARSE_ARRAY_NOT_CLOSED);
                 return false;
             }
             ReadToken();
@@ -282,19 +265,19 @@ bool kelParser::ParseDeclarators(kelInterpreterNode*& out, const std::string& fi
         std::unique_ptr<kelInterpreterNode> initializer;
         if (PeekRealToken(token) && IsOperatorToken(token, kIdAssign)) {
             if (hasBrackets) {
-                SetError(kErrorArrayInitializer);
+                SetError(PARSE_ARRAY_INITIALIZER);
                 return false;
             }
             ReadToken();
             kelInterpreterNode* expression = nullptr;
             if (!ParseExpression(expression, true, true, false)) {
-                SetError(kErrorDeclarationExpression);
+                SetError(PARSE_DECLARATION_EXPRESSION);
                 return false;
             }
             initializer.reset(expression);
         }
         if (type.IsReference() && !initializer) {
-            SetError(kErrorReferenceWithoutInit);
+            SetError(PARSE_REFERENCE_WITHOUT_INIT);
             return false;
         }
 
@@ -310,7 +293,7 @@ bool kelParser::ParseDeclarators(kelInterpreterNode*& out, const std::string& fi
         last = node;
 
         if (!PeekRealToken(token)) {
-            SetError(kErrorEndOfInput);
+            SetError(PARSE_END_OF_INPUT);
             return false;
         }
         if (token.IsStatementTerminator()) {
@@ -319,18 +302,18 @@ bool kelParser::ParseDeclarators(kelInterpreterNode*& out, const std::string& fi
             return true;
         }
         if (!IsOperatorToken(token, kIdComma)) {
-            SetError(kErrorBadFollower);
+            SetError(PARSE_BAD_FOLLOWER);
             return false;
         }
         ReadToken();
         if (!PeekRealToken(token) || !token.IsIdentifier()) {
-            SetError(kErrorMissingName);
+            SetError(PARSE_MISSING_NAME);
             return false;
         }
         ReadToken();
         name = token.GetString();
         if (!PeekRealToken(token)) {
-            SetError(kErrorEndOfInput);
+            SetError(PARSE_END_OF_INPUT);
             return false;
         }
     }
@@ -361,7 +344,7 @@ bool kelParser::ParseArgumentDeclarationList(std::vector<kelHandle<kelVariableDe
             continue;
         }
         if (!IsTokenValidType(token)) {
-            SetError(kErrorParameterType);
+            SetError(PARSE_PARAMETER_TYPE);
             return false;
         }
         ++count;
@@ -371,7 +354,7 @@ bool kelParser::ParseArgumentDeclarationList(std::vector<kelHandle<kelVariableDe
             return false;
         if (!PeekRealToken(token) ||
             !(token.IsIdentifier() || IsOperatorToken(token, kIdComma) || token.IsParenthisClose())) {
-            SetError(kErrorParameter);
+            SetError(PARSE_PARAMETER);
             return false;
         }
         std::string name;
@@ -400,7 +383,7 @@ bool kelParser::ParseConstructorInitList(const std::string&,
         ReadToken();
         const std::string entryName = token.GetString();
         if (!PeekRealToken(token) || !token.IsParenthisOpen()) {
-            SetError(kErrorInitList);
+            SetError(PARSE_INIT_LIST);
             return false;
         }
         ReadToken();
@@ -412,7 +395,7 @@ bool kelParser::ParseConstructorInitList(const std::string&,
             }
             kelInterpreterNode* argument = nullptr;
             if (!ParseExpression(argument, true, true, false)) {
-                SetError(kErrorInitList);
+                SetError(PARSE_INIT_LIST);
                 return false;
             }
             arguments.push_back(kelHandle<kelInterpreterNode>(argument));
@@ -420,7 +403,7 @@ bool kelParser::ParseConstructorInitList(const std::string&,
                 if (IsOperatorToken(token, kIdComma))
                     ReadToken();
                 else if (!token.IsParenthisClose()) {
-                    SetError(kErrorInitList);
+                    SetError(PARSE_INIT_LIST);
                     return false;
                 }
             }

@@ -11,24 +11,13 @@
 
 #include "kelInterpreterValue.h"
 #include "kelParser.h"
+#include "syntax/kelSyntaxErrors.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNode.h"
 
 namespace {
-
-// Parser error codes recorded by the expression reader.
-constexpr int kErrorNoOperand = 1000;
-constexpr int kErrorParenthesisNotClosed = 1001;
-constexpr int kErrorParenthesisedExpression = 1002;
-constexpr int kErrorIndexNotClosed = 1012;
-constexpr int kErrorNameIndex = 1016;
-constexpr int kErrorNewType = 1019;
-constexpr int kErrorArgumentList = 1020;
-constexpr int kErrorDefinedNotClosed = 1021;
-constexpr int kErrorNoOperatorNode = 1026;
-constexpr int kErrorSizeof = 2024;
 
 // Assignment is the one level that associates to the right, as in C++: a = b = 5
 // stores 5 in b and then in a.
@@ -346,7 +335,7 @@ bool kelParser::ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool
 {
     out = nullptr;
     if (m_nNestingDepth >= m_nMaxNestingDepth) {
-        SetError(kErrorParenthesisedExpression);
+        SetError(PARSE_PARENTHESISED_EXPRESSION);
         return false;
     }
     NestingScope nesting(m_nNestingDepth);
@@ -356,7 +345,7 @@ bool kelParser::ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool
         nesting.Deepen();
         if (m_nNestingDepth <= m_nMaxNestingDepth)
             return true;
-        SetError(kErrorParenthesisedExpression);
+        SetError(PARSE_PARENTHESISED_EXPRESSION);
         return false;
     };
     // Whether the last pending operator has no left operand: one more such operator
@@ -402,7 +391,7 @@ bool kelParser::ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool
                 }
                 if (parenthesised) {
                     if (!PeekRealToken(token) || !token.IsParenthisClose()) {
-                        SetError(kErrorDefinedNotClosed);
+                        SetError(PARSE_DEFINED_NOT_CLOSED);
                         return false;
                     }
                     ReadToken();
@@ -410,7 +399,7 @@ bool kelParser::ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool
             } else if (PeekRealToken(token) && token.IsParenthisOpen()) {
                 std::list<kelHandle<kelInterpreterNode>> arguments;
                 if (!ParseArgumentList(arguments)) {
-                    SetError(kErrorArgumentList);
+                    SetError(PARSE_ARGUMENT_LIST);
                     return false;
                 }
                 operand.reset(new kelFunctionCallNode(name, arguments, nullptr));
@@ -418,12 +407,12 @@ bool kelParser::ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool
                 ReadToken();
                 kelInterpreterNode* index = nullptr;
                 if (!ParseExpression(index, false, false, true)) {
-                    SetError(kErrorNameIndex);
+                    SetError(PARSE_NAME_INDEX);
                     return false;
                 }
                 std::unique_ptr<kelInterpreterNode> indexOwner(index);
                 if (!PeekRealToken(token) || !token.IsArrayStop()) {
-                    SetError(kErrorIndexNotClosed);
+                    SetError(PARSE_ARRAY_NOT_CLOSED);
                     return false;
                 }
                 ReadToken();
@@ -447,7 +436,7 @@ bool kelParser::ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool
                 } else {
                     std::unique_ptr<kelOperatorNode> prefixOp(CreateOperatorNode(token, true));
                     if (!prefixOp) {
-                        SetError(kErrorNoOperatorNode);
+                        SetError(PARSE_NO_OPERATOR_NODE);
                         return false;
                     }
                     // The rest of the chain is its operand; the fold puts it around
@@ -461,18 +450,18 @@ bool kelParser::ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool
             ReadToken();
             kelInterpreterNode* inner = nullptr;
             if (!ParseExpression(inner, stopAtComma, keepTerminator, isIndex)) {
-                SetError(kErrorParenthesisedExpression);
+                SetError(PARSE_PARENTHESISED_EXPRESSION);
                 return false;
             }
             std::unique_ptr<kelInterpreterNode> innerOwner(inner);
             if (!PeekRealToken(token) || !token.IsParenthisClose()) {
-                SetError(kErrorParenthesisNotClosed);
+                SetError(PARSE_PARENTHESIS_NOT_CLOSED);
                 return false;
             }
             operand.reset(new kelParenthisNode(innerOwner.release()));
             ReadToken();
         } else {
-            SetError(kErrorNoOperand);
+            SetError(PARSE_NO_OPERAND);
             return false;
         }
 
@@ -482,7 +471,7 @@ bool kelParser::ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool
             if (PeekRealToken(token) && token.IsParenthisOpen()) {
                 std::list<kelHandle<kelInterpreterNode>> arguments;
                 if (!ParseArgumentList(arguments)) {
-                    SetError(kErrorArgumentList);
+                    SetError(PARSE_ARGUMENT_LIST);
                     return false;
                 }
                 operand.reset(new kelFunctionCallNode(name, arguments, operand.release()));
@@ -519,13 +508,13 @@ bool kelParser::ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool
             // An assignment needs something to assign to. The language has no compound
             // assignment, so y += 2 (read as y + (= 2)) stops here instead of at run time.
             if (!operand && token.GetString() == "=") {
-                SetError(kErrorNoOperand);
+                SetError(PARSE_NO_OPERAND);
                 return false;
             }
             std::unique_ptr<kelOperatorNode> infix(operand && IsPrefixOnly(token) ? nullptr
                                                                                    : CreateOperatorNode(token, false));
             if (!infix) {
-                SetError(kErrorNoOperatorNode);
+                SetError(PARSE_NO_OPERATOR_NODE);
                 return false;
             }
             const bool hasOperand = operand != nullptr;
@@ -537,7 +526,7 @@ bool kelParser::ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool
                     return false;
                 infix->SetRightNode(index);
                 if (!PeekRealToken(token) || !token.IsArrayStop()) {
-                    SetError(kErrorIndexNotClosed);
+                    SetError(PARSE_ARRAY_NOT_CLOSED);
                     return false;
                 }
                 ReadToken();
@@ -575,7 +564,7 @@ bool kelParser::ParseNewOperator(kelInterpreterNode*& out)
     std::list<std::string> templateArguments;
     const kelInterpreterType type = ReadAndSubstitueTypeToken(false, nullptr, templateArguments);
     if (!type.IsValidType() || type.IsReference()) {
-        SetError(kErrorNewType);
+        SetError(PARSE_NEW_TYPE);
         return false;
     }
     // Without "(" there are simply no arguments; a list that is there must be sound.
@@ -585,7 +574,7 @@ bool kelParser::ParseNewOperator(kelInterpreterNode*& out)
     if (hasArguments && !ParseArgumentNodes(arguments)) {
         for (kelInterpreterNode* argument : arguments)
             delete argument;
-        SetError(kErrorArgumentList);
+        SetError(PARSE_ARGUMENT_LIST);
         return false;
     }
 
@@ -646,14 +635,14 @@ bool kelParser::ParseSizeof(kelInterpreterNode*& out)
     out = nullptr;
     kelToken token;
     if (!PeekRealToken(token) || !IsOperatorToken(token, "sizeof")) {
-        SetError(kErrorSizeof);
+        SetError(PARSE_SIZEOF);
         return false;
     }
     ReadToken();
     kelInterpreterNode* inner = nullptr;
     if (!ParseForStringToken("(") || !ParseExpression(inner, false, true, false) || !ParseForStringToken(")")) {
         delete inner;
-        SetError(kErrorSizeof);
+        SetError(PARSE_SIZEOF);
         return false;
     }
     out = new kelSizeofNode(inner);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelParser.h"
+#include "syntax/kelSyntaxErrors.h"
 #include "runtime/kelNameSeparators.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelStatementNodes.h"
@@ -23,9 +24,6 @@ constexpr int kIdStruct = 39;
 constexpr int kIdConst = 44;
 constexpr int kIdExtern = 49;
 constexpr int kIdStatic = 50;
-
-constexpr int kErrorTypedef = 2000;
-constexpr int kErrorTemplateBrackets = 2026;
 
 bool IsOperatorToken(const kelToken& token, int id)
 {
@@ -133,7 +131,7 @@ bool kelParser::ReadTypeToken(bool isConst, const std::string* className, std::l
             ParseForStringToken(",");
         }
         if (!ParseForStringToken(">")) {
-            SetError(kErrorTemplateBrackets);
+            SetError(PARSE_TEMPLATE_BRACKETS);
             return false;
         }
     }
@@ -206,7 +204,7 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
 
     kelToken typeToken;
     if (!PeekRealToken(typeToken)) {
-        SetError(kErrorTypedef);
+        SetError(PARSE_TYPEDEF);
         return false;
     }
 
@@ -236,12 +234,12 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
         // The class is registered as a user type by now; keep its node alive for as
         // long as the registry may refer to it.
         m_OrphanClasses.push_back(kelHandle<kelInterpreterNode>(classNode));
-        SetError(kErrorTypedef);
+        SetError(PARSE_TYPEDEF);
         return false;
     }
 
     if (!IsTokenValidType(typeToken)) {
-        SetError(kErrorTypedef);
+        SetError(PARSE_TYPEDEF);
         return false;
     }
     ReadToken();
@@ -262,7 +260,7 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
             out = new kelTypedefNode(type, alias, nullptr);
             return true;
         }
-        SetError(kErrorTypedef);
+        SetError(PARSE_TYPEDEF);
         return false;
     }
 
@@ -279,7 +277,7 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
         out = new kelTypedefNode(type, alias, nullptr);
         return true;
     }
-    SetError(kErrorTypedef);
+    SetError(PARSE_TYPEDEF);
     return false;
 }
 

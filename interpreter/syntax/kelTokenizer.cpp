@@ -1,6 +1,7 @@
 // Syntax: the tokenizer, which turns script text into tokens on demand, or replays
 // a vector of ready tokens, for the preprocessor and the parser.
 #include "kelTokenizer.h"
+#include "syntax/kelSyntaxErrors.h"
 
 #include <algorithm>
 #include <climits>
@@ -491,10 +492,10 @@ bool kelTokenizer::ScanToken(kelToken& out)
     if (m_nRemainingPos >= m_strText.size())
         return false;
     // Only the two quote recognisers can fail on a text that begins with a quote, and
-    // they have then recorded the more telling code 102 or 103 themselves.
+    // they have then recorded the more telling unclosed-string or unclosed-char code themselves.
     const char first = m_strText[m_nRemainingPos];
     if (first != '"' && first != '\'')
-        RecordError(100);
+        RecordError(TOKENIZER_UNREADABLE_TEXT);
     return false;
 }
 
@@ -519,7 +520,7 @@ bool kelTokenizer::CheckForCommentToken(kelToken& token)
         if (close == std::string::npos)
         {
             m_nRemainingPos = start;
-            RecordError(101);
+            RecordError(TOKENIZER_UNCLOSED_COMMENT);
             return false;
         }
         m_nRemainingPos = close + kBlockCommentEnd.size();
@@ -705,7 +706,7 @@ bool kelTokenizer::CheckForCharToken(kelToken& token)
     if (!closed)
     {
         m_nRemainingPos = start;
-        RecordError(103);
+        RecordError(TOKENIZER_UNCLOSED_CHAR);
         return false;
     }
     token = kelToken(TOKEN_CONSTANT, m_strText.substr(start + 1, m_nRemainingPos - start - 2), kIdCharConstant);
@@ -726,7 +727,7 @@ bool kelTokenizer::CheckForStringToken(kelToken& token)
         if (pos == std::string::npos || (m_strText[pos] == kelEscapeChar && pos + 1 >= m_strText.size()))
         {
             m_nRemainingPos = start;
-            RecordError(102);
+            RecordError(TOKENIZER_UNCLOSED_STRING);
             return false;
         }
         if (m_strText[pos] == '"')
