@@ -14,28 +14,6 @@
 
 namespace {
 
-// Ids of the keywords that the dispatchers tell apart.
-const int kIdWhile = 30;
-const int kIdDo = 31;
-const int kIdFor = 32;
-const int kIdIf = 33;
-const int kIdElse = 34;
-const int kIdReturn = 35;
-const int kIdBreak = 36;
-const int kIdContinue = 37;
-const int kIdClass = 38;
-const int kIdStruct = 39;
-const int kIdThis = 40;
-const int kIdTypedef = 41;
-const int kIdConst = 44;
-const int kIdVirtual = 45;
-const int kIdExtern = 49;
-const int kIdStatic = 50;
-const int kIdSwitch = 125;
-const int kIdCase = 126;
-const int kIdDefault = 127;
-const int kIdTemplate = 133;
-
 const std::string kBlockOpen = "{";
 const std::string kBlockClose = "}";
 const std::string kParenOpen = "(";
@@ -44,11 +22,6 @@ const std::string kTerminator = ";";
 const std::string kColon = ":";
 const std::string kTilde = "~";
 const std::string kExternLinkage = "C";
-
-bool IsKeyword(const kelToken& token, int id)
-{
-    return token.IsKeyword() && token.GetId() == id;
-}
 
 // Holds one level of the parser's nesting count for as long as a reader runs, so
 // that every way out of the reader, an exception included, gives the level back.
@@ -193,18 +166,18 @@ bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* clas
         return false;
 
     bool parsed = false;
-    if (token.IsKeyword() && token.GetId() != kIdStatic && token.GetId() != kIdExtern)
+    if (token.IsKeyword() && token.GetId() != TOKEN_ID_STATIC && token.GetId() != TOKEN_ID_EXTERN)
     {
         parsed = ParseKeyword(token, out, className);
     }
     else if (IsUserType(token.GetString()) || IsTemplateType(token.GetString()) ||
-             IsTypedefType(token.GetString()) || IsKeyword(token, kIdStatic) || IsKeyword(token, kIdExtern) ||
+             IsTypedefType(token.GetString()) || token.IsKeyword(TOKEN_ID_STATIC) || token.IsKeyword(TOKEN_ID_EXTERN) ||
              (className != nullptr && token.GetString() == *className) ||
              (className != nullptr && token.IsOperator() && token.GetString() == kTilde))
     {
-        if (IsKeyword(token, kIdStatic) || IsKeyword(token, kIdExtern))
+        if (token.IsKeyword(TOKEN_ID_STATIC) || token.IsKeyword(TOKEN_ID_EXTERN))
         {
-            const bool isExtern = IsKeyword(token, kIdExtern);
+            const bool isExtern = token.IsKeyword(TOKEN_ID_EXTERN);
             ReadToken();
             if (!PeekRealToken(token))
                 token = kelToken();
@@ -330,19 +303,19 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
     out = nullptr;
     switch (token.IsKeyword() ? token.GetId() : -1)
     {
-    case kIdTypedef:
+    case TOKEN_ID_TYPEDEF:
         return ParseTypedef(out);
-    case kIdWhile:
+    case TOKEN_ID_WHILE:
         return ParseWhile(out);
-    case kIdDo:
+    case TOKEN_ID_DO:
         return ParseDo(out);
-    case kIdFor:
+    case TOKEN_ID_FOR:
         return ParseFor(out);
-    case kIdIf:
+    case TOKEN_ID_IF:
         return ParseIf(out);
-    case kIdSwitch:
+    case TOKEN_ID_SWITCH:
         return ParseSwitch(out);
-    case kIdReturn:
+    case TOKEN_ID_RETURN:
     {
         // return := "return" [ expression ] ";"
         ReadToken();
@@ -367,30 +340,30 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
         out = new kelReturnNode(expression);
         return true;
     }
-    case kIdBreak:
-    case kIdContinue:
+    case TOKEN_ID_BREAK:
+    case TOKEN_ID_CONTINUE:
         ReadToken();
         if (!ParseForStringToken(kTerminator))
         {
             SetError(PARSE_JUMP_WITHOUT_TERMINATOR);
             return false;
         }
-        if (token.GetId() == kIdBreak)
+        if (token.GetId() == TOKEN_ID_BREAK)
             out = new kelBreakNode();
         else
             out = new kelContinueNode();
         return true;
-    case kIdClass:
-    case kIdStruct:
+    case TOKEN_ID_CLASS:
+    case TOKEN_ID_STRUCT:
     {
         ReadToken();
         std::string declaredName;
-        return ParseClass(token.GetId() == kIdStruct, out, declaredName);
+        return ParseClass(token.GetId() == TOKEN_ID_STRUCT, out, declaredName);
     }
-    case kIdConst:
+    case TOKEN_ID_CONST:
         ReadToken();
         return ParseVarDeclarationOrFunction(out, true, false, nullptr, false);
-    case kIdVirtual:
+    case TOKEN_ID_VIRTUAL:
     {
         ReadToken();
         kelToken next;
@@ -402,12 +375,12 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
         }
         return ParseVarDeclarationOrFunction(out, false, true, className, isDestructor);
     }
-    case kIdThis:
+    case TOKEN_ID_THIS:
         return ParseExpression(out, false, false, false);
-    case kIdTemplate:
+    case TOKEN_ID_TEMPLATE:
         return ParseTemplate(out);
-    case kIdCase:
-    case kIdDefault:
+    case TOKEN_ID_CASE:
+    case TOKEN_ID_DEFAULT:
         // The silent end of the statements of a case label.
         return false;
     default:
@@ -439,7 +412,7 @@ bool kelParser::ParseIf(kelInterpreterNode*& out)
     }
     kelInterpreterNode* elseBranch = nullptr;
     kelToken next;
-    if (PeekRealToken(next) && IsKeyword(next, kIdElse))
+    if (PeekRealToken(next) && next.IsKeyword(TOKEN_ID_ELSE))
     {
         ReadToken();
         if (!ParseStatement(elseBranch, nullptr))
@@ -489,7 +462,7 @@ bool kelParser::ParseDo(kelInterpreterNode*& out)
     }
     kelToken next;
     kelInterpreterNode* condition = nullptr;
-    if (!PeekRealToken(next) || !IsKeyword(next, kIdWhile) || !ReadToken() || !ParseForStringToken(kParenOpen) ||
+    if (!PeekRealToken(next) || !next.IsKeyword(TOKEN_ID_WHILE) || !ReadToken() || !ParseForStringToken(kParenOpen) ||
         !ParseExpression(condition, false, true, false))
     {
         delete body;
@@ -596,9 +569,9 @@ bool kelParser::ParseCaseOrDefaultForSwitch(kelInterpreterNode*& out, bool& isDe
 {
     out = nullptr;
     kelToken token;
-    if (!PeekRealToken(token) || !(IsKeyword(token, kIdCase) || IsKeyword(token, kIdDefault)))
+    if (!PeekRealToken(token) || !(token.IsKeyword(TOKEN_ID_CASE) || token.IsKeyword(TOKEN_ID_DEFAULT)))
         return false;
-    isDefault = IsKeyword(token, kIdDefault);
+    isDefault = token.IsKeyword(TOKEN_ID_DEFAULT);
     ReadToken();
 
     kelInterpreterNode* expression = nullptr;

@@ -17,11 +17,6 @@
 
 namespace {
 
-// Ids of the access keywords.
-const int kIdPrivate = 46;
-const int kIdProtected = 47;
-const int kIdPublic = 48;
-
 const std::string kBlockOpen = "{";
 const std::string kBlockClose = "}";
 const std::string kTerminator = ";";
@@ -38,11 +33,11 @@ InterpreterClassScope GetAccessScope(const kelToken& token)
     if (!token.IsKeyword())
         return SCOPE_NONE;
     switch (token.GetId()) {
-    case kIdPrivate:
+    case TOKEN_ID_PRIVATE:
         return SCOPE_PRIVATE;
-    case kIdProtected:
+    case TOKEN_ID_PROTECTED:
         return SCOPE_PROTECTED;
-    case kIdPublic:
+    case TOKEN_ID_PUBLIC:
         return SCOPE_PUBLIC;
     default:
         return SCOPE_NONE;

@@ -17,28 +17,9 @@
 
 namespace {
 
-// Token ids of the language's token set that the declaration reader tests.
-constexpr int kIdStar = 102;
-constexpr int kIdAssign = 105;
-constexpr int kIdComma = 115;
-constexpr int kIdColon = 227;
-constexpr int kIdClass = 38;
-constexpr int kIdStruct = 39;
-constexpr int kIdConst = 44;
-
 // Array-size markers of a variable declaration.
 constexpr int kNoArray = -1;
 constexpr int kSizeAtRunTime = -2;
-
-bool IsOperatorToken(const kelToken& token, int id)
-{
-    return token.IsOperator() && token.GetId() == id;
-}
-
-bool IsKeywordToken(const kelToken& token, int id)
-{
-    return token.IsKeyword() && token.GetId() == id;
-}
 
 // A size written in brackets is computed at once, with no script context, in a
 // silent environment of its own: constant arithmetic gives a fixed size and frees
@@ -135,7 +116,7 @@ bool kelParser::ParseVarDeclarationOrFunction(kelInterpreterNode*& out, bool isC
             ReadToken();
             kelToken first;
             const bool isObject = PeekRealToken(first) && !IsTokenValidType(first) && !first.IsParenthisClose() &&
-                                  !IsKeywordToken(first, kIdConst);
+                                  !first.IsKeyword(TOKEN_ID_CONST);
             m_pTokenizer->RestoreState(state);
             if (isObject) {
                 std::list<kelHandle<kelInterpreterNode>> arguments;
@@ -164,7 +145,7 @@ bool kelParser::ParseFunctionPointerDeclarator(kelInterpreterNode*& out, const s
     out = nullptr;
     kelToken token;
     ReadToken();
-    if (!PeekRealToken(token) || !IsOperatorToken(token, kIdStar)) {
+    if (!PeekRealToken(token) || !token.IsOperator(TOKEN_ID_STAR)) {
         SetError(PARSE_FUNCTION_POINTER);
         return false;
     }
@@ -203,12 +184,12 @@ bool kelParser::ParseFunctionDeclarationRest(kelInterpreterNode*& out, const std
     }
     kelToken token;
     bool isConstFunction = false;
-    if (PeekRealToken(token) && IsKeywordToken(token, kIdConst)) {
+    if (PeekRealToken(token) && token.IsKeyword(TOKEN_ID_CONST)) {
         ReadToken();
         isConstFunction = true;
     }
     std::list<kelHandle<kelInterpreterNode>> initList;
-    if (PeekRealToken(token) && token.IsSpecialChar() && token.GetId() == kIdColon) {
+    if (PeekRealToken(token) && token.IsSpecialChar(TOKEN_ID_COLON)) {
         ReadToken();
         if (!ParseConstructorInitList(name, initList)) {
             SetError(PARSE_FUNCTION_INIT_LIST);
@@ -263,7 +244,7 @@ bool kelParser::ParseDeclarators(kelInterpreterNode*& out, const std::string& fi
         }
 
         std::unique_ptr<kelInterpreterNode> initializer;
-        if (PeekRealToken(token) && IsOperatorToken(token, kIdAssign)) {
+        if (PeekRealToken(token) && token.IsOperator(TOKEN_ID_ASSIGN)) {
             if (hasBrackets) {
                 SetError(PARSE_ARRAY_INITIALIZER);
                 return false;
@@ -301,7 +282,7 @@ bool kelParser::ParseDeclarators(kelInterpreterNode*& out, const std::string& fi
             out = first.release();
             return true;
         }
-        if (!IsOperatorToken(token, kIdComma)) {
+        if (!token.IsOperator(TOKEN_ID_COMMA)) {
             SetError(PARSE_BAD_FOLLOWER);
             return false;
         }
@@ -334,12 +315,12 @@ bool kelParser::ParseArgumentDeclarationList(std::vector<kelHandle<kelVariableDe
             ReadToken();
             return true;
         }
-        if (IsKeywordToken(token, kIdConst)) {
+        if (token.IsKeyword(TOKEN_ID_CONST)) {
             ReadToken();
             isConst = true;
             continue;
         }
-        if (IsKeywordToken(token, kIdStruct) || IsKeywordToken(token, kIdClass)) {
+        if (token.IsKeyword(TOKEN_ID_STRUCT) || token.IsKeyword(TOKEN_ID_CLASS)) {
             ReadToken();
             continue;
         }
@@ -353,7 +334,7 @@ bool kelParser::ParseArgumentDeclarationList(std::vector<kelHandle<kelVariableDe
         if (!ReadTypeToken(isConst, nullptr, templateArgs, type))
             return false;
         if (!PeekRealToken(token) ||
-            !(token.IsIdentifier() || IsOperatorToken(token, kIdComma) || token.IsParenthisClose())) {
+            !(token.IsIdentifier() || token.IsOperator(TOKEN_ID_COMMA) || token.IsParenthisClose())) {
             SetError(PARSE_PARAMETER);
             return false;
         }
@@ -367,7 +348,7 @@ bool kelParser::ParseArgumentDeclarationList(std::vector<kelHandle<kelVariableDe
         parameters.push_back(kelHandle<kelVariableDeclarationNode>(
             new kelVariableDeclarationNode(name, type, kNoArray, nullptr, nullptr, nullptr, std::list<std::string>())));
         isConst = false;
-        if (PeekRealToken(token) && IsOperatorToken(token, kIdComma))
+        if (PeekRealToken(token) && token.IsOperator(TOKEN_ID_COMMA))
             ReadToken();
     }
 }
@@ -400,7 +381,7 @@ bool kelParser::ParseConstructorInitList(const std::string&,
             }
             arguments.push_back(kelHandle<kelInterpreterNode>(argument));
             if (PeekRealToken(token)) {
-                if (IsOperatorToken(token, kIdComma))
+                if (token.IsOperator(TOKEN_ID_COMMA))
                     ReadToken();
                 else if (!token.IsParenthisClose()) {
                     SetError(PARSE_INIT_LIST);
@@ -409,7 +390,7 @@ bool kelParser::ParseConstructorInitList(const std::string&,
             }
         }
         entries.push_back(kelHandle<kelInterpreterNode>(new kelFunctionCallNode(entryName, arguments, nullptr)));
-        if (!PeekRealToken(token) || !IsOperatorToken(token, kIdComma))
+        if (!PeekRealToken(token) || !token.IsOperator(TOKEN_ID_COMMA))
             return true;
         ReadToken();
     }

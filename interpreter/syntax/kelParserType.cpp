@@ -13,28 +13,6 @@
 
 namespace {
 
-// Token ids of the language's token set that the type reader tests.
-constexpr int kIdStar = 102;
-constexpr int kIdAmpersand = 116;
-constexpr int kIdUnsigned = 20;
-constexpr int kIdFirstTypeWord = 10;
-constexpr int kIdLastTypeWord = 23;
-constexpr int kIdClass = 38;
-constexpr int kIdStruct = 39;
-constexpr int kIdConst = 44;
-constexpr int kIdExtern = 49;
-constexpr int kIdStatic = 50;
-
-bool IsOperatorToken(const kelToken& token, int id)
-{
-    return token.IsOperator() && token.GetId() == id;
-}
-
-bool IsKeywordToken(const kelToken& token, int id)
-{
-    return token.IsKeyword() && token.GetId() == id;
-}
-
 // The position of the first registry entry for `alias`, or the registry's size.
 std::size_t FindTypedef(const std::vector<kelTypedefItem>& typedefs, const std::string& alias)
 {
@@ -149,12 +127,12 @@ void kelParser::GetRefAndPointerLevel(int& pointerLevel, bool& isReference)
 {
     kelToken token;
     pointerLevel = 0;
-    while (PeekRealToken(token) && IsOperatorToken(token, kIdStar)) {
+    while (PeekRealToken(token) && token.IsOperator(TOKEN_ID_STAR)) {
         ReadToken();
         ++pointerLevel;
     }
     isReference = false;
-    if (PeekRealToken(token) && IsOperatorToken(token, kIdAmpersand)) {
+    if (PeekRealToken(token) && token.IsOperator(TOKEN_ID_AMPERSAND)) {
         ReadToken();
         isReference = true;
     }
@@ -197,7 +175,7 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
     ReadToken();
 
     bool isConst = false;
-    if (PeekRealToken(token) && IsKeywordToken(token, kIdConst)) {
+    if (PeekRealToken(token) && token.IsKeyword(TOKEN_ID_CONST)) {
         ReadToken();
         isConst = true;
     }
@@ -219,11 +197,11 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
         return true;
     };
 
-    if (IsKeywordToken(typeToken, kIdClass) || IsKeywordToken(typeToken, kIdStruct)) {
+    if (typeToken.IsKeyword(TOKEN_ID_CLASS) || typeToken.IsKeyword(TOKEN_ID_STRUCT)) {
         ReadToken();
         kelInterpreterNode* classNode = nullptr;
         std::string className;
-        if (!ParseClass(typeToken.GetId() == kIdStruct, classNode, className))
+        if (!ParseClass(typeToken.GetId() == TOKEN_ID_STRUCT, classNode, className))
             return false;
         std::string alias;
         const kelInterpreterType type(TYPE_OBJECT, 0, false, className, false);
@@ -250,7 +228,7 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
     kelToken next;
     if (PeekRealToken(next) && next.IsParenthisOpen()) {
         ReadToken();
-        if (PeekRealToken(next) && IsOperatorToken(next, kIdStar))
+        if (PeekRealToken(next) && next.IsOperator(TOKEN_ID_STAR))
             ReadToken();
         std::string alias;
         std::vector<kelHandle<kelVariableDeclarationNode>> parameters;
@@ -344,7 +322,7 @@ bool kelParser::IsTemplateType(const std::string& name) const
 bool kelParser::IsBuildInType(const kelToken& token) const
 {
     const int id = token.GetId();
-    return id >= kIdFirstTypeWord && id <= kIdLastTypeWord && id != kIdUnsigned;
+    return id >= TOKEN_ID_FIRST_TYPE_WORD && id <= TOKEN_ID_LAST_TYPE_WORD && id != TOKEN_ID_UNSIGNED;
 }
 
 bool kelParser::IsTokenValidType(const kelToken& token) const
@@ -357,7 +335,7 @@ bool kelParser::IsTokenValidType(const kelToken& token) const
 
 bool kelParser::IsVariableScopeModifier(const kelToken& token)
 {
-    return IsKeywordToken(token, kIdStatic) || IsKeywordToken(token, kIdExtern);
+    return token.IsKeyword(TOKEN_ID_STATIC) || token.IsKeyword(TOKEN_ID_EXTERN);
 }
 
 void kelParser::ClearUserTypes()
