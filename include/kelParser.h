@@ -175,8 +175,8 @@ TARVO_API kelOperatorNode* CreateOperatorNode(const kelToken& token, bool prefix
 
 /// The rotation walk of the expression parser: from `node` down the chain of left
 /// children while they are operators of at least `level` with a left child of their
-/// own; the last node reached. At the assignment level (13), which associates to the
-/// right, the walk does not enter a left child of that same level. Null for a null
+/// own; the last node reached. At the assignment level, which associates to the right,
+/// the walk does not enter a left child of that same level. Null for a null
 /// node or a node that is no operator.
 TARVO_API kelInterpreterNode* FindRotationNode(kelInterpreterNode* node, int level);
 

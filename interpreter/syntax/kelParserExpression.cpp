@@ -11,21 +11,21 @@
 
 #include "kelInterpreterValue.h"
 #include "kelParser.h"
+#include "syntax/kelOperatorTable.h"
 #include "syntax/kelSyntaxErrors.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelLeafNodes.h"
+#include "tree/kelOperatorLevels.h"
 #include "tree/kelOperatorNode.h"
 
 namespace {
 
 // Assignment is the one level that associates to the right, as in C++: a = b = 5
 // stores 5 in b and then in a.
-constexpr int kAssignmentLevel = 13;
-
 bool IsRightAssociative(int level)
 {
-    return level == kAssignmentLevel;
+    return level == OPERATOR_LEVEL_ASSIGNMENT;
 }
 
 // Whether an operator of `childLevel` below an operator of `level` may stay below it
@@ -55,13 +55,12 @@ bool IsClosingSeparator(const kelToken& token)
     return text == ":" || text == "]" || text == ")";
 }
 
-// The operator words and signs that only ever stand in front of their operand. After
-// a complete operand they have no meaning: a ! b is a mistake, not a negation of b.
+// The operators that only ever stand in front of their operand. After a complete
+// operand they have no meaning: a ! b is a mistake, not a negation of b.
 bool IsPrefixOnly(const kelToken& token)
 {
-    const std::string& text = token.GetString();
-    return text == "!" || text == "~" || text == "++" || text == "--" || text == "new" || text == "delete" ||
-           text == "typeof" || text == "__exists" || text == "_*exists" || text == "__dbghalt";
+    const kelOperatorTableEntry* entry = FindOperatorTableEntry(token.GetString(), false);
+    return entry && entry->form == OPERATOR_FORM_PREFIX;
 }
 
 // Script ints are 32 bits wide. A hexadecimal constant keeps the low 32 bits of
@@ -139,27 +138,27 @@ void AppendLeftSpine(kelInterpreterNode* node, std::vector<kelOperatorNode*>& sp
 //
 // The walk of each rotation passes the nodes at the top of the tree's left spine that
 // stay below the new operator. The spine is kept in a vector: on top the infix
-// operators of levels 2 and beyond, whose levels do not grow downwards, then the
-// postfix, index and member nodes of levels 0 and 1 in any order. So an operator of
-// level 2 or beyond passes what remains once the nodes it may not pass are taken off
-// the spine's bottom; a member or prefix word of level 0 passes every node; a prefix
-// operator of level 1 passes the upper part and the level 1 nodes below it down to the
-// first node of level 0.
+// operators (the levels beyond the prefix level), whose levels do not grow downwards,
+// then the postfix, index and member nodes of the access and prefix levels in any
+// order. So an infix operator passes what remains once the nodes it may not pass are
+// taken off the spine's bottom; a member or prefix word of the access level passes
+// every node; a prefix operator passes the upper part and the prefix-level nodes below
+// it down to the first node of the access level.
 kelInterpreterNode* FoldByRotation(PendingOperators& pending, kelInterpreterNode* tree)
 {
     std::vector<kelOperatorNode*> spine;
-    // The number of spine nodes of level 2 and beyond, all at its top.
+    // The number of infix operators on the spine, all at its top.
     std::size_t upper = 0;
     AppendLeftSpine(tree, spine);
     while (!pending.empty()) {
         kelOperatorNode* op = pending.back().release();
         pending.pop_back();
         const int level = op->GetOperatorLevel();
-        if (level >= 2) {
+        if (level > OPERATOR_LEVEL_PREFIX) {
             while (!spine.empty() && !StaysBelow(spine.back()->GetOperatorLevel(), level))
                 spine.pop_back();
             upper = spine.size();
-        } else if (level == 1) {
+        } else if (level == OPERATOR_LEVEL_PREFIX) {
             std::size_t passed = upper;
             while (passed < spine.size() && StaysBelow(spine[passed]->GetOperatorLevel(), level))
                 ++passed;
@@ -176,7 +175,7 @@ kelInterpreterNode* FoldByRotation(PendingOperators& pending, kelInterpreterNode
         }
         if (operand) {
             spine.push_back(op);
-            if (level >= 2)
+            if (level > OPERATOR_LEVEL_PREFIX)
                 upper = spine.size();
             AppendLeftSpine(operand, spine);
         }
@@ -223,79 +222,8 @@ kelOperatorNode* CreateOperatorNode(const kelToken& token, bool prefix)
 {
     if (!token.IsOperator())
         return nullptr;
-    const std::string& text = token.GetString();
-    // Level 0: access.
-    if (text == ".")
-        return new kelObjectElementNode();
-    if (text == "->")
-        return new kelPointerDereferenceOperatorNode();
-    if (text == "[")
-        return new kelArrayElementNode();
-    if (text == "typeof")
-        return new kelTypeofOperatorNode();
-    if (text == "__exists")
-        return new kelExistsOperatorNode();
-    if (text == "_*exists")
-        return new kelDereferenceExistsOperatorNode();
-    // Tokens with a prefix and an infix meaning.
-    if (text == "+")
-        return prefix ? static_cast<kelOperatorNode*>(new kelPlusOperatorNode()) : new kelAddOperatorNode();
-    if (text == "-")
-        return prefix ? static_cast<kelOperatorNode*>(new kelMinusOperatorNode()) : new kelSubOperatorNode();
-    if (text == "*")
-        return prefix ? static_cast<kelOperatorNode*>(new kelDereferenceOperatorNode()) : new kelMultOperatorNode();
-    if (text == "&")
-        return prefix ? static_cast<kelOperatorNode*>(new kelAddressOperatorNode()) : new kelBinAndOperatorNode();
-    // Level 1: the other prefix operators.
-    if (text == "!")
-        return new kelNotOperatorNode();
-    if (text == "~")
-        return new kelInvertOperatorNode();
-    if (text == "++")
-        return new kelIncOperatorNode();
-    if (text == "--")
-        return new kelDecOperatorNode();
-    if (text == "new")
-        return new kelNewOperatorNode();
-    if (text == "delete")
-        return new kelDeleteOperatorNode();
-    if (text == "__dbghalt")
-        return new kelDebugHaltNode();
-    // Levels 2 to 16: the infix operators.
-    if (text == "/")
-        return new kelDivOperatorNode();
-    if (text == "%")
-        return new kelModOperatorNode();
-    if (text == "<<" || text == ">>") {
-        kelShiftOperatorNode* node = new kelShiftOperatorNode();
-        node->SetLeftShift(text == "<<");
-        return node;
-    }
-    if (text == "<" || text == "<=") {
-        kelLessOperatorNode* node = new kelLessOperatorNode();
-        node->SetOrEqual(text == "<=");
-        return node;
-    }
-    if (text == ">" || text == ">=") {
-        kelMoreOperatorNode* node = new kelMoreOperatorNode();
-        node->SetOrEqual(text == ">=");
-        return node;
-    }
-    if (text == "==")
-        return new kelEqualOperatorNode();
-    if (text == "!=")
-        return new kelNotEqualOperatorNode();
-    if (text == "|")
-        return new kelBinOrOperatorNode();
-    if (text == "&&")
-        return new kelLogAndOperatorNode();
-    if (text == "||")
-        return new kelLogOrOperatorNode();
-    if (text == "=")
-        return new kelAssignOperatorNode();
-    if (text == ",")
-        return new kelCommaOperatorNode();
-    return nullptr;
+    const kelOperatorTableEntry* entry = FindOperatorTableEntry(token.GetString(), prefix);
+    return entry ? entry->create() : nullptr;
 }
 
 kelInterpreterNode* FindRotationNode(kelInterpreterNode* node, int level)
@@ -544,7 +472,7 @@ bool kelParser::ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool
             }
             // Member access deepens the tree with every link (the walks of the tree
             // recurse along it); any other infix operator begins a new term.
-            if (infix->GetOperatorLevel() == 0) {
+            if (infix->GetOperatorLevel() == OPERATOR_LEVEL_ACCESS) {
                 if (!deepen())
                     return false;
             } else {

@@ -22,6 +22,7 @@
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelImplException.h"
 #include "tree/kelLeafNodes.h"
+#include "tree/kelOperatorLevels.h"
 
 namespace {
 
@@ -329,7 +330,7 @@ std::size_t GetNumberOfValuesMadeByNew()
 // --- kelObjectElementNode ----------------------------------------------------
 
 kelObjectElementNode::kelObjectElementNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode(".", 0, left, right)
+    : kelOperatorNode(".", OPERATOR_LEVEL_ACCESS, left, right)
 {
 }
 
@@ -366,7 +367,7 @@ bool kelObjectElementNode::Execute(int mode, kelInterpreterValue& result, kelInt
 
 kelPointerDereferenceOperatorNode::kelPointerDereferenceOperatorNode(kelInterpreterNode* left,
                                                                      kelInterpreterNode* right)
-    : kelOperatorNode("->", 0, left, right), m_pMemberType(nullptr), m_bMemberIsCall(false)
+    : kelOperatorNode("->", OPERATOR_LEVEL_ACCESS, left, right), m_pMemberType(nullptr), m_bMemberIsCall(false)
 {
 }
 
@@ -410,7 +411,7 @@ bool kelPointerDereferenceOperatorNode::Execute(int mode, kelInterpreterValue& r
 
 kelArrayElementNode::kelArrayElementNode(kelInterpreterNode* left, kelInterpreterNode* right,
                                          const std::string& operatorText)
-    : kelOperatorNode(operatorText, 0, left, right)
+    : kelOperatorNode(operatorText, OPERATOR_LEVEL_ACCESS, left, right)
 {
 }
 
@@ -677,7 +678,7 @@ bool kelArrayElementNode::GenerateCppCode(std::string& out)
 // --- kelTypeofOperatorNode ---------------------------------------------------
 
 kelTypeofOperatorNode::kelTypeofOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("typeof", 0, left, right)
+    : kelOperatorNode("typeof", OPERATOR_LEVEL_ACCESS, left, right)
 {
 }
 
@@ -696,7 +697,7 @@ bool kelTypeofOperatorNode::Execute(int mode, kelInterpreterValue& result, kelIn
 // --- kelExistsOperatorNode ---------------------------------------------------
 
 kelExistsOperatorNode::kelExistsOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("__exists", 0, left, right)
+    : kelOperatorNode("__exists", OPERATOR_LEVEL_ACCESS, left, right)
 {
 }
 
@@ -715,7 +716,7 @@ bool kelExistsOperatorNode::Execute(int mode, kelInterpreterValue& result, kelIn
 
 kelDereferenceExistsOperatorNode::kelDereferenceExistsOperatorNode(kelInterpreterNode* left,
                                                                    kelInterpreterNode* right)
-    : kelOperatorNode("_*exists", 0, left, right)
+    : kelOperatorNode("_*exists", OPERATOR_LEVEL_ACCESS, left, right)
 {
 }
 
@@ -735,7 +736,7 @@ bool kelDereferenceExistsOperatorNode::Execute(int mode, kelInterpreterValue& re
 // --- kelDereferenceOperatorNode ----------------------------------------------
 
 kelDereferenceOperatorNode::kelDereferenceOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("*", 1, left, right)
+    : kelOperatorNode("*", OPERATOR_LEVEL_PREFIX, left, right)
 {
 }
 
@@ -767,7 +768,7 @@ bool kelDereferenceOperatorNode::Execute(int mode, kelInterpreterValue& result, 
 // --- kelAddressOperatorNode --------------------------------------------------
 
 kelAddressOperatorNode::kelAddressOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("&", 1, left, right)
+    : kelOperatorNode("&", OPERATOR_LEVEL_PREFIX, left, right)
 {
 }
 
@@ -796,7 +797,7 @@ bool kelAddressOperatorNode::Execute(int, kelInterpreterValue& result, kelInterp
 // --- kelNewOperatorNode ------------------------------------------------------
 
 kelNewOperatorNode::kelNewOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("new", 1, left, right),
+    : kelOperatorNode("new", OPERATOR_LEVEL_PREFIX, left, right),
       m_strTypeText(m_Type.GetTypeString()),
       m_pInitializer(nullptr),
       m_pClassToMake(nullptr),
@@ -917,7 +918,7 @@ kelClassDeclarationNode* kelNewOperatorNode::FindClassToMake(const kelInterprete
 // --- kelDeleteOperatorNode ---------------------------------------------------
 
 kelDeleteOperatorNode::kelDeleteOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("delete", 1, left, right)
+    : kelOperatorNode("delete", OPERATOR_LEVEL_PREFIX, left, right)
 {
 }
 
@@ -976,7 +977,7 @@ bool kelDeleteOperatorNode::GenerateCppCode(std::string& out)
 // --- kelDebugHaltNode --------------------------------------------------------
 
 kelDebugHaltNode::kelDebugHaltNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("__dbghalt", 1, left, right)
+    : kelOperatorNode("__dbghalt", OPERATOR_LEVEL_PREFIX, left, right)
 {
 }
 

@@ -5,8 +5,10 @@
 
 #include <list>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "kelInterpreterEnvironment.h"
@@ -15,6 +17,7 @@
 #include "kelTestSupport.h"
 #include "kelTokenizer.h"
 #include "runtime/kelRuntimeException.h"
+#include "syntax/kelOperatorTable.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelFunctionCallNode.h"
@@ -523,86 +526,41 @@ TEST_F(kelParserExpressionTest, FlatChainsOfAnyLengthParse)
     EXPECT_EQ(ErrorCode(), 0);
 }
 
+// The factory makes for every row of the operator table the row's node, with the
+// row's text and level and no children, and every operator token of the token set
+// has rows except "?" and "sizeof".
 TEST_F(kelParserExpressionTest, CreateOperatorNodeTable)
 {
-    struct OperatorCase
-    {
-        const char* text;
-        bool prefix;
-        const char* operatorText;
-        int level;
-        bool (*isExpectedClass)(const kelOperatorNode*);
-    };
-#define KEL_IS(type) [](const kelOperatorNode* n) { return dynamic_cast<const type*>(n) != nullptr; }
-    static const OperatorCase cases[] = {
-        {".", false, ".", 0, KEL_IS(kelObjectElementNode)},
-        {"->", true, "->", 0, KEL_IS(kelPointerDereferenceOperatorNode)},
-        {"[", false, "[", 0, KEL_IS(kelArrayElementNode)},
-        {"typeof", false, "typeof", 0, KEL_IS(kelTypeofOperatorNode)},
-        {"__exists", false, "__exists", 0, KEL_IS(kelExistsOperatorNode)},
-        {"_*exists", false, "_*exists", 0, KEL_IS(kelDereferenceExistsOperatorNode)},
-        {"+", true, "+sign", 1, KEL_IS(kelPlusOperatorNode)},
-        {"+", false, "+", 3, KEL_IS(kelAddOperatorNode)},
-        {"-", true, "-sign", 1, KEL_IS(kelMinusOperatorNode)},
-        {"-", false, "-", 3, KEL_IS(kelSubOperatorNode)},
-        {"*", true, "*", 1, KEL_IS(kelDereferenceOperatorNode)},
-        {"*", false, "*", 2, KEL_IS(kelMultOperatorNode)},
-        {"&", true, "&", 1, KEL_IS(kelAddressOperatorNode)},
-        {"&", false, "&", 7, KEL_IS(kelBinAndOperatorNode)},
-        {"!", false, "!", 1, KEL_IS(kelNotOperatorNode)},
-        {"~", true, "~", 1, KEL_IS(kelInvertOperatorNode)},
-        {"++", true, "++", 1, KEL_IS(kelIncOperatorNode)},
-        {"--", false, "--", 1, KEL_IS(kelDecOperatorNode)},
-        {"new", true, "new", 1, KEL_IS(kelNewOperatorNode)},
-        {"delete", true, "delete", 1, KEL_IS(kelDeleteOperatorNode)},
-        {"__dbghalt", false, "__dbghalt", 1, KEL_IS(kelDebugHaltNode)},
-        {"/", false, "/", 2, KEL_IS(kelDivOperatorNode)},
-        {"%", true, "%", 2, KEL_IS(kelModOperatorNode)},
-        {"<<", false, "<<", 4, [](const kelOperatorNode* n) {
-             const auto* s = dynamic_cast<const kelShiftOperatorNode*>(n);
-             return s && s->IsLeftShift();
-         }},
-        {">>", false, ">>", 4, [](const kelOperatorNode* n) {
-             const auto* s = dynamic_cast<const kelShiftOperatorNode*>(n);
-             return s && !s->IsLeftShift();
-         }},
-        {"<", false, "<", 5, [](const kelOperatorNode* n) {
-             const auto* s = dynamic_cast<const kelLessOperatorNode*>(n);
-             return s && !s->IsOrEqual();
-         }},
-        {"<=", false, "<=", 5, [](const kelOperatorNode* n) {
-             const auto* s = dynamic_cast<const kelLessOperatorNode*>(n);
-             return s && s->IsOrEqual();
-         }},
-        {">", false, ">", 5, [](const kelOperatorNode* n) {
-             const auto* s = dynamic_cast<const kelMoreOperatorNode*>(n);
-             return s && !s->IsOrEqual();
-         }},
-        {">=", false, ">=", 5, [](const kelOperatorNode* n) {
-             const auto* s = dynamic_cast<const kelMoreOperatorNode*>(n);
-             return s && s->IsOrEqual();
-         }},
-        {"==", false, "==", 6, KEL_IS(kelEqualOperatorNode)},
-        {"!=", false, "!=", 6, KEL_IS(kelNotEqualOperatorNode)},
-        {"|", false, "|", 9, KEL_IS(kelBinOrOperatorNode)},
-        {"&&", false, "&&", 10, KEL_IS(kelLogAndOperatorNode)},
-        {"||", false, "||", 11, KEL_IS(kelLogOrOperatorNode)},
-        {"=", false, "=", 13, KEL_IS(kelAssignOperatorNode)},
-        {",", false, ",", 16, KEL_IS(kelCommaOperatorNode)},
-    };
-#undef KEL_IS
-    for (const OperatorCase& c : cases) {
-        std::unique_ptr<kelOperatorNode> node(CreateOperatorNode(kelToken(TOKEN_OPERATOR, c.text, 0), c.prefix));
-        ASSERT_NE(node, nullptr) << c.text;
-        EXPECT_EQ(node->GetOperatorText(), c.operatorText) << c.text;
-        EXPECT_EQ(node->GetOperatorLevel(), c.level) << c.text;
-        EXPECT_TRUE(c.isExpectedClass(node.get())) << c.text;
-        EXPECT_EQ(node->GetLeftNode(), nullptr) << c.text;
-        EXPECT_EQ(node->GetRightNode(), nullptr) << c.text;
+    std::set<std::string> texts;
+    for (const kelOperatorTableEntry& row : kelOperatorTable) {
+        texts.insert(row.text);
+        const std::unique_ptr<kelOperatorNode> expected(row.create());
+        // A token with one meaning ignores the prefix request.
+        const bool prefixes[] = {row.form != OPERATOR_FORM_INFIX_OF_TWO, row.form == OPERATOR_FORM_PREFIX_OF_TWO};
+        for (const bool prefix : prefixes) {
+            SCOPED_TRACE(testing::Message() << row.text << (prefix ? " prefix" : " infix"));
+            std::unique_ptr<kelOperatorNode> node(CreateOperatorNode(kelToken(TOKEN_OPERATOR, row.text, 0), prefix));
+            ASSERT_NE(node, nullptr);
+            const kelOperatorNode& made = *node;
+            const kelOperatorNode& wanted = *expected;
+            EXPECT_EQ(typeid(made), typeid(wanted));
+            EXPECT_EQ(node->GetOperatorText(), row.nodeText);
+            EXPECT_EQ(node->GetOperatorLevel(), row.level);
+            EXPECT_EQ(node->GetLeftNode(), nullptr);
+            EXPECT_EQ(node->GetRightNode(), nullptr);
+        }
     }
-    EXPECT_EQ(CreateOperatorNode(kelToken(TOKEN_OPERATOR, "?", 121), false), nullptr);
-    EXPECT_EQ(CreateOperatorNode(kelToken(TOKEN_OPERATOR, "sizeof", 132), true), nullptr);
-    EXPECT_EQ(CreateOperatorNode(kelToken(TOKEN_CONSTANT, "+", 2), false), nullptr);
+    std::set<std::string> tokenTexts;
+    for (const kelToken& token : m_Tokenizer.GetTokenContainer())
+        if (token.IsOperator())
+            tokenTexts.insert(token.GetString());
+    tokenTexts.erase("?");
+    tokenTexts.erase("sizeof");
+    EXPECT_EQ(texts, tokenTexts);
+
+    EXPECT_EQ(CreateOperatorNode(kelToken(TOKEN_OPERATOR, "?", TOKEN_ID_QUESTION), false), nullptr);
+    EXPECT_EQ(CreateOperatorNode(kelToken(TOKEN_OPERATOR, "sizeof", TOKEN_ID_SIZEOF), true), nullptr);
+    EXPECT_EQ(CreateOperatorNode(kelToken(TOKEN_CONSTANT, "+", TOKEN_ID_STRING_CONSTANT), false), nullptr);
 }
 
 TEST_F(kelParserExpressionTest, UnaryOperators)
