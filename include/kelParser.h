@@ -72,6 +72,14 @@ private:
     bool ParseFunction();
     void Init();
     void SetError(int code);
+    // Records `code` and fails: a reader that cannot go on ends with `return Fail(code);`.
+    bool Fail(int code);
+    // As Fail, but keeps the code of an error recorded before, which tells more.
+    bool FailFirst(int code);
+    // Consumes the next real token when its text is `text` (of whatever kind, as
+    // ParseForStringToken compares), or when it passes `test`; otherwise fails with `code`.
+    bool Expect(const std::string& text, int code);
+    bool Expect(bool (kelToken::*test)() const, int code);
     void HandleError();
     void SetProgramNode(kelInterpreterNode* node);
     bool PeekRealToken(kelToken& token);

@@ -2,10 +2,12 @@
 // statement dispatcher and the block reader) and the readers of the statements that
 // begin with a keyword.
 #include "kelParser.h"
+#include "syntax/kelParserNesting.h"
 #include "syntax/kelSyntaxErrors.h"
 
 #include <cstddef>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "tree/kelControlNodes.h"
@@ -22,20 +24,6 @@ const std::string kTerminator = ";";
 const std::string kColon = ":";
 const std::string kTilde = "~";
 const std::string kExternLinkage = "C";
-
-// Holds one level of the parser's nesting count for as long as a reader runs, so
-// that every way out of the reader, an exception included, gives the level back.
-class NestingLevel
-{
-public:
-    explicit NestingLevel(int& depth) : m_nDepth(depth) { ++m_nDepth; }
-    ~NestingLevel() { --m_nDepth; }
-    NestingLevel(const NestingLevel&) = delete;
-    NestingLevel& operator=(const NestingLevel&) = delete;
-
-private:
-    int& m_nDepth;
-};
 
 } // namespace
 
@@ -108,6 +96,32 @@ void kelParser::SetError(int code)
     HandleError();
 }
 
+bool kelParser::Fail(int code)
+{
+    SetError(code);
+    return false;
+}
+
+bool kelParser::FailFirst(int code)
+{
+    if (!m_bError)
+        SetError(code);
+    return false;
+}
+
+bool kelParser::Expect(const std::string& text, int code)
+{
+    return ParseForStringToken(text) || Fail(code);
+}
+
+bool kelParser::Expect(bool (kelToken::*test)() const, int code)
+{
+    kelToken token;
+    if (!PeekRealToken(token) || !(token.*test)())
+        return Fail(code);
+    return ReadToken();
+}
+
 void kelParser::HandleError()
 {
     if (m_bQuiet)
@@ -154,12 +168,9 @@ bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* clas
     if (m_pTokenizer->IsError() || m_bError)
         return false;
 
-    const NestingLevel level(m_nNestingDepth);
-    if (m_nNestingDepth > m_nMaxNestingDepth)
-    {
-        SetError(PARSE_BLOCK);
-        return false;
-    }
+    const kelNestingScope nesting(m_nNestingDepth, m_nMaxNestingDepth);
+    if (nesting.TooDeep())
+        return Fail(PARSE_BLOCK);
 
     kelToken token;
     if (!PeekRealToken(token))
@@ -246,20 +257,14 @@ bool kelParser::ParseBlock(kelInterpreterNode*& out, bool bracesRequired)
     {
         if (!bracesRequired && ParseForStringToken(kTerminator))
             return true;
-        if (!m_bError)
-            SetError(PARSE_BLOCK);
-        return false;
+        return FailFirst(PARSE_BLOCK);
     }
 
     kelBlockNode::NodeList statements;
     if (!ParseStatementList(statements))
         return false;
     if (!ParseForStringToken(kBlockClose))
-    {
-        if (!m_bError)
-            SetError(PARSE_BLOCK);
-        return false;
-    }
+        return FailFirst(PARSE_BLOCK);
     out = new kelBlockNode(statements);
     return true;
 }
@@ -289,9 +294,7 @@ bool kelParser::ParseStatementList(std::list<kelHandle<kelInterpreterNode>>& sta
             delete statement;
         else if (!consumed)
             return true;
-        if (!m_bError)
-            SetError(PARSE_BLOCK);
-        return false;
+        return FailFirst(PARSE_BLOCK);
     }
 }
 
@@ -321,10 +324,7 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
         ReadToken();
         kelToken next;
         if (!PeekRealToken(next))
-        {
-            SetError(PARSE_RETURN_AT_END_OF_INPUT);
-            return false;
-        }
+            return Fail(PARSE_RETURN_AT_END_OF_INPUT);
         if (next.IsStatementTerminator())
         {
             ReadToken();
@@ -333,21 +333,15 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
         }
         kelInterpreterNode* expression = nullptr;
         if (!ParseExpression(expression, false, false, false))
-        {
-            SetError(PARSE_KEYWORD_CANNOT_START_STATEMENT);
-            return false;
-        }
+            return Fail(PARSE_KEYWORD_CANNOT_START_STATEMENT);
         out = new kelReturnNode(expression);
         return true;
     }
     case TOKEN_ID_BREAK:
     case TOKEN_ID_CONTINUE:
         ReadToken();
-        if (!ParseForStringToken(kTerminator))
-        {
-            SetError(PARSE_JUMP_WITHOUT_TERMINATOR);
+        if (!Expect(kTerminator, PARSE_JUMP_WITHOUT_TERMINATOR))
             return false;
-        }
         if (token.GetId() == TOKEN_ID_BREAK)
             out = new kelBreakNode();
         else
@@ -388,8 +382,7 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
     }
     if (token.IsKeyword() && IsTokenValidType(token))
         return ParseVarDeclarationOrFunction(out, false, false, nullptr, false);
-    SetError(PARSE_KEYWORD_CANNOT_START_STATEMENT);
-    return false;
+    return Fail(PARSE_KEYWORD_CANNOT_START_STATEMENT);
 }
 
 // if := "if" "(" expression ")" statement [ "else" statement ]
@@ -399,31 +392,21 @@ bool kelParser::ParseIf(kelInterpreterNode*& out)
     ReadToken();
     kelInterpreterNode* condition = nullptr;
     if (!ParseForStringToken(kParenOpen) || !ParseExpression(condition, false, false, false))
-    {
-        SetError(PARSE_IF);
-        return false;
-    }
+        return Fail(PARSE_IF);
+    std::unique_ptr<kelInterpreterNode> conditionOwner(condition);
     kelInterpreterNode* thenBranch = nullptr;
     if (!ParseForStringToken(kParenClose) || !ParseStatement(thenBranch, nullptr))
-    {
-        delete condition;
-        SetError(PARSE_IF);
-        return false;
-    }
+        return Fail(PARSE_IF);
+    std::unique_ptr<kelInterpreterNode> thenOwner(thenBranch);
     kelInterpreterNode* elseBranch = nullptr;
     kelToken next;
     if (PeekRealToken(next) && next.IsKeyword(TOKEN_ID_ELSE))
     {
         ReadToken();
         if (!ParseStatement(elseBranch, nullptr))
-        {
-            delete condition;
-            delete thenBranch;
-            SetError(PARSE_IF);
-            return false;
-        }
+            return Fail(PARSE_IF);
     }
-    out = new kelIfNode(condition, thenBranch, elseBranch);
+    out = new kelIfNode(conditionOwner.release(), thenOwner.release(), elseBranch);
     return true;
 }
 
@@ -434,18 +417,12 @@ bool kelParser::ParseWhile(kelInterpreterNode*& out)
     ReadToken();
     kelInterpreterNode* condition = nullptr;
     if (!ParseForStringToken(kParenOpen) || !ParseExpression(condition, false, true, false))
-    {
-        SetError(PARSE_WHILE);
-        return false;
-    }
+        return Fail(PARSE_WHILE);
+    std::unique_ptr<kelInterpreterNode> conditionOwner(condition);
     kelInterpreterNode* body = nullptr;
     if (!ParseForStringToken(kParenClose) || !ParseStatement(body, nullptr))
-    {
-        delete condition;
-        SetError(PARSE_WHILE);
-        return false;
-    }
-    out = new kelWhileNode(condition, body);
+        return Fail(PARSE_WHILE);
+    out = new kelWhileNode(conditionOwner.release(), body);
     return true;
 }
 
@@ -456,27 +433,17 @@ bool kelParser::ParseDo(kelInterpreterNode*& out)
     ReadToken();
     kelInterpreterNode* body = nullptr;
     if (!ParseBlock(body, true))
-    {
-        SetError(PARSE_DO);
-        return false;
-    }
+        return Fail(PARSE_DO);
+    std::unique_ptr<kelInterpreterNode> bodyOwner(body);
     kelToken next;
     kelInterpreterNode* condition = nullptr;
     if (!PeekRealToken(next) || !next.IsKeyword(TOKEN_ID_WHILE) || !ReadToken() || !ParseForStringToken(kParenOpen) ||
         !ParseExpression(condition, false, true, false))
-    {
-        delete body;
-        SetError(PARSE_DO);
-        return false;
-    }
+        return Fail(PARSE_DO);
+    std::unique_ptr<kelInterpreterNode> conditionOwner(condition);
     if (!ParseForStringToken(kParenClose) || !ParseForStringToken(kTerminator))
-    {
-        delete body;
-        delete condition;
-        SetError(PARSE_DO);
-        return false;
-    }
-    out = new kelDoNode(condition, body);
+        return Fail(PARSE_DO);
+    out = new kelDoNode(conditionOwner.release(), bodyOwner.release());
     return true;
 }
 
@@ -487,35 +454,20 @@ bool kelParser::ParseFor(kelInterpreterNode*& out)
     ReadToken();
     kelInterpreterNode* init = nullptr;
     if (!ParseForStringToken(kParenOpen) || !ParseExpression(init, false, false, false))
-    {
-        SetError(PARSE_FOR);
-        return false;
-    }
+        return Fail(PARSE_FOR);
+    std::unique_ptr<kelInterpreterNode> initOwner(init);
     kelInterpreterNode* condition = nullptr;
     if (!ParseExpression(condition, false, false, false))
-    {
-        delete init;
-        SetError(PARSE_FOR);
-        return false;
-    }
+        return Fail(PARSE_FOR);
+    std::unique_ptr<kelInterpreterNode> conditionOwner(condition);
     kelInterpreterNode* step = nullptr;
-    kelInterpreterNode* body = nullptr;
     if (!ParseExpression(step, false, true, false))
-    {
-        delete init;
-        delete condition;
-        SetError(PARSE_FOR);
-        return false;
-    }
+        return Fail(PARSE_FOR);
+    std::unique_ptr<kelInterpreterNode> stepOwner(step);
+    kelInterpreterNode* body = nullptr;
     if (!ParseForStringToken(kParenClose) || !ParseStatement(body, nullptr))
-    {
-        delete init;
-        delete condition;
-        delete step;
-        SetError(PARSE_FOR);
-        return false;
-    }
-    out = new kelForNode(init, condition, step, body);
+        return Fail(PARSE_FOR);
+    out = new kelForNode(initOwner.release(), conditionOwner.release(), stepOwner.release(), body);
     return true;
 }
 
@@ -526,16 +478,10 @@ bool kelParser::ParseSwitch(kelInterpreterNode*& out)
     ReadToken();
     kelInterpreterNode* expression = nullptr;
     if (!ParseForStringToken(kParenOpen) || !ParseExpression(expression, false, true, false))
-    {
-        SetError(PARSE_SWITCH);
-        return false;
-    }
+        return Fail(PARSE_SWITCH);
+    std::unique_ptr<kelInterpreterNode> expressionOwner(expression);
     if (!ParseForStringToken(kParenClose) || !ParseForStringToken(kBlockOpen))
-    {
-        delete expression;
-        SetError(PARSE_SWITCH);
-        return false;
-    }
+        return Fail(PARSE_SWITCH);
 
     kelSwitchNode::NodeList labels;
     bool haveDefault = false;
@@ -543,24 +489,16 @@ bool kelParser::ParseSwitch(kelInterpreterNode*& out)
     bool isDefault = false;
     while (ParseCaseOrDefaultForSwitch(label, isDefault))
     {
+        kelHandle<kelInterpreterNode> labelOwner(label);
         if (isDefault && haveDefault)
-        {
-            delete label;
-            delete expression;
-            SetError(PARSE_SECOND_DEFAULT);
-            return false;
-        }
+            return Fail(PARSE_SECOND_DEFAULT);
         haveDefault = haveDefault || isDefault;
-        labels.push_back(kelHandle<kelInterpreterNode>(label));
+        labels.push_back(labelOwner);
     }
 
-    if (!ParseForStringToken(kBlockClose))
-    {
-        delete expression;
-        SetError(PARSE_SWITCH);
+    if (!Expect(kBlockClose, PARSE_SWITCH))
         return false;
-    }
-    out = new kelSwitchNode(expression, labels);
+    out = new kelSwitchNode(expressionOwner.release(), labels);
     return true;
 }
 
@@ -576,23 +514,14 @@ bool kelParser::ParseCaseOrDefaultForSwitch(kelInterpreterNode*& out, bool& isDe
 
     kelInterpreterNode* expression = nullptr;
     if (!isDefault && !ParseExpression(expression, false, false, false))
-    {
-        SetError(PARSE_CASE_EXPRESSION);
+        return Fail(PARSE_CASE_EXPRESSION);
+    std::unique_ptr<kelInterpreterNode> expressionOwner(expression);
+    if (!Expect(kColon, PARSE_COLON_MISSING))
         return false;
-    }
-    if (!ParseForStringToken(kColon))
-    {
-        delete expression;
-        SetError(PARSE_COLON_MISSING);
-        return false;
-    }
 
     kelCaseLabelNode::NodeList statements;
     if (!ParseStatementList(statements))
-    {
-        delete expression;
         return false;
-    }
-    out = new kelCaseLabelNode(expression, statements);
+    out = new kelCaseLabelNode(expressionOwner.release(), statements);
     return true;
 }
