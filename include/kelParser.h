@@ -8,6 +8,7 @@
 #define TARVO_KELPARSER_H
 
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,8 @@ private:
     bool PeekRealToken(kelToken& token);
     bool ReadToken();
     bool ParseForStringToken(const std::string& text);
+    // The token is an operator of the text `text`.
+    static bool IsOperatorText(const kelToken& token, const char* text);
     bool ParseStatement(kelInterpreterNode*& out, const std::string* className);
     bool ParseBlock(kelInterpreterNode*& out, bool bracesRequired);
     // The statements of a block or a case label, up to the first that fails; false
@@ -152,6 +155,27 @@ private:
     // The expression tests drive these members directly, flags included.
     friend class kelParserExpressionTest;
     bool ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool keepTerminator, bool isIndex);
+    // The steps of ParseExpression, over the state of one expression level.
+    struct ExpressionChain;
+    enum ExpressionStep
+    {
+        // The expression has ended.
+        EXPRESSION_END,
+        // An infix operator was taken: the next term begins with a primary.
+        EXPRESSION_NEXT_TERM,
+        // An index continues the operand: its postfix forms and an operator follow.
+        EXPRESSION_SAME_TERM
+    };
+    // The primary of a term; `pendedPrefix` when it was a prefix operator, which waits
+    // for the rest of the chain. No operand for an operator word that takes its operand
+    // like a prefix: the infix step makes it an operator without a left side.
+    bool ParsePrimary(ExpressionChain& chain, std::unique_ptr<kelInterpreterNode>& operand, std::string& name,
+                      bool& pendedPrefix);
+    // A primary that begins with the name `name`, which is read already.
+    bool ParseNamePrimary(const std::string& name, std::unique_ptr<kelInterpreterNode>& operand);
+    bool ParsePostfix(std::unique_ptr<kelInterpreterNode>& operand, const std::string& name);
+    bool ParseInfixOrEnd(ExpressionChain& chain, std::unique_ptr<kelInterpreterNode>& operand,
+                         kelInterpreterNode*& out, ExpressionStep& step);
     bool ParseArgumentList(std::list<kelHandle<kelInterpreterNode>>& arguments);
     bool ParseSizeof(kelInterpreterNode*& out);
     bool IsUnaryOperator(const kelToken& token) const;

@@ -22,7 +22,7 @@ const std::string kParenOpen = "(";
 const std::string kParenClose = ")";
 const std::string kTerminator = ";";
 const std::string kColon = ":";
-const std::string kTilde = "~";
+const char* const kTilde = "~";
 const std::string kExternLinkage = "C";
 
 } // namespace
@@ -158,6 +158,11 @@ bool kelParser::ParseForStringToken(const std::string& text)
     return ReadToken();
 }
 
+bool kelParser::IsOperatorText(const kelToken& token, const char* text)
+{
+    return token.IsOperator() && token.GetString() == text;
+}
+
 // statement := keyword-statement | declaration | expression ";" | block | ";"
 bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* className)
 {
@@ -184,7 +189,7 @@ bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* clas
     else if (IsUserType(token.GetString()) || IsTemplateType(token.GetString()) ||
              IsTypedefType(token.GetString()) || token.IsKeyword(TOKEN_ID_STATIC) || token.IsKeyword(TOKEN_ID_EXTERN) ||
              (className != nullptr && token.GetString() == *className) ||
-             (className != nullptr && token.IsOperator() && token.GetString() == kTilde))
+             (className != nullptr && IsOperatorText(token, kTilde)))
     {
         if (token.IsKeyword(TOKEN_ID_STATIC) || token.IsKeyword(TOKEN_ID_EXTERN))
         {
@@ -200,7 +205,7 @@ bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* clas
             }
         }
         bool isDestructor = false;
-        if (className != nullptr && token.IsOperator() && token.GetString() == kTilde)
+        if (className != nullptr && IsOperatorText(token, kTilde))
         {
             ReadToken();
             isDestructor = true;
@@ -362,7 +367,7 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
         ReadToken();
         kelToken next;
         bool isDestructor = false;
-        if (PeekRealToken(next) && next.IsOperator() && next.GetString() == kTilde)
+        if (PeekRealToken(next) && IsOperatorText(next, kTilde))
         {
             ReadToken();
             isDestructor = true;

@@ -90,37 +90,28 @@ bool kelParser::ParseClass(bool isStruct, kelInterpreterNode*& out, std::string&
 {
     out = nullptr;
     kelToken token;
-    if (!PeekRealToken(token) || !token.IsIdentifier()) {
-        SetError(PARSE_CLASS_NAME);
-        return false;
-    }
+    if (!PeekRealToken(token) || !token.IsIdentifier())
+        return Fail(PARSE_CLASS_NAME);
     ReadToken();
     className = token.GetString();
-    if (IsUserTypeDefined(className)) {
-        SetError(PARSE_CLASS_REDEFINED);
-        return false;
-    }
+    if (IsUserTypeDefined(className))
+        return Fail(PARSE_CLASS_REDEFINED);
 
     const bool forwardDeclared = IsUserType(className);
     std::list<std::string> baseNames;
     if (ParseForStringToken(kColon)) {
         for (;;) {
-            if (!PeekRealToken(token) || GetAccessScope(token) == SCOPE_NONE) {
-                SetError(PARSE_BASE_ACCESS);
-                return false;
-            }
+            if (!PeekRealToken(token) || GetAccessScope(token) == SCOPE_NONE)
+                return Fail(PARSE_BASE_ACCESS);
             ReadToken();
-            if (!PeekRealToken(token) || !token.IsIdentifier()) {
-                SetError(PARSE_BASE_NAME);
-                return false;
-            }
+            if (!PeekRealToken(token) || !token.IsIdentifier())
+                return Fail(PARSE_BASE_NAME);
             ReadToken();
             // A base must be declared already, and it must not be the class itself
             // or derive from it, which only a class declared forward can come to.
             if (!IsUserType(token.GetString()) ||
                 (forwardDeclared && DerivesFrom(m_UserTypes, token.GetString(), className))) {
-                SetError(PARSE_BASE_UNKNOWN);
-                return false;
+                return Fail(PARSE_BASE_UNKNOWN);
             }
             baseNames.push_back(token.GetString());
             if (!ParseForStringToken(kComma))
@@ -129,10 +120,8 @@ bool kelParser::ParseClass(bool isStruct, kelInterpreterNode*& out, std::string&
     }
 
     kelClassBlockNode* block = nullptr;
-    if (!ParseClassBlock(className, block, isStruct)) {
-        SetError(PARSE_CLASS_BODY);
-        return false;
-    }
+    if (!ParseClassBlock(className, block, isStruct))
+        return Fail(PARSE_CLASS_BODY);
     kelClassDeclarationNode* declaration = new kelClassDeclarationNode(className, block, baseNames);
     RegisterUserType(declaration);
     out = declaration;
@@ -150,10 +139,8 @@ bool kelParser::ParseClassBlock(const std::string& className, kelClassBlockNode*
         ReadToken();
         return true;
     }
-    if (!hasToken || token.GetString() != kBlockOpen) {
-        SetError(PARSE_CLASS_BLOCK);
-        return false;
-    }
+    if (!hasToken || token.GetString() != kBlockOpen)
+        return Fail(PARSE_CLASS_BLOCK);
     ReadToken();
 
     kelClassBlockNode::NodeList methods;
@@ -175,30 +162,22 @@ bool kelParser::ParseClassBlock(const std::string& className, kelClassBlockNode*
             // A member that failed after reading part of itself (or after recording an
             // error) spoils the body even when a "}" follows; one that failed without
             // reading anything is the normal end of the members.
-            if (m_pTokenizer->GetReadPosition() != before || m_bError) {
-                if (!m_bError)
-                    SetError(PARSE_CLASS_BLOCK);
-                return false;
-            }
+            if (m_pTokenizer->GetReadPosition() != before || m_bError)
+                return FailFirst(PARSE_CLASS_BLOCK);
             break;
         }
         kelHandle<kelInterpreterNode> member(node);
         // A member that reads nothing would be read again for ever.
-        if (m_pTokenizer->GetReadPosition() == before) {
-            if (!m_bError)
-                SetError(PARSE_CLASS_BLOCK);
-            return false;
-        }
+        if (m_pTokenizer->GetReadPosition() == before)
+            return FailFirst(PARSE_CLASS_BLOCK);
         const std::string& kind = node->GetClassName();
         if (kind == "VariableDeclarationNode") {
             kelVariableDeclarationNode* variable = static_cast<kelVariableDeclarationNode*>(node);
             for (kelVariableDeclarationNode* declarator = variable; declarator;
                  declarator = declarator->GetNextDeclaration())
                 declarator->SetClassScope(scope);
-            if (!variable->IsValidMemberDeclaration()) {
-                SetError(PARSE_MEMBER_INITIALIZER);
-                return false;
-            }
+            if (!variable->IsValidMemberDeclaration())
+                return Fail(PARSE_MEMBER_INITIALIZER);
             members.push_back(member);
         } else if (kind == "FunctionDeclarationNode") {
             kelFunctionDeclarationNode* function = static_cast<kelFunctionDeclarationNode*>(node);
@@ -206,26 +185,20 @@ bool kelParser::ParseClassBlock(const std::string& className, kelClassBlockNode*
             if (name == className) {
                 constructors.push_back(member);
             } else if (name == destructorName) {
-                if (destructor.GetPtr()) {
-                    SetError(PARSE_SECOND_DESTRUCTOR);
-                    return false;
-                }
+                if (destructor.GetPtr())
+                    return Fail(PARSE_SECOND_DESTRUCTOR);
                 destructor = member;
             } else {
                 methods.push_back(member);
             }
             function->SetNewMethodName(GetQualifiedMethodName(className, name), scope);
         } else if (kind != "EmptyNode") {
-            SetError(PARSE_BAD_MEMBER);
-            return false;
+            return Fail(PARSE_BAD_MEMBER);
         }
     }
 
-    if (!ParseForStringToken(kBlockClose)) {
-        if (!m_bError)
-            SetError(PARSE_CLASS_BLOCK);
-        return false;
-    }
+    if (!ParseForStringToken(kBlockClose))
+        return FailFirst(PARSE_CLASS_BLOCK);
     if (constructors.empty())
         constructors.push_back(MakeDefaultMember(GetQualifiedMethodName(className, className)));
     if (!destructor.GetPtr())
@@ -246,10 +219,8 @@ bool kelParser::PeekAndReadClassScope(InterpreterClassScope& scope)
             return true;
         ReadToken();
         scope = section;
-        if (!ParseForStringToken(kColon)) {
-            SetError(PARSE_COLON_MISSING);
-            return false;
-        }
+        if (!ParseForStringToken(kColon))
+            return Fail(PARSE_COLON_MISSING);
     }
 }
 
@@ -262,8 +233,7 @@ bool kelParser::ParseTemplate(kelInterpreterNode*& out)
     std::string className;
     if (!ParseTemplateArgumentList(m_TemplateParameters) || !ParseForStringToken(kClassWord) ||
         !ParseClass(false, classNode, className)) {
-        SetError(PARSE_TEMPLATE);
-        return false;
+        return Fail(PARSE_TEMPLATE);
     }
     out = new kelTemplateNode(m_TemplateParameters, static_cast<kelClassDeclarationNode*>(classNode));
     m_TemplateParameters.clear();
@@ -274,10 +244,8 @@ bool kelParser::ParseTemplate(kelInterpreterNode*& out)
 bool kelParser::ParseTemplateArgumentList(std::list<std::string>& names)
 {
     names.clear();
-    if (!ParseForStringToken(kTemplateOpen)) {
-        SetError(PARSE_TEMPLATE_BRACKETS);
-        return false;
-    }
+    if (!ParseForStringToken(kTemplateOpen))
+        return Fail(PARSE_TEMPLATE_BRACKETS);
     while (ParseForStringToken(kClassWord)) {
         kelToken token;
         if (PeekRealToken(token) && token.IsIdentifier()) {
@@ -286,9 +254,7 @@ bool kelParser::ParseTemplateArgumentList(std::list<std::string>& names)
         }
         ParseForStringToken(kComma);
     }
-    if (!ParseForStringToken(kTemplateClose)) {
-        SetError(PARSE_TEMPLATE_BRACKETS);
-        return false;
-    }
+    if (!ParseForStringToken(kTemplateClose))
+        return Fail(PARSE_TEMPLATE_BRACKETS);
     return true;
 }

@@ -91,23 +91,17 @@ bool kelParser::ParseVarDeclarationOrFunction(kelInterpreterNode*& out, bool isC
     } else if (isDestructor) {
         name = "~" + typeText;
     } else {
-        if (!PeekRealToken(token) || !token.IsIdentifier()) {
-            SetError(PARSE_NO_DECLARED_NAME);
-            return false;
-        }
+        if (!PeekRealToken(token) || !token.IsIdentifier())
+            return Fail(PARSE_NO_DECLARED_NAME);
         ReadToken();
         name = token.GetString();
     }
 
-    if (!PeekRealToken(token)) {
-        SetError(PARSE_END_OF_INPUT);
-        return false;
-    }
+    if (!PeekRealToken(token))
+        return Fail(PARSE_END_OF_INPUT);
     if (token.IsParenthisOpen()) {
-        if (type.IsReference()) {
-            SetError(PARSE_REFERENCE_FUNCTION);
-            return false;
-        }
+        if (type.IsReference())
+            return Fail(PARSE_REFERENCE_FUNCTION);
         // An object with constructor arguments, Foo f(1, 2);, differs from a function
         // prototype, Foo f(int a);, only by what stands behind the "(". Constructors
         // and destructors are always functions.
@@ -120,10 +114,8 @@ bool kelParser::ParseVarDeclarationOrFunction(kelInterpreterNode*& out, bool isC
             m_pTokenizer->RestoreState(state);
             if (isObject) {
                 std::list<kelHandle<kelInterpreterNode>> arguments;
-                if (!ParseArgumentList(arguments) || !ParseForStringToken(";")) {
-                    SetError(PARSE_OBJECT_ARGUMENTS);
-                    return false;
-                }
+                if (!ParseArgumentList(arguments) || !ParseForStringToken(";"))
+                    return Fail(PARSE_OBJECT_ARGUMENTS);
                 out = new kelVariableDeclarationNode(name, type, kNoArray, nullptr, nullptr,
                                                      CreateFunctionCallNode(typeText, arguments), templateArgs);
                 return true;
@@ -132,10 +124,8 @@ bool kelParser::ParseVarDeclarationOrFunction(kelInterpreterNode*& out, bool isC
         return ParseFunctionDeclarationRest(out, name, type, isVirtual, isDestructor);
     }
     // A destructor is nothing but a function; a "~Foo" variable cannot be declared.
-    if (isDestructor || (!token.IsStatementTerminator() && !token.IsOperator())) {
-        SetError(PARSE_BAD_FOLLOWER);
-        return false;
-    }
+    if (isDestructor || (!token.IsStatementTerminator() && !token.IsOperator()))
+        return Fail(PARSE_BAD_FOLLOWER);
     return ParseDeclarators(out, name, type, templateArgs);
 }
 
@@ -145,27 +135,19 @@ bool kelParser::ParseFunctionPointerDeclarator(kelInterpreterNode*& out, const s
     out = nullptr;
     kelToken token;
     ReadToken();
-    if (!PeekRealToken(token) || !token.IsOperator(TOKEN_ID_STAR)) {
-        SetError(PARSE_FUNCTION_POINTER);
-        return false;
-    }
+    if (!PeekRealToken(token) || !token.IsOperator(TOKEN_ID_STAR))
+        return Fail(PARSE_FUNCTION_POINTER);
     ReadToken();
-    if (!PeekRealToken(token) || !token.IsIdentifier()) {
-        SetError(PARSE_FUNCTION_POINTER);
-        return false;
-    }
+    if (!PeekRealToken(token) || !token.IsIdentifier())
+        return Fail(PARSE_FUNCTION_POINTER);
     ReadToken();
     const std::string name = token.GetString();
-    if (!PeekRealToken(token) || !token.IsParenthisClose()) {
-        SetError(PARSE_FUNCTION_POINTER);
+    if (!Expect(&kelToken::IsParenthisClose, PARSE_FUNCTION_POINTER))
         return false;
-    }
-    ReadToken();
     std::vector<kelHandle<kelVariableDeclarationNode>> parameters;
     if (!ParseArgumentDeclarationList(parameters)) {
         ParseForStringToken(";");
-        SetError(PARSE_FUNCTION_POINTER);
-        return false;
+        return Fail(PARSE_FUNCTION_POINTER);
     }
     out = new kelVariableDeclarationNode(name, kelInterpreterType(TYPE_FUNCTION), kNoArray, nullptr, nullptr,
                                          nullptr, templateArgs);
@@ -178,10 +160,8 @@ bool kelParser::ParseFunctionDeclarationRest(kelInterpreterNode*& out, const std
 {
     out = nullptr;
     std::vector<kelHandle<kelVariableDeclarationNode>> parameters;
-    if (!ParseArgumentDeclarationList(parameters)) {
-        SetError(PARSE_FUNCTION);
-        return false;
-    }
+    if (!ParseArgumentDeclarationList(parameters))
+        return Fail(PARSE_FUNCTION);
     kelToken token;
     bool isConstFunction = false;
     if (PeekRealToken(token) && token.IsKeyword(TOKEN_ID_CONST)) {
@@ -191,20 +171,15 @@ bool kelParser::ParseFunctionDeclarationRest(kelInterpreterNode*& out, const std
     std::list<kelHandle<kelInterpreterNode>> initList;
     if (PeekRealToken(token) && token.IsSpecialChar(TOKEN_ID_COLON)) {
         ReadToken();
-        if (!ParseConstructorInitList(name, initList)) {
-            SetError(PARSE_FUNCTION_INIT_LIST);
-            return false;
-        }
+        if (!ParseConstructorInitList(name, initList))
+            return Fail(PARSE_FUNCTION_INIT_LIST);
     }
     kelInterpreterNode* body = nullptr;
-    if (!ParseBlock(body, false)) {
-        SetError(PARSE_FUNCTION);
-        return false;
-    }
+    if (!ParseBlock(body, false))
+        return Fail(PARSE_FUNCTION);
     if (isDestructor && HasParameters(parameters)) {
         delete body;
-        SetError(PARSE_DESTRUCTOR_PARAMETERS);
-        return false;
+        return Fail(PARSE_DESTRUCTOR_PARAMETERS);
     }
     out = new kelInterpreterFunctionDeclarationNode(name, isConstFunction, isVirtual, returnType, parameters, body,
                                                     initList);
@@ -230,37 +205,26 @@ bool kelParser::ParseDeclarators(kelInterpreterNode*& out, const std::string& fi
             ReadToken();
             hasBrackets = true;
             kelInterpreterNode* expression = nullptr;
-            if (!ParseExpression(expression, true, true, false)) {
-                SetError(PARSE_DECLARATION_EXPRESSION);
-                return false;
-            }
+            if (!ParseExpression(expression, true, true, false))
+                return Fail(PARSE_DECLARATION_EXPRESSION);
             sizeExpression.reset(expression);
-            if (!PeekRealToken(token) || !token.IsArrayStop()) {
-                SetError(PARSE_ARRAY_NOT_CLOSED);
+            if (!Expect(&kelToken::IsArrayStop, PARSE_ARRAY_NOT_CLOSED))
                 return false;
-            }
-            ReadToken();
             arraySize = EvaluateArraySize(sizeExpression);
         }
 
         std::unique_ptr<kelInterpreterNode> initializer;
         if (PeekRealToken(token) && token.IsOperator(TOKEN_ID_ASSIGN)) {
-            if (hasBrackets) {
-                SetError(PARSE_ARRAY_INITIALIZER);
-                return false;
-            }
+            if (hasBrackets)
+                return Fail(PARSE_ARRAY_INITIALIZER);
             ReadToken();
             kelInterpreterNode* expression = nullptr;
-            if (!ParseExpression(expression, true, true, false)) {
-                SetError(PARSE_DECLARATION_EXPRESSION);
-                return false;
-            }
+            if (!ParseExpression(expression, true, true, false))
+                return Fail(PARSE_DECLARATION_EXPRESSION);
             initializer.reset(expression);
         }
-        if (type.IsReference() && !initializer) {
-            SetError(PARSE_REFERENCE_WITHOUT_INIT);
-            return false;
-        }
+        if (type.IsReference() && !initializer)
+            return Fail(PARSE_REFERENCE_WITHOUT_INIT);
 
         kelInterpreterNode* constructorCall = nullptr;
         if (type.GetType() == TYPE_OBJECT)
@@ -273,30 +237,22 @@ bool kelParser::ParseDeclarators(kelInterpreterNode*& out, const std::string& fi
             last->SetNextDeclaration(node);
         last = node;
 
-        if (!PeekRealToken(token)) {
-            SetError(PARSE_END_OF_INPUT);
-            return false;
-        }
+        if (!PeekRealToken(token))
+            return Fail(PARSE_END_OF_INPUT);
         if (token.IsStatementTerminator()) {
             ReadToken();
             out = first.release();
             return true;
         }
-        if (!token.IsOperator(TOKEN_ID_COMMA)) {
-            SetError(PARSE_BAD_FOLLOWER);
-            return false;
-        }
+        if (!token.IsOperator(TOKEN_ID_COMMA))
+            return Fail(PARSE_BAD_FOLLOWER);
         ReadToken();
-        if (!PeekRealToken(token) || !token.IsIdentifier()) {
-            SetError(PARSE_MISSING_NAME);
-            return false;
-        }
+        if (!PeekRealToken(token) || !token.IsIdentifier())
+            return Fail(PARSE_MISSING_NAME);
         ReadToken();
         name = token.GetString();
-        if (!PeekRealToken(token)) {
-            SetError(PARSE_END_OF_INPUT);
-            return false;
-        }
+        if (!PeekRealToken(token))
+            return Fail(PARSE_END_OF_INPUT);
     }
 }
 
@@ -324,10 +280,8 @@ bool kelParser::ParseArgumentDeclarationList(std::vector<kelHandle<kelVariableDe
             ReadToken();
             continue;
         }
-        if (!IsTokenValidType(token)) {
-            SetError(PARSE_PARAMETER_TYPE);
-            return false;
-        }
+        if (!IsTokenValidType(token))
+            return Fail(PARSE_PARAMETER_TYPE);
         ++count;
         std::list<std::string> templateArgs;
         kelInterpreterType type;
@@ -335,8 +289,7 @@ bool kelParser::ParseArgumentDeclarationList(std::vector<kelHandle<kelVariableDe
             return false;
         if (!PeekRealToken(token) ||
             !(token.IsIdentifier() || token.IsOperator(TOKEN_ID_COMMA) || token.IsParenthisClose())) {
-            SetError(PARSE_PARAMETER);
-            return false;
+            return Fail(PARSE_PARAMETER);
         }
         std::string name;
         if (token.IsIdentifier()) {
@@ -363,11 +316,8 @@ bool kelParser::ParseConstructorInitList(const std::string&,
             return true;
         ReadToken();
         const std::string entryName = token.GetString();
-        if (!PeekRealToken(token) || !token.IsParenthisOpen()) {
-            SetError(PARSE_INIT_LIST);
+        if (!Expect(&kelToken::IsParenthisOpen, PARSE_INIT_LIST))
             return false;
-        }
-        ReadToken();
         std::list<kelHandle<kelInterpreterNode>> arguments;
         while (PeekRealToken(token)) {
             if (token.IsParenthisClose()) {
@@ -375,17 +325,14 @@ bool kelParser::ParseConstructorInitList(const std::string&,
                 break;
             }
             kelInterpreterNode* argument = nullptr;
-            if (!ParseExpression(argument, true, true, false)) {
-                SetError(PARSE_INIT_LIST);
-                return false;
-            }
+            if (!ParseExpression(argument, true, true, false))
+                return Fail(PARSE_INIT_LIST);
             arguments.push_back(kelHandle<kelInterpreterNode>(argument));
             if (PeekRealToken(token)) {
                 if (token.IsOperator(TOKEN_ID_COMMA))
                     ReadToken();
                 else if (!token.IsParenthisClose()) {
-                    SetError(PARSE_INIT_LIST);
-                    return false;
+                    return Fail(PARSE_INIT_LIST);
                 }
             }
         }

@@ -108,10 +108,8 @@ bool kelParser::ReadTypeToken(bool isConst, const std::string* className, std::l
             templateArgs.push_back(token.GetString());
             ParseForStringToken(",");
         }
-        if (!ParseForStringToken(">")) {
-            SetError(PARSE_TEMPLATE_BRACKETS);
-            return false;
-        }
+        if (!ParseForStringToken(">"))
+            return Fail(PARSE_TEMPLATE_BRACKETS);
     }
 
     int writtenLevel = 0;
@@ -181,10 +179,8 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
     }
 
     kelToken typeToken;
-    if (!PeekRealToken(typeToken)) {
-        SetError(PARSE_TYPEDEF);
-        return false;
-    }
+    if (!PeekRealToken(typeToken))
+        return Fail(PARSE_TYPEDEF);
 
     // An alias must be a plain name: a built-in type word, a keyword, a constant or
     // a separator can never be used as a type afterwards.
@@ -212,14 +208,11 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
         // The class is registered as a user type by now; keep its node alive for as
         // long as the registry may refer to it.
         m_OrphanClasses.push_back(kelHandle<kelInterpreterNode>(classNode));
-        SetError(PARSE_TYPEDEF);
-        return false;
+        return Fail(PARSE_TYPEDEF);
     }
 
-    if (!IsTokenValidType(typeToken)) {
-        SetError(PARSE_TYPEDEF);
-        return false;
-    }
+    if (!IsTokenValidType(typeToken))
+        return Fail(PARSE_TYPEDEF);
     ReadToken();
     int pointerLevel = 0;
     bool isReference = false;
@@ -238,8 +231,7 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
             out = new kelTypedefNode(type, alias, nullptr);
             return true;
         }
-        SetError(PARSE_TYPEDEF);
-        return false;
+        return Fail(PARSE_TYPEDEF);
     }
 
     // The alias stands for the final type: a typedef of a typedef and a const
@@ -255,8 +247,7 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
         out = new kelTypedefNode(type, alias, nullptr);
         return true;
     }
-    SetError(PARSE_TYPEDEF);
-    return false;
+    return Fail(PARSE_TYPEDEF);
 }
 
 bool kelParser::RegisterTypedefItem(const kelInterpreterType& type, const std::string& alias)
