@@ -81,6 +81,9 @@ private:
     // ParseForStringToken compares), or when it passes `test`; otherwise fails with `code`.
     bool Expect(const std::string& text, int code);
     bool Expect(bool (kelToken::*test)() const, int code);
+    // Consumes the next real token when it is an identifier, its text into `name`;
+    // otherwise fails with `code`.
+    bool ExpectIdentifier(std::string& name, int code);
     void HandleError();
     void SetProgramNode(kelInterpreterNode* node);
     bool PeekRealToken(kelToken& token);
@@ -102,6 +105,10 @@ private:
     bool ParseFor(kelInterpreterNode*& out);
     bool ParseSwitch(kelInterpreterNode*& out);
     bool ParseCaseOrDefaultForSwitch(kelInterpreterNode*& out, bool& isDefault);
+    bool ParseOpeningExpression(std::unique_ptr<kelInterpreterNode>& out, bool keepTerminator);
+    bool ParseClosingStatement(std::unique_ptr<kelInterpreterNode>& out);
+    // ParseExpression into an owner, neither stopping at a comma nor reading an index.
+    bool ParseOwnedExpression(std::unique_ptr<kelInterpreterNode>& out, bool keepTerminator);
 
     // --- classes and templates (kelParserClass.cpp) ---
     bool ParseClass(bool isStruct, kelInterpreterNode*& out, std::string& className);
@@ -114,6 +121,7 @@ private:
     kelInterpreterType ReadAndSubstitueTypeToken(bool isConst, const std::string* className,
                                                  std::list<std::string>& templateArgs);
     void GetRefAndPointerLevel(int& pointerLevel, bool& isReference);
+    bool ParseTemplateArguments(std::list<std::string>& templateArgs);
     InterpreterValueType GetTypeFromString(const std::string& typeWord, const std::string* className) const;
     bool ParseTypedef(kelInterpreterNode*& out);
     bool RegisterTypedefItem(const kelInterpreterType& type, const std::string& alias);

@@ -2,30 +2,17 @@
 // statement dispatcher and the block reader) and the readers of the statements that
 // begin with a keyword.
 #include "kelParser.h"
-#include "syntax/kelParserNesting.h"
-#include "syntax/kelSyntaxErrors.h"
 
 #include <cstddef>
 #include <iostream>
 #include <memory>
 #include <string>
 
+#include "syntax/kelParserNesting.h"
+#include "syntax/kelSyntaxErrors.h"
 #include "tree/kelControlNodes.h"
 #include "tree/kelJumpNodes.h"
 #include "tree/kelStatementNodes.h"
-
-namespace {
-
-const std::string kBlockOpen = "{";
-const std::string kBlockClose = "}";
-const std::string kParenOpen = "(";
-const std::string kParenClose = ")";
-const std::string kTerminator = ";";
-const std::string kColon = ":";
-const char* const kTilde = "~";
-const std::string kExternLinkage = "C";
-
-} // namespace
 
 kelParser::kelParser(kelTokenizer* const tokenizer)
     : m_pTokenizer(tokenizer), m_pProgramNode(nullptr), m_bError(false), m_nErrorCode(0), m_nNestingDepth(0),
@@ -114,6 +101,15 @@ bool kelParser::Expect(const std::string& text, int code)
     return ParseForStringToken(text) || Fail(code);
 }
 
+bool kelParser::ExpectIdentifier(std::string& name, int code)
+{
+    kelToken token;
+    if (!PeekRealToken(token) || !token.IsIdentifier())
+        return Fail(code);
+    name = token.GetString();
+    return ReadToken();
+}
+
 bool kelParser::Expect(bool (kelToken::*test)() const, int code)
 {
     kelToken token;
@@ -189,7 +185,7 @@ bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* clas
     else if (IsUserType(token.GetString()) || IsTemplateType(token.GetString()) ||
              IsTypedefType(token.GetString()) || token.IsKeyword(TOKEN_ID_STATIC) || token.IsKeyword(TOKEN_ID_EXTERN) ||
              (className != nullptr && token.GetString() == *className) ||
-             (className != nullptr && IsOperatorText(token, kTilde)))
+             (className != nullptr && IsOperatorText(token, "~")))
     {
         if (token.IsKeyword(TOKEN_ID_STATIC) || token.IsKeyword(TOKEN_ID_EXTERN))
         {
@@ -197,7 +193,7 @@ bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* clas
             ReadToken();
             if (!PeekRealToken(token))
                 token = kelToken();
-            if (isExtern && token.IsString() && token.GetString() == kExternLinkage)
+            if (isExtern && token.IsString() && token.GetString() == "C")
             {
                 ReadToken();
                 if (!PeekRealToken(token))
@@ -205,7 +201,7 @@ bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* clas
             }
         }
         bool isDestructor = false;
-        if (className != nullptr && IsOperatorText(token, kTilde))
+        if (className != nullptr && IsOperatorText(token, "~"))
         {
             ReadToken();
             isDestructor = true;
@@ -218,17 +214,17 @@ bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* clas
     }
     else if (token.IsSpecialChar())
     {
-        if (token.GetString() == kBlockOpen)
+        if (token.GetString() == "{")
         {
             parsed = ParseBlock(out, true);
         }
-        else if (token.GetString() == kTerminator)
+        else if (token.GetString() == ";")
         {
             ReadToken();
             out = new kelEmptyNode();
             return true;
         }
-        else if (token.GetString() == kParenOpen)
+        else if (token.GetString() == "(")
         {
             parsed = ParseExpression(out, false, false, false);
         }
@@ -258,9 +254,9 @@ bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* clas
 bool kelParser::ParseBlock(kelInterpreterNode*& out, bool bracesRequired)
 {
     out = nullptr;
-    if (!ParseForStringToken(kBlockOpen))
+    if (!ParseForStringToken("{"))
     {
-        if (!bracesRequired && ParseForStringToken(kTerminator))
+        if (!bracesRequired && ParseForStringToken(";"))
             return true;
         return FailFirst(PARSE_BLOCK);
     }
@@ -268,7 +264,7 @@ bool kelParser::ParseBlock(kelInterpreterNode*& out, bool bracesRequired)
     kelBlockNode::NodeList statements;
     if (!ParseStatementList(statements))
         return false;
-    if (!ParseForStringToken(kBlockClose))
+    if (!ParseForStringToken("}"))
         return FailFirst(PARSE_BLOCK);
     out = new kelBlockNode(statements);
     return true;
@@ -345,7 +341,7 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
     case TOKEN_ID_BREAK:
     case TOKEN_ID_CONTINUE:
         ReadToken();
-        if (!Expect(kTerminator, PARSE_JUMP_WITHOUT_TERMINATOR))
+        if (!Expect(";", PARSE_JUMP_WITHOUT_TERMINATOR))
             return false;
         if (token.GetId() == TOKEN_ID_BREAK)
             out = new kelBreakNode();
@@ -367,7 +363,7 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
         ReadToken();
         kelToken next;
         bool isDestructor = false;
-        if (PeekRealToken(next) && IsOperatorText(next, kTilde))
+        if (PeekRealToken(next) && IsOperatorText(next, "~"))
         {
             ReadToken();
             isDestructor = true;
@@ -390,19 +386,41 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
     return Fail(PARSE_KEYWORD_CANNOT_START_STATEMENT);
 }
 
+// The head of if, while, for, switch and the tail of do: "(" expression, the ")" left
+// to the caller.
+bool kelParser::ParseOpeningExpression(std::unique_ptr<kelInterpreterNode>& out, bool keepTerminator)
+{
+    return ParseForStringToken("(") && ParseOwnedExpression(out, keepTerminator);
+}
+
+// The body of if, while and for: ")" statement.
+bool kelParser::ParseClosingStatement(std::unique_ptr<kelInterpreterNode>& out)
+{
+    kelInterpreterNode* statement = nullptr;
+    if (!ParseForStringToken(")") || !ParseStatement(statement, nullptr))
+        return false;
+    out.reset(statement);
+    return true;
+}
+
+bool kelParser::ParseOwnedExpression(std::unique_ptr<kelInterpreterNode>& out, bool keepTerminator)
+{
+    kelInterpreterNode* expression = nullptr;
+    if (!ParseExpression(expression, false, keepTerminator, false))
+        return false;
+    out.reset(expression);
+    return true;
+}
+
 // if := "if" "(" expression ")" statement [ "else" statement ]
 bool kelParser::ParseIf(kelInterpreterNode*& out)
 {
     out = nullptr;
     ReadToken();
-    kelInterpreterNode* condition = nullptr;
-    if (!ParseForStringToken(kParenOpen) || !ParseExpression(condition, false, false, false))
+    std::unique_ptr<kelInterpreterNode> condition;
+    std::unique_ptr<kelInterpreterNode> thenBranch;
+    if (!ParseOpeningExpression(condition, false) || !ParseClosingStatement(thenBranch))
         return Fail(PARSE_IF);
-    std::unique_ptr<kelInterpreterNode> conditionOwner(condition);
-    kelInterpreterNode* thenBranch = nullptr;
-    if (!ParseForStringToken(kParenClose) || !ParseStatement(thenBranch, nullptr))
-        return Fail(PARSE_IF);
-    std::unique_ptr<kelInterpreterNode> thenOwner(thenBranch);
     kelInterpreterNode* elseBranch = nullptr;
     kelToken next;
     if (PeekRealToken(next) && next.IsKeyword(TOKEN_ID_ELSE))
@@ -411,7 +429,7 @@ bool kelParser::ParseIf(kelInterpreterNode*& out)
         if (!ParseStatement(elseBranch, nullptr))
             return Fail(PARSE_IF);
     }
-    out = new kelIfNode(conditionOwner.release(), thenOwner.release(), elseBranch);
+    out = new kelIfNode(condition.release(), thenBranch.release(), elseBranch);
     return true;
 }
 
@@ -420,14 +438,11 @@ bool kelParser::ParseWhile(kelInterpreterNode*& out)
 {
     out = nullptr;
     ReadToken();
-    kelInterpreterNode* condition = nullptr;
-    if (!ParseForStringToken(kParenOpen) || !ParseExpression(condition, false, true, false))
+    std::unique_ptr<kelInterpreterNode> condition;
+    std::unique_ptr<kelInterpreterNode> body;
+    if (!ParseOpeningExpression(condition, true) || !ParseClosingStatement(body))
         return Fail(PARSE_WHILE);
-    std::unique_ptr<kelInterpreterNode> conditionOwner(condition);
-    kelInterpreterNode* body = nullptr;
-    if (!ParseForStringToken(kParenClose) || !ParseStatement(body, nullptr))
-        return Fail(PARSE_WHILE);
-    out = new kelWhileNode(conditionOwner.release(), body);
+    out = new kelWhileNode(condition.release(), body.release());
     return true;
 }
 
@@ -441,14 +456,12 @@ bool kelParser::ParseDo(kelInterpreterNode*& out)
         return Fail(PARSE_DO);
     std::unique_ptr<kelInterpreterNode> bodyOwner(body);
     kelToken next;
-    kelInterpreterNode* condition = nullptr;
-    if (!PeekRealToken(next) || !next.IsKeyword(TOKEN_ID_WHILE) || !ReadToken() || !ParseForStringToken(kParenOpen) ||
-        !ParseExpression(condition, false, true, false))
+    std::unique_ptr<kelInterpreterNode> condition;
+    if (!PeekRealToken(next) || !next.IsKeyword(TOKEN_ID_WHILE) || !ReadToken() ||
+        !ParseOpeningExpression(condition, true) || !ParseForStringToken(")") ||
+        !ParseForStringToken(";"))
         return Fail(PARSE_DO);
-    std::unique_ptr<kelInterpreterNode> conditionOwner(condition);
-    if (!ParseForStringToken(kParenClose) || !ParseForStringToken(kTerminator))
-        return Fail(PARSE_DO);
-    out = new kelDoNode(conditionOwner.release(), bodyOwner.release());
+    out = new kelDoNode(condition.release(), bodyOwner.release());
     return true;
 }
 
@@ -457,22 +470,14 @@ bool kelParser::ParseFor(kelInterpreterNode*& out)
 {
     out = nullptr;
     ReadToken();
-    kelInterpreterNode* init = nullptr;
-    if (!ParseForStringToken(kParenOpen) || !ParseExpression(init, false, false, false))
+    std::unique_ptr<kelInterpreterNode> init;
+    std::unique_ptr<kelInterpreterNode> condition;
+    std::unique_ptr<kelInterpreterNode> step;
+    std::unique_ptr<kelInterpreterNode> body;
+    if (!ParseOpeningExpression(init, false) || !ParseOwnedExpression(condition, false) ||
+        !ParseOwnedExpression(step, true) || !ParseClosingStatement(body))
         return Fail(PARSE_FOR);
-    std::unique_ptr<kelInterpreterNode> initOwner(init);
-    kelInterpreterNode* condition = nullptr;
-    if (!ParseExpression(condition, false, false, false))
-        return Fail(PARSE_FOR);
-    std::unique_ptr<kelInterpreterNode> conditionOwner(condition);
-    kelInterpreterNode* step = nullptr;
-    if (!ParseExpression(step, false, true, false))
-        return Fail(PARSE_FOR);
-    std::unique_ptr<kelInterpreterNode> stepOwner(step);
-    kelInterpreterNode* body = nullptr;
-    if (!ParseForStringToken(kParenClose) || !ParseStatement(body, nullptr))
-        return Fail(PARSE_FOR);
-    out = new kelForNode(initOwner.release(), conditionOwner.release(), stepOwner.release(), body);
+    out = new kelForNode(init.release(), condition.release(), step.release(), body.release());
     return true;
 }
 
@@ -481,11 +486,9 @@ bool kelParser::ParseSwitch(kelInterpreterNode*& out)
 {
     out = nullptr;
     ReadToken();
-    kelInterpreterNode* expression = nullptr;
-    if (!ParseForStringToken(kParenOpen) || !ParseExpression(expression, false, true, false))
-        return Fail(PARSE_SWITCH);
-    std::unique_ptr<kelInterpreterNode> expressionOwner(expression);
-    if (!ParseForStringToken(kParenClose) || !ParseForStringToken(kBlockOpen))
+    std::unique_ptr<kelInterpreterNode> expression;
+    if (!ParseOpeningExpression(expression, true) || !ParseForStringToken(")") ||
+        !ParseForStringToken("{"))
         return Fail(PARSE_SWITCH);
 
     kelSwitchNode::NodeList labels;
@@ -501,9 +504,9 @@ bool kelParser::ParseSwitch(kelInterpreterNode*& out)
         labels.push_back(labelOwner);
     }
 
-    if (!Expect(kBlockClose, PARSE_SWITCH))
+    if (!Expect("}", PARSE_SWITCH))
         return false;
-    out = new kelSwitchNode(expressionOwner.release(), labels);
+    out = new kelSwitchNode(expression.release(), labels);
     return true;
 }
 
@@ -521,7 +524,7 @@ bool kelParser::ParseCaseOrDefaultForSwitch(kelInterpreterNode*& out, bool& isDe
     if (!isDefault && !ParseExpression(expression, false, false, false))
         return Fail(PARSE_CASE_EXPRESSION);
     std::unique_ptr<kelInterpreterNode> expressionOwner(expression);
-    if (!Expect(kColon, PARSE_COLON_MISSING))
+    if (!Expect(":", PARSE_COLON_MISSING))
         return false;
 
     kelCaseLabelNode::NodeList statements;

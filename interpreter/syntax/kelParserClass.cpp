@@ -17,16 +17,6 @@
 
 namespace {
 
-const std::string kBlockOpen = "{";
-const std::string kBlockClose = "}";
-const std::string kTerminator = ";";
-const std::string kColon = ":";
-const std::string kComma = ",";
-const std::string kTemplateOpen = "<";
-const std::string kTemplateClose = ">";
-const std::string kClassWord = "class";
-const std::string kTilde = "~";
-
 // The class scope an access keyword opens; SCOPE_NONE for any other token.
 InterpreterClassScope GetAccessScope(const kelToken& token)
 {
@@ -90,31 +80,27 @@ bool kelParser::ParseClass(bool isStruct, kelInterpreterNode*& out, std::string&
 {
     out = nullptr;
     kelToken token;
-    if (!PeekRealToken(token) || !token.IsIdentifier())
-        return Fail(PARSE_CLASS_NAME);
-    ReadToken();
-    className = token.GetString();
+    if (!ExpectIdentifier(className, PARSE_CLASS_NAME))
+        return false;
     if (IsUserTypeDefined(className))
         return Fail(PARSE_CLASS_REDEFINED);
 
     const bool forwardDeclared = IsUserType(className);
     std::list<std::string> baseNames;
-    if (ParseForStringToken(kColon)) {
+    if (ParseForStringToken(":")) {
         for (;;) {
             if (!PeekRealToken(token) || GetAccessScope(token) == SCOPE_NONE)
                 return Fail(PARSE_BASE_ACCESS);
             ReadToken();
-            if (!PeekRealToken(token) || !token.IsIdentifier())
-                return Fail(PARSE_BASE_NAME);
-            ReadToken();
+            std::string base;
+            if (!ExpectIdentifier(base, PARSE_BASE_NAME))
+                return false;
             // A base must be declared already, and it must not be the class itself
             // or derive from it, which only a class declared forward can come to.
-            if (!IsUserType(token.GetString()) ||
-                (forwardDeclared && DerivesFrom(m_UserTypes, token.GetString(), className))) {
+            if (!IsUserType(base) || (forwardDeclared && DerivesFrom(m_UserTypes, base, className)))
                 return Fail(PARSE_BASE_UNKNOWN);
-            }
-            baseNames.push_back(token.GetString());
-            if (!ParseForStringToken(kComma))
+            baseNames.push_back(base);
+            if (!ParseForStringToken(","))
                 break;
         }
     }
@@ -135,11 +121,11 @@ bool kelParser::ParseClassBlock(const std::string& className, kelClassBlockNode*
     out = nullptr;
     kelToken token;
     const bool hasToken = PeekRealToken(token);
-    if (hasToken && token.GetString() == kTerminator) {
+    if (hasToken && token.GetString() == ";") {
         ReadToken();
         return true;
     }
-    if (!hasToken || token.GetString() != kBlockOpen)
+    if (!hasToken || token.GetString() != "{")
         return Fail(PARSE_CLASS_BLOCK);
     ReadToken();
 
@@ -147,7 +133,7 @@ bool kelParser::ParseClassBlock(const std::string& className, kelClassBlockNode*
     kelClassBlockNode::NodeList members;
     kelClassBlockNode::NodeList constructors;
     kelHandle<kelInterpreterNode> destructor;
-    const std::string destructorName = kTilde + className;
+    const std::string destructorName = "~" + className;
     InterpreterClassScope scope = isStruct ? SCOPE_PUBLIC : SCOPE_PRIVATE;
 
     for (;;) {
@@ -197,7 +183,7 @@ bool kelParser::ParseClassBlock(const std::string& className, kelClassBlockNode*
         }
     }
 
-    if (!ParseForStringToken(kBlockClose))
+    if (!ParseForStringToken("}"))
         return FailFirst(PARSE_CLASS_BLOCK);
     if (constructors.empty())
         constructors.push_back(MakeDefaultMember(GetQualifiedMethodName(className, className)));
@@ -219,7 +205,7 @@ bool kelParser::PeekAndReadClassScope(InterpreterClassScope& scope)
             return true;
         ReadToken();
         scope = section;
-        if (!ParseForStringToken(kColon))
+        if (!ParseForStringToken(":"))
             return Fail(PARSE_COLON_MISSING);
     }
 }
@@ -231,7 +217,7 @@ bool kelParser::ParseTemplate(kelInterpreterNode*& out)
     ReadToken();
     kelInterpreterNode* classNode = nullptr;
     std::string className;
-    if (!ParseTemplateArgumentList(m_TemplateParameters) || !ParseForStringToken(kClassWord) ||
+    if (!ParseTemplateArgumentList(m_TemplateParameters) || !ParseForStringToken("class") ||
         !ParseClass(false, classNode, className)) {
         return Fail(PARSE_TEMPLATE);
     }
@@ -244,17 +230,17 @@ bool kelParser::ParseTemplate(kelInterpreterNode*& out)
 bool kelParser::ParseTemplateArgumentList(std::list<std::string>& names)
 {
     names.clear();
-    if (!ParseForStringToken(kTemplateOpen))
+    if (!ParseForStringToken("<"))
         return Fail(PARSE_TEMPLATE_BRACKETS);
-    while (ParseForStringToken(kClassWord)) {
+    while (ParseForStringToken("class")) {
         kelToken token;
         if (PeekRealToken(token) && token.IsIdentifier()) {
             ReadToken();
             names.push_back(token.GetString());
         }
-        ParseForStringToken(kComma);
+        ParseForStringToken(",");
     }
-    if (!ParseForStringToken(kTemplateClose))
+    if (!ParseForStringToken(">"))
         return Fail(PARSE_TEMPLATE_BRACKETS);
     return true;
 }

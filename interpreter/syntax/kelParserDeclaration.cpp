@@ -67,16 +67,10 @@ bool kelParser::ParseVarDeclarationOrFunction(kelInterpreterNode*& out, bool isC
     if (!ReadTypeToken(isConst, className, templateArgs, type))
         return false;
 
+    if (ParseForStringToken("<") && !ParseTemplateArguments(templateArgs))
+        return false;
+
     kelToken token;
-    if (ParseForStringToken("<")) {
-        while (PeekRealToken(token) && (token.IsIdentifier() || token.IsKeyword())) {
-            ReadToken();
-            templateArgs.push_back(token.GetString());
-            ParseForStringToken(",");
-        }
-        if (!ParseForStringToken(">"))
-            return false;
-    }
 
     const std::string typeText = type.GetTypeString();
     const bool parenthesisFollows = PeekRealToken(token) && token.IsParenthisOpen();
@@ -91,10 +85,8 @@ bool kelParser::ParseVarDeclarationOrFunction(kelInterpreterNode*& out, bool isC
     } else if (isDestructor) {
         name = "~" + typeText;
     } else {
-        if (!PeekRealToken(token) || !token.IsIdentifier())
-            return Fail(PARSE_NO_DECLARED_NAME);
-        ReadToken();
-        name = token.GetString();
+        if (!ExpectIdentifier(name, PARSE_NO_DECLARED_NAME))
+            return false;
     }
 
     if (!PeekRealToken(token))
@@ -138,10 +130,9 @@ bool kelParser::ParseFunctionPointerDeclarator(kelInterpreterNode*& out, const s
     if (!PeekRealToken(token) || !token.IsOperator(TOKEN_ID_STAR))
         return Fail(PARSE_FUNCTION_POINTER);
     ReadToken();
-    if (!PeekRealToken(token) || !token.IsIdentifier())
-        return Fail(PARSE_FUNCTION_POINTER);
-    ReadToken();
-    const std::string name = token.GetString();
+    std::string name;
+    if (!ExpectIdentifier(name, PARSE_FUNCTION_POINTER))
+        return false;
     if (!Expect(&kelToken::IsParenthisClose, PARSE_FUNCTION_POINTER))
         return false;
     std::vector<kelHandle<kelVariableDeclarationNode>> parameters;
@@ -247,10 +238,8 @@ bool kelParser::ParseDeclarators(kelInterpreterNode*& out, const std::string& fi
         if (!token.IsOperator(TOKEN_ID_COMMA))
             return Fail(PARSE_BAD_FOLLOWER);
         ReadToken();
-        if (!PeekRealToken(token) || !token.IsIdentifier())
-            return Fail(PARSE_MISSING_NAME);
-        ReadToken();
-        name = token.GetString();
+        if (!ExpectIdentifier(name, PARSE_MISSING_NAME))
+            return false;
         if (!PeekRealToken(token))
             return Fail(PARSE_END_OF_INPUT);
     }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kelParser.h"
-#include "syntax/kelSyntaxErrors.h"
 #include "runtime/kelNameSeparators.h"
+#include "syntax/kelSyntaxErrors.h"
 #include "tree/kelClassDeclarationNode.h"
 #include "tree/kelStatementNodes.h"
 
@@ -101,16 +101,8 @@ bool kelParser::ReadTypeToken(bool isConst, const std::string* className, std::l
     bool isReference = false;
     SubstituteTypedefs(m_Typedefs, word, pointerLevel, isReference, isConst);
 
-    if (PeekRealToken(token) && token.GetString() == "<") {
-        ReadToken();
-        while (PeekRealToken(token) && (token.IsIdentifier() || token.IsKeyword())) {
-            ReadToken();
-            templateArgs.push_back(token.GetString());
-            ParseForStringToken(",");
-        }
-        if (!ParseForStringToken(">"))
-            return Fail(PARSE_TEMPLATE_BRACKETS);
-    }
+    if (ParseForStringToken("<") && !ParseTemplateArguments(templateArgs))
+        return Fail(PARSE_TEMPLATE_BRACKETS);
 
     int writtenLevel = 0;
     bool writtenReference = false;
@@ -118,6 +110,18 @@ bool kelParser::ReadTypeToken(bool isConst, const std::string* className, std::l
     type = kelInterpreterType(GetTypeFromString(word, className), pointerLevel + writtenLevel,
                               isReference || writtenReference, word, isConst);
     return true;
+}
+
+// template-arguments := "<" { ( identifier | keyword ) [ "," ] } ">"   ("<" already read)
+bool kelParser::ParseTemplateArguments(std::list<std::string>& templateArgs)
+{
+    kelToken token;
+    while (PeekRealToken(token) && (token.IsIdentifier() || token.IsKeyword())) {
+        ReadToken();
+        templateArgs.push_back(token.GetString());
+        ParseForStringToken(",");
+    }
+    return ParseForStringToken(">");
 }
 
 // marks := { "*" } [ "&" ]

@@ -1,11 +1,12 @@
 // Syntax: the tokenizer, which turns script text into tokens on demand, or replays
 // a vector of ready tokens, for the preprocessor and the parser.
 #include "kelTokenizer.h"
-#include "syntax/kelSyntaxErrors.h"
 
 #include <algorithm>
 #include <climits>
 #include <string>
+
+#include "syntax/kelSyntaxErrors.h"
 
 namespace {
 
