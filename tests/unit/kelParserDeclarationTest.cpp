@@ -5,7 +5,7 @@
 // parse-time array sizes and the error codes of all of them.
 #include <gtest/gtest.h>
 
-#include "kelTestSupport.h"
+#include "kelParserFixture.h"
 
 #include <cstddef>
 #include <iterator>
@@ -30,51 +30,16 @@
 
 namespace {
 
-// A tokenizer with the language's token set and a parser over it. Each parse captures
-// the printed error blocks and counts the nodes the new tree holds. The environment
-// outlives every tree, since executed declarations take themselves out of its tables
-// when they are destroyed.
-class DeclarationFixture : public ::testing::Test
+// The shared parser fixture with readers of the declarations of the program.
+class DeclarationFixture : public kelParserFixture
 {
 protected:
-    DeclarationFixture()
-    {
-        FillTokenContainer(m_Tokenizer);
-        m_Tokenizer.SortTokenContainer();
-        NewParser();
-    }
-
-    // Typedefs are never forgotten by a parser, so independent cases get a parser each.
-    void NewParser() { m_pParser.reset(new kelParser(&m_Tokenizer)); }
-
-    bool Parse(const std::string& text)
-    {
-        m_Tokenizer.SetText(text);
-        const long before = kelInterpreterNode::GetCountRef();
-        CoutCapture capture;
-        const bool ok = m_pParser->Parse();
-        m_strOutput = capture.Text();
-        m_nNewNodes = kelInterpreterNode::GetCountRef() - before;
-        return ok;
-    }
-
     // The size of the tree that a fresh parser builds from `text`.
     long TreeSize(const std::string& text)
     {
         NewParser();
         EXPECT_TRUE(Parse(text)) << text;
         return m_nNewNodes;
-    }
-
-    // The codes of the printed error blocks, in order.
-    std::vector<int> PrintedCodes() const { return PrintedErrorCodes(m_strOutput); }
-
-    kelInterpreterNode* Statement(std::size_t index) const
-    {
-        auto* block = dynamic_cast<kelBlockNode*>(m_pParser->GetProgramNode());
-        if (block == nullptr || index >= block->GetNodeList().size())
-            return nullptr;
-        return std::next(block->GetNodeList().begin(), static_cast<long>(index))->GetPtr();
     }
 
     kelVariableDeclarationNode* Variable(std::size_t index) const
@@ -100,29 +65,10 @@ protected:
         EXPECT_TRUE(Parse(text)) << text << m_strOutput;
         if (m_pParser->GetProgramNode() == nullptr)
             return result;
-        m_Env.PushCallStackItem("__main()", false);
-        CoutCapture capture;
-        try {
-            EXPECT_TRUE(m_pParser->GetProgramNode()->Execute(EXECUTE_VALUE, result, m_Env));
-        } catch (const kelRuntimeException& e) {
-            ADD_FAILURE() << text << ": " << e.GetInfoString();
-        }
+        std::string error;
+        EXPECT_TRUE(Execute(result, error)) << text << ": " << error;
         return result;
     }
-
-    static std::string DumpOf(const kelInterpreterNode* node)
-    {
-        std::ostringstream out;
-        if (node != nullptr)
-            node->Dump(out, "");
-        return out.str();
-    }
-
-    kelInterpreterEnvironment m_Env;
-    kelTokenizer m_Tokenizer;
-    std::unique_ptr<kelParser> m_pParser;
-    std::string m_strOutput;
-    long m_nNewNodes = 0;
 };
 
 struct ErrorCase

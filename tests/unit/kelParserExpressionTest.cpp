@@ -14,7 +14,7 @@
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
 #include "kelParser.h"
-#include "kelTestSupport.h"
+#include "kelParserFixture.h"
 #include "kelTokenizer.h"
 #include "runtime/kelRuntimeException.h"
 #include "syntax/kelOperatorTable.h"
@@ -111,21 +111,15 @@ struct ValueCase
 
 // The parser grants this fixture access to the expression members, so the tests can
 // drive them with every combination of flags.
-class kelParserExpressionTest : public ::testing::Test
+class kelParserExpressionTest : public kelParserFixture
 {
 protected:
-    kelParserExpressionTest()
-    {
-        FillTokenContainer(m_Tokenizer);
-        m_Tokenizer.SortTokenContainer();
-    }
-
     // Starts a new parser over `text`; what it prints is captured.
     void Start(const std::string& text)
     {
         m_Tokenizer.SetText(text);
         m_Tokenizer.InitProcessing();
-        m_pParser.reset(new kelParser(&m_Tokenizer));
+        NewParser();
     }
 
     // Parses one expression of `text`; the tree, or null after a failure.
@@ -183,10 +177,7 @@ protected:
             env.AddNewVariable(variable.first, kelHandle<kelInterpreterValue>(new kelInterpreterValue(variable.second)));
     }
 
-    kelTokenizer m_Tokenizer;
     std::list<std::unique_ptr<kelClassDeclarationNode>> m_Classes;
-    std::unique_ptr<kelParser> m_pParser;
-    std::string m_strOutput;
 };
 
 TEST_F(kelParserExpressionTest, TreeShapes)

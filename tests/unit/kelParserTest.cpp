@@ -3,7 +3,7 @@
 // error block, text and replay mode, and hostile input (deep nesting, random bytes).
 #include <gtest/gtest.h>
 
-#include "kelTestSupport.h"
+#include "kelParserFixture.h"
 
 #include <cstddef>
 #include <random>
@@ -21,62 +21,6 @@
 #include "tree/kelInterpreterNode.h"
 
 namespace {
-
-// A tokenizer with the language's token set and a parser over it; each parse
-// captures what the parser prints and keeps the codes of its error blocks.
-class ParserFixture : public ::testing::Test
-{
-protected:
-    ParserFixture() : m_Parser(&m_Tokenizer)
-    {
-        FillTokenContainer(m_Tokenizer);
-        m_Tokenizer.SortTokenContainer();
-    }
-
-    bool Parse(const std::string& text)
-    {
-        m_Tokenizer.SetText(text);
-        return RunParse();
-    }
-
-    // Replays the tokens of `text` instead of scanning it.
-    bool ParseReplayed(const std::string& text)
-    {
-        m_Tokenizer.SetText(text);
-        m_ReplayTokens.clear();
-        kelToken token;
-        while (m_Tokenizer.GetNextToken(token))
-            m_ReplayTokens.push_back(token);
-        m_Tokenizer.SetParsedTokens(&m_ReplayTokens);
-        const bool ok = RunParse();
-        m_Tokenizer.SetParsedTokens(nullptr);
-        return ok;
-    }
-
-    bool RunParse()
-    {
-        CoutCapture capture;
-        const bool ok = m_Parser.Parse();
-        m_strOutput = capture.Text();
-        return ok;
-    }
-
-    // The codes of the printed error blocks, in order.
-    std::vector<int> PrintedCodes() const { return PrintedErrorCodes(m_strOutput); }
-
-    std::string DumpProgram() const
-    {
-        std::ostringstream out;
-        if (m_Parser.GetProgramNode() != nullptr)
-            m_Parser.GetProgramNode()->Dump(out, "");
-        return out.str();
-    }
-
-    kelTokenizer m_Tokenizer;
-    kelParser m_Parser;
-    std::vector<kelToken> m_ReplayTokens;
-    std::string m_strOutput;
-};
 
 struct ParseCase
 {
@@ -96,7 +40,7 @@ void ExpectOutcome(const ParseCase& c, bool ok, const kelParser& parser, const s
 
 // --- blocks and the dispatcher -----------------------------------------------
 
-using kelParserBlockTest = ParserFixture;
+using kelParserBlockTest = kelParserFixture;
 
 TEST_F(kelParserBlockTest, BlockShapesAndTheirCodes)
 {
@@ -120,7 +64,7 @@ TEST_F(kelParserBlockTest, BlockShapesAndTheirCodes)
     {
         SCOPED_TRACE(c.text);
         const bool ok = Parse(c.text);
-        ExpectOutcome(c, ok, m_Parser, PrintedCodes());
+        ExpectOutcome(c, ok, *m_pParser, PrintedCodes());
     }
 }
 
@@ -182,12 +126,12 @@ TEST_F(kelParserBlockTest, FailedParseKeepsProgramAndNextParseStartsClean)
     const std::string before = DumpProgram();
 
     EXPECT_FALSE(Parse("{ ) }"));
-    EXPECT_TRUE(m_Parser.IsError());
+    EXPECT_TRUE(m_pParser->IsError());
     EXPECT_EQ(DumpProgram(), before);
 
     EXPECT_TRUE(Parse("{ }"));
-    EXPECT_FALSE(m_Parser.IsError());
-    EXPECT_EQ(m_Parser.GetErrorCode(), 0);
+    EXPECT_FALSE(m_pParser->IsError());
+    EXPECT_EQ(m_pParser->GetErrorCode(), 0);
     EXPECT_EQ(DumpProgram(), "Node=BlockNode\nBlock done.\n");
 }
 
@@ -208,17 +152,17 @@ TEST_F(kelParserBlockTest, StatementFailingBeforeCloseFailsTheParse)
     {
         SCOPED_TRACE(c.text);
         bool ok = Parse(c.text);
-        ExpectOutcome(c, ok, m_Parser, PrintedCodes());
-        EXPECT_EQ(m_Parser.GetProgramNode(), nullptr);
+        ExpectOutcome(c, ok, *m_pParser, PrintedCodes());
+        EXPECT_EQ(m_pParser->GetProgramNode(), nullptr);
         ok = ParseReplayed(c.text);
-        ExpectOutcome(c, ok, m_Parser, PrintedCodes());
-        EXPECT_EQ(m_Parser.GetProgramNode(), nullptr);
+        ExpectOutcome(c, ok, *m_pParser, PrintedCodes());
+        EXPECT_EQ(m_pParser->GetProgramNode(), nullptr);
     }
 }
 
 // --- keyword statements --------------------------------------------------------
 
-using kelParserStatementTest = ParserFixture;
+using kelParserStatementTest = kelParserFixture;
 
 TEST_F(kelParserStatementTest, KeywordStatementsAndTheirCodes)
 {
@@ -282,7 +226,7 @@ TEST_F(kelParserStatementTest, KeywordStatementsAndTheirCodes)
     {
         SCOPED_TRACE(c.text);
         const bool ok = Parse(c.text);
-        ExpectOutcome(c, ok, m_Parser, PrintedCodes());
+        ExpectOutcome(c, ok, *m_pParser, PrintedCodes());
     }
 }
 
@@ -310,7 +254,7 @@ TEST_F(kelParserStatementTest, DumpShowsStatementNodes)
 
 // The parsed trees are run against variables of a fresh environment, which shows
 // their shape where dumps do not: else binding, labels and loop parts.
-class kelParserExecutionTest : public ParserFixture
+class kelParserExecutionTest : public kelParserFixture
 {
 protected:
     int RunAndRead(const std::string& text, const std::vector<std::pair<std::string, int>>& variables,
@@ -326,7 +270,7 @@ protected:
         for (const auto& variable : variables)
             env.AddNewVariable(variable.first, kelHandle<kelInterpreterValue>(new kelInterpreterValue(variable.second)));
         kelInterpreterValue result;
-        m_Parser.GetProgramNode()->Execute(EXECUTE_VALUE, result, env);
+        m_pParser->GetProgramNode()->Execute(EXECUTE_VALUE, result, env);
         return static_cast<int>(env.FindValueForVariable(resultName)->GetInt());
     }
 };
@@ -374,25 +318,25 @@ TEST_F(kelParserExecutionTest, LoopsRunTheirParts)
 
 // --- hostile input -------------------------------------------------------------
 
-using kelParserHostileInputTest = ParserFixture;
+using kelParserHostileInputTest = kelParserFixture;
 
 TEST_F(kelParserHostileInputTest, DeepNestingFailsWithAParserError)
 {
     const std::size_t depth = 100000;
     EXPECT_FALSE(Parse(std::string(depth, '{') + std::string(depth, '}')));
     EXPECT_EQ(PrintedCodes(), std::vector<int>{2007});
-    EXPECT_EQ(m_Parser.GetProgramNode(), nullptr);
+    EXPECT_EQ(m_pParser->GetProgramNode(), nullptr);
 
     EXPECT_FALSE(Parse("{ x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + "; }"));
-    EXPECT_TRUE(m_Parser.IsError());
-    EXPECT_EQ(m_Parser.GetErrorCode(), 1002);
+    EXPECT_TRUE(m_pParser->IsError());
+    EXPECT_EQ(m_pParser->GetErrorCode(), 1002);
 
     std::string ifs = "{ ";
     for (std::size_t i = 0; i < depth; ++i)
         ifs += "if (a) ";
     EXPECT_FALSE(Parse(ifs + "x; }"));
-    EXPECT_TRUE(m_Parser.IsError());
-    EXPECT_EQ(m_Parser.GetErrorCode(), 2004);
+    EXPECT_TRUE(m_pParser->IsError());
+    EXPECT_EQ(m_pParser->GetErrorCode(), 2004);
 
     // The parser is usable again afterwards.
     EXPECT_TRUE(Parse("{ { ; } }"));
@@ -419,8 +363,8 @@ TEST_F(kelParserHostileInputTest, RandomBytesNeverSucceedSilently)
             text += static_cast<char>(byte(random));
         SCOPED_TRACE(round);
         const bool ok = Parse(text);
-        EXPECT_EQ(ok, !m_Parser.IsError());
-        EXPECT_TRUE(!ok || m_Parser.GetProgramNode() != nullptr);
+        EXPECT_EQ(ok, !m_pParser->IsError());
+        EXPECT_TRUE(!ok || m_pParser->GetProgramNode() != nullptr);
     }
 }
 
