@@ -207,31 +207,31 @@ TEST_F(kelParserClassTest, ErrorCodesWithTheCodesRecordedOverThem)
         const char* text;
         std::vector<int> codes;
     } cases[] = {
-        {"{ class { }; }", {1014}},
-        {"{ class 5 { }; }", {1014}},
-        {"{ class A { }; class A; }", {1015}},
-        {"{ class A { }; class A { }; }", {1015}},
-        {"{ class A { }; class B : A { }; }", {1022}},
-        {"{ class A { }; class B : }", {1022}},
-        {"{ class A { }; class B : public A, { }; }", {1022}},
-        {"{ class B : public { }; }", {1023}},
-        {"{ class B : public C { }; }", {1024}},
-        {"{ class A; class A : public A { }; }", {1024}},
-        {"{ class A; class B : public A { }; class A : public B { }; }", {1024}},
-        {"{ class A x; }", {2009, 1013}},
-        {"{ class A { int x = 1; }; }", {2010, 1013}},
-        {"{ class A { int x, y = 2; }; }", {2010, 1013}},
-        {"{ class A { ~A(); ~A(); }; }", {2013, 1013}},
-        {"{ class A { class B { }; }; }", {2014, 1013}},
-        {"{ class A { x; }; }", {2014, 1013}},
-        {"{ class A { { } }; }", {2014, 1013}},
-        {"{ class A { private int x; }; }", {2016, 1013}},
-        {"{ template <class T> struct V { }; }", {2025}},
-        {"{ template <typename T> class V { }; }", {2026, 2025}},
-        {"{ template class V { }; }", {2026, 2025}},
-        {"{ template <class T class V { }; }", {2026, 2025}},
-        {"{ template <class T> class { }; }", {1014, 2025}},
-        {"{ template <class T> class V { int x = 1; }; }", {2010, 1013, 2025}},
+        {"{ class { }; }", {PARSE_CLASS_NAME}},
+        {"{ class 5 { }; }", {PARSE_CLASS_NAME}},
+        {"{ class A { }; class A; }", {PARSE_CLASS_REDEFINED}},
+        {"{ class A { }; class A { }; }", {PARSE_CLASS_REDEFINED}},
+        {"{ class A { }; class B : A { }; }", {PARSE_BASE_ACCESS}},
+        {"{ class A { }; class B : }", {PARSE_BASE_ACCESS}},
+        {"{ class A { }; class B : public A, { }; }", {PARSE_BASE_ACCESS}},
+        {"{ class B : public { }; }", {PARSE_BASE_NAME}},
+        {"{ class B : public C { }; }", {PARSE_BASE_UNKNOWN}},
+        {"{ class A; class A : public A { }; }", {PARSE_BASE_UNKNOWN}},
+        {"{ class A; class B : public A { }; class A : public B { }; }", {PARSE_BASE_UNKNOWN}},
+        {"{ class A x; }", {PARSE_CLASS_BLOCK, PARSE_CLASS_BODY}},
+        {"{ class A { int x = 1; }; }", {PARSE_MEMBER_INITIALIZER, PARSE_CLASS_BODY}},
+        {"{ class A { int x, y = 2; }; }", {PARSE_MEMBER_INITIALIZER, PARSE_CLASS_BODY}},
+        {"{ class A { ~A(); ~A(); }; }", {PARSE_SECOND_DESTRUCTOR, PARSE_CLASS_BODY}},
+        {"{ class A { class B { }; }; }", {PARSE_BAD_MEMBER, PARSE_CLASS_BODY}},
+        {"{ class A { x; }; }", {PARSE_BAD_MEMBER, PARSE_CLASS_BODY}},
+        {"{ class A { { } }; }", {PARSE_BAD_MEMBER, PARSE_CLASS_BODY}},
+        {"{ class A { private int x; }; }", {PARSE_COLON_MISSING, PARSE_CLASS_BODY}},
+        {"{ template <class T> struct V { }; }", {PARSE_TEMPLATE}},
+        {"{ template <typename T> class V { }; }", {PARSE_TEMPLATE_BRACKETS, PARSE_TEMPLATE}},
+        {"{ template class V { }; }", {PARSE_TEMPLATE_BRACKETS, PARSE_TEMPLATE}},
+        {"{ template <class T class V { }; }", {PARSE_TEMPLATE_BRACKETS, PARSE_TEMPLATE}},
+        {"{ template <class T> class { }; }", {PARSE_CLASS_NAME, PARSE_TEMPLATE}},
+        {"{ template <class T> class V { int x = 1; }; }", {PARSE_MEMBER_INITIALIZER, PARSE_CLASS_BODY, PARSE_TEMPLATE}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -259,12 +259,12 @@ TEST_F(kelParserClassTest, UnfinishedMembersAndBodiesFailTheClass)
         EXPECT_FALSE(Parse(text));
         const std::vector<int> codes = PrintedCodes();
         ASSERT_FALSE(codes.empty());
-        EXPECT_TRUE(m_pParser->GetErrorCode() == 1013 || m_pParser->GetErrorCode() == 2025 ||
-                    m_pParser->GetErrorCode() == 2016)
+        EXPECT_TRUE(m_pParser->GetErrorCode() == PARSE_CLASS_BODY || m_pParser->GetErrorCode() == PARSE_TEMPLATE ||
+                    m_pParser->GetErrorCode() == PARSE_COLON_MISSING)
             << m_pParser->GetErrorCode();
     }
     EXPECT_FALSE(Parse("{ class A {"));
-    EXPECT_EQ(PrintedCodes(), (std::vector<int>{2009, 1013}));
+    EXPECT_EQ(PrintedCodes(), (std::vector<int>{PARSE_CLASS_BLOCK, PARSE_CLASS_BODY}));
 }
 
 // --- parsed scripts at run time -----------------------------------------------------

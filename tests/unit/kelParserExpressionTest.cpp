@@ -370,56 +370,56 @@ TEST_F(kelParserExpressionTest, NewExpressions)
 TEST_F(kelParserExpressionTest, ErrorCodes)
 {
     static const ErrorCase cases[] = {
-        {";", false, 1000},
-        {"}", false, 1000},
-        {"int;", false, 1000},
-        {"a + ;", false, 1000},
-        {"(a;", false, 1001},
-        {"(a, b)", true, 1001},
-        {"f((a, b));", false, 1020},
-        {"(a b);", false, 1002},
-        {"(;);", false, 1002},
-        {"((;));", false, 1002},
-        {"a[1;", false, 1012},
-        {"f()[1;", false, 1012},
-        {"a[;];", false, 1016},
-        {"new int&;", false, 1019},
-        {"new x;", false, 1019},
-        {"new 5;", false, 1019},
-        {"new int(,5);", false, 1020},
-        {"f(,a);", false, 1020},
-        {"f(1 +);", false, 1020},
-        {"g(1)(;", false, 1020},
-        {"defined(X;", false, 1021},
-        {"defined(", false, 1021},
-        {"a ? b : c;", false, 1026},
-        {"a sizeof(b);", false, 1026},
-        {"a ! b;", false, 1026},
-        {"a typeof b;", false, 1026},
-        {"a++ ++;", false, 1026},
-        {"sizeof x;", false, 2024},
-        {"sizeof(;);", false, 2024},
-        {"sizeof(a;", false, 2024},
+        {";", false, PARSE_NO_OPERAND},
+        {"}", false, PARSE_NO_OPERAND},
+        {"int;", false, PARSE_NO_OPERAND},
+        {"a + ;", false, PARSE_NO_OPERAND},
+        {"(a;", false, PARSE_PARENTHESIS_NOT_CLOSED},
+        {"(a, b)", true, PARSE_PARENTHESIS_NOT_CLOSED},
+        {"f((a, b));", false, PARSE_ARGUMENT_LIST},
+        {"(a b);", false, PARSE_PARENTHESISED_EXPRESSION},
+        {"(;);", false, PARSE_PARENTHESISED_EXPRESSION},
+        {"((;));", false, PARSE_PARENTHESISED_EXPRESSION},
+        {"a[1;", false, PARSE_ARRAY_NOT_CLOSED},
+        {"f()[1;", false, PARSE_ARRAY_NOT_CLOSED},
+        {"a[;];", false, PARSE_NAME_INDEX},
+        {"new int&;", false, PARSE_NEW_TYPE},
+        {"new x;", false, PARSE_NEW_TYPE},
+        {"new 5;", false, PARSE_NEW_TYPE},
+        {"new int(,5);", false, PARSE_ARGUMENT_LIST},
+        {"f(,a);", false, PARSE_ARGUMENT_LIST},
+        {"f(1 +);", false, PARSE_ARGUMENT_LIST},
+        {"g(1)(;", false, PARSE_ARGUMENT_LIST},
+        {"defined(X;", false, PARSE_DEFINED_NOT_CLOSED},
+        {"defined(", false, PARSE_DEFINED_NOT_CLOSED},
+        {"a ? b : c;", false, PARSE_NO_OPERATOR_NODE},
+        {"a sizeof(b);", false, PARSE_NO_OPERATOR_NODE},
+        {"a ! b;", false, PARSE_NO_OPERATOR_NODE},
+        {"a typeof b;", false, PARSE_NO_OPERATOR_NODE},
+        {"a++ ++;", false, PARSE_NO_OPERATOR_NODE},
+        {"sizeof x;", false, PARSE_SIZEOF},
+        {"sizeof(;);", false, PARSE_SIZEOF},
+        {"sizeof(a;", false, PARSE_SIZEOF},
         // An assignment without a left operand; the language has no compound assignment.
-        {"= 5;", false, 1000},
-        {"x = = 5;", false, 1000},
-        {"y += 2;", false, 1000},
-        {"y -= 2;", false, 1000},
-        {"y /= 2;", false, 1000},
-        {"y <<= 2;", false, 1000},
-        {"y |= 2;", false, 1000},
-        {"f(y *= 2);", false, 1020},
+        {"= 5;", false, PARSE_NO_OPERAND},
+        {"x = = 5;", false, PARSE_NO_OPERAND},
+        {"y += 2;", false, PARSE_NO_OPERAND},
+        {"y -= 2;", false, PARSE_NO_OPERAND},
+        {"y /= 2;", false, PARSE_NO_OPERAND},
+        {"y <<= 2;", false, PARSE_NO_OPERAND},
+        {"y |= 2;", false, PARSE_NO_OPERAND},
+        {"f(y *= 2);", false, PARSE_ARGUMENT_LIST},
     };
     for (const ErrorCase& c : cases) {
         EXPECT_EQ(Parse(c.text, c.stopAtComma), nullptr) << c.text;
         EXPECT_EQ(ErrorCode(), c.code) << c.text;
         EXPECT_NE(m_strOutput.find("ErrorNo  = " + std::to_string(c.code)), std::string::npos) << c.text;
     }
-    // Inside an argument list the inner comma ends the parenthesised expression:
-    // 1001 is reported first, then the call's 1020 replaces it.
+    // Inside an argument list the inner comma ends the parenthesised expression: its
+    // missing ")" is reported first, then the call's argument list code replaces it.
     EXPECT_EQ(Parse("f((a, b));"), nullptr);
     EXPECT_NE(m_strOutput.find("ErrorNo  = 1001"), std::string::npos);
-    EXPECT_EQ(ErrorCode(), 1020);
+    EXPECT_EQ(ErrorCode(), PARSE_ARGUMENT_LIST);
 }
 
 TEST_F(kelParserExpressionTest, SilentFailures)
@@ -443,8 +443,8 @@ TEST_F(kelParserExpressionTest, SilentFailures)
     }
 }
 
-// Nesting beyond the parser's limit is refused with 1002 before it can exhaust the
-// native stack, however the nesting is written.
+// Nesting beyond the parser's limit is refused with the parenthesised-expression code
+// before it can exhaust the native stack, however the nesting is written.
 TEST_F(kelParserExpressionTest, DeepNestingFailsCleanly)
 {
     const std::string deep[] = {
@@ -455,7 +455,7 @@ TEST_F(kelParserExpressionTest, DeepNestingFailsCleanly)
     };
     for (const std::string& text : deep) {
         EXPECT_EQ(Parse(text), nullptr) << text.substr(0, 10);
-        EXPECT_EQ(ErrorCode(), 1002) << text.substr(0, 10);
+        EXPECT_EQ(ErrorCode(), PARSE_PARENTHESISED_EXPRESSION) << text.substr(0, 10);
     }
     // Chains of indices and member accesses deepen the tree with every link.
     std::string indices = "a";
@@ -466,7 +466,7 @@ TEST_F(kelParserExpressionTest, DeepNestingFailsCleanly)
     }
     for (const std::string& text : {indices, members}) {
         EXPECT_EQ(Parse(text + ";"), nullptr);
-        EXPECT_EQ(ErrorCode(), 1002);
+        EXPECT_EQ(ErrorCode(), PARSE_PARENTHESISED_EXPRESSION);
     }
 
     // Moderate nesting stays well inside the limit.

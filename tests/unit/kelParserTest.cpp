@@ -49,16 +49,16 @@ TEST_F(kelParserBlockTest, BlockShapesAndTheirCodes)
         {"{ ; }", true, {}},
         {"{ { ; } ; }", true, {}},
         {"{ } trailing $ text is never read", true, {}},
-        {"", false, {2007}},
-        {"x { }", false, {2007}},
-        {"{ ;", false, {2007}},
-        {"{ { ; }", false, {2007}},
-        {"{ ) }", false, {2007}},
-        {"{ ] }", false, {2007}},
-        {"{ case 1: x; }", false, {2007}},
-        {"{ default: x; }", false, {2007}},
-        {"{ x = \"open }", false, {2007}},
-        {"{ while (a) { x;", false, {2007, 2001}},
+        {"", false, {PARSE_BLOCK}},
+        {"x { }", false, {PARSE_BLOCK}},
+        {"{ ;", false, {PARSE_BLOCK}},
+        {"{ { ; }", false, {PARSE_BLOCK}},
+        {"{ ) }", false, {PARSE_BLOCK}},
+        {"{ ] }", false, {PARSE_BLOCK}},
+        {"{ case 1: x; }", false, {PARSE_BLOCK}},
+        {"{ default: x; }", false, {PARSE_BLOCK}},
+        {"{ x = \"open }", false, {PARSE_BLOCK}},
+        {"{ while (a) { x;", false, {PARSE_BLOCK, PARSE_WHILE}},
     };
     for (const ParseCase& c : cases)
     {
@@ -103,7 +103,7 @@ TEST_F(kelParserBlockTest, ReplayedTokensReportTheirPositionInTheirText)
 
     // Replayed tokens carry their offsets, so the error blocks read as in text mode.
     EXPECT_FALSE(ParseReplayed("{ do x = 1; while (c); }"));
-    EXPECT_EQ(PrintedCodes(), (std::vector<int>{2007, 2002}));
+    EXPECT_EQ(PrintedCodes(), (std::vector<int>{PARSE_BLOCK, PARSE_DO}));
     EXPECT_EQ(m_strOutput, "Parser-Error occured !!!\n  ErrorNo  = 2007\n  ErrorPos = 6\n"
                            "Parser-Error occured !!!\n  ErrorNo  = 2002\n  ErrorPos = 6\n");
     const std::string replayed = m_strOutput;
@@ -140,13 +140,13 @@ TEST_F(kelParserBlockTest, FailedParseKeepsProgramAndNextParseStartsClean)
 TEST_F(kelParserBlockTest, StatementFailingBeforeCloseFailsTheParse)
 {
     const ParseCase cases[] = {
-        {"{ break }", false, {1005}},
-        {"{ x + 41 }", false, {2007}},
-        {"{ x = 1; y }", false, {2007}},
-        {"{ { x } }", false, {2007}},
-        {"{ else }", false, {1004}},
-        {"{ switch (a) { case 1: x + 41 } }", false, {2007}},
-        {"{ switch (a) { case 1; } }", false, {2016}},
+        {"{ break }", false, {PARSE_JUMP_WITHOUT_TERMINATOR}},
+        {"{ x + 41 }", false, {PARSE_BLOCK}},
+        {"{ x = 1; y }", false, {PARSE_BLOCK}},
+        {"{ { x } }", false, {PARSE_BLOCK}},
+        {"{ else }", false, {PARSE_KEYWORD_CANNOT_START_STATEMENT}},
+        {"{ switch (a) { case 1: x + 41 } }", false, {PARSE_BLOCK}},
+        {"{ switch (a) { case 1; } }", false, {PARSE_COLON_MISSING}},
     };
     for (const ParseCase& c : cases)
     {
@@ -170,15 +170,15 @@ TEST_F(kelParserStatementTest, KeywordStatementsAndTheirCodes)
         // jumps
         {"{ return; }", true, {}},
         {"{ return x; }", true, {}},
-        {"{ return", false, {1006}},
-        {"{ return x }", false, {1004}},
+        {"{ return", false, {PARSE_RETURN_AT_END_OF_INPUT}},
+        {"{ return x }", false, {PARSE_KEYWORD_CANNOT_START_STATEMENT}},
         {"{ break; continue; }", true, {}},
-        {"{ break x; }", false, {1005}},
-        {"{ continue }", false, {1005}},
-        {"{ goto x; }", false, {1004}},
-        {"{ operator; }", false, {1004}},
-        {"{ private: }", false, {1004}},
-        {"{ unsigned (x); }", false, {1004}},
+        {"{ break x; }", false, {PARSE_JUMP_WITHOUT_TERMINATOR}},
+        {"{ continue }", false, {PARSE_JUMP_WITHOUT_TERMINATOR}},
+        {"{ goto x; }", false, {PARSE_KEYWORD_CANNOT_START_STATEMENT}},
+        {"{ operator; }", false, {PARSE_KEYWORD_CANNOT_START_STATEMENT}},
+        {"{ private: }", false, {PARSE_KEYWORD_CANNOT_START_STATEMENT}},
+        {"{ unsigned (x); }", false, {PARSE_KEYWORD_CANNOT_START_STATEMENT}},
         // declarations and expressions that begin with a keyword
         {"{ int x; const int c = 1; this; }", true, {}},
         {"{ static int x; extern int y; extern \"C\" int f(); }", true, {}},
@@ -186,41 +186,41 @@ TEST_F(kelParserStatementTest, KeywordStatementsAndTheirCodes)
         {"{ if (a) x; }", true, {}},
         {"{ if (a) x; else y; }", true, {}},
         {"{ if (a;) x; }", true, {}},
-        {"{ if a) x; }", false, {2004}},
-        {"{ if (a x; }", false, {2004}},
-        {"{ if (a) }", false, {2004}},
-        {"{ if (a) x; else }", false, {2004}},
+        {"{ if a) x; }", false, {PARSE_IF}},
+        {"{ if (a x; }", false, {PARSE_IF}},
+        {"{ if (a) }", false, {PARSE_IF}},
+        {"{ if (a) x; else }", false, {PARSE_IF}},
         // while
         {"{ while (a) x; }", true, {}},
-        {"{ while a) x; }", false, {2001}},
-        {"{ while (a;) x; }", false, {2001}},
-        {"{ while (a) }", false, {2001}},
+        {"{ while a) x; }", false, {PARSE_WHILE}},
+        {"{ while (a;) x; }", false, {PARSE_WHILE}},
+        {"{ while (a) }", false, {PARSE_WHILE}},
         // do
         {"{ do { x; } while (a); }", true, {}},
-        {"{ do x = 1; while (c); }", false, {2007, 2002}},
-        {"{ do { } (a); }", false, {2002}},
-        {"{ do { } while a); }", false, {2002}},
-        {"{ do { } while (a;); }", false, {2002}},
-        {"{ do { } while (a) }", false, {2002}},
+        {"{ do x = 1; while (c); }", false, {PARSE_BLOCK, PARSE_DO}},
+        {"{ do { } (a); }", false, {PARSE_DO}},
+        {"{ do { } while a); }", false, {PARSE_DO}},
+        {"{ do { } while (a;); }", false, {PARSE_DO}},
+        {"{ do { } while (a) }", false, {PARSE_DO}},
         // for
         {"{ for (i = 0; i < 3; i = i + 1) x; }", true, {}},
-        {"{ for i = 0; i < 3; i) x; }", false, {2003}},
-        {"{ for (; i < 3; i) x; }", false, {1000, 2003}},
-        {"{ for (int i = 0; i < 3; i) x; }", false, {1000, 2003}},
-        {"{ for (a; b; c }", false, {2003}},
-        {"{ for (a; b; c) }", false, {2003}},
+        {"{ for i = 0; i < 3; i) x; }", false, {PARSE_FOR}},
+        {"{ for (; i < 3; i) x; }", false, {PARSE_NO_OPERAND, PARSE_FOR}},
+        {"{ for (int i = 0; i < 3; i) x; }", false, {PARSE_NO_OPERAND, PARSE_FOR}},
+        {"{ for (a; b; c }", false, {PARSE_FOR}},
+        {"{ for (a; b; c) }", false, {PARSE_FOR}},
         // switch
         {"{ switch (a) { } }", true, {}},
         {"{ switch (a) { case 1: x; break; case 2: default: y; } }", true, {}},
-        {"{ switch (a) { default: x; default: y; } }", false, {2023}},
-        {"{ switch (a) { x; case 1: y; } }", false, {2020}},
-        {"{ switch (a;) { } }", false, {2020}},
-        {"{ switch a { } }", false, {2020}},
-        {"{ switch (a) x; }", false, {2020}},
-        {"{ switch (a) { case 1: x; }", false, {2007}},
-        {"{ switch (a) { default x; } }", false, {2016, 2020}},
-        {"{ switch (a) { case 1 x } }", false, {2022, 2020}},
-        {"{ switch (a) { case 1: x; ", false, {2020}},
+        {"{ switch (a) { default: x; default: y; } }", false, {PARSE_SECOND_DEFAULT}},
+        {"{ switch (a) { x; case 1: y; } }", false, {PARSE_SWITCH}},
+        {"{ switch (a;) { } }", false, {PARSE_SWITCH}},
+        {"{ switch a { } }", false, {PARSE_SWITCH}},
+        {"{ switch (a) x; }", false, {PARSE_SWITCH}},
+        {"{ switch (a) { case 1: x; }", false, {PARSE_BLOCK}},
+        {"{ switch (a) { default x; } }", false, {PARSE_COLON_MISSING, PARSE_SWITCH}},
+        {"{ switch (a) { case 1 x } }", false, {PARSE_CASE_EXPRESSION, PARSE_SWITCH}},
+        {"{ switch (a) { case 1: x; ", false, {PARSE_SWITCH}},
     };
     for (const ParseCase& c : cases)
     {
@@ -324,19 +324,19 @@ TEST_F(kelParserHostileInputTest, DeepNestingFailsWithAParserError)
 {
     const std::size_t depth = 100000;
     EXPECT_FALSE(Parse(std::string(depth, '{') + std::string(depth, '}')));
-    EXPECT_EQ(PrintedCodes(), std::vector<int>{2007});
+    EXPECT_EQ(PrintedCodes(), std::vector<int>{PARSE_BLOCK});
     EXPECT_EQ(m_pParser->GetProgramNode(), nullptr);
 
     EXPECT_FALSE(Parse("{ x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + "; }"));
     EXPECT_TRUE(m_pParser->IsError());
-    EXPECT_EQ(m_pParser->GetErrorCode(), 1002);
+    EXPECT_EQ(m_pParser->GetErrorCode(), PARSE_PARENTHESISED_EXPRESSION);
 
     std::string ifs = "{ ";
     for (std::size_t i = 0; i < depth; ++i)
         ifs += "if (a) ";
     EXPECT_FALSE(Parse(ifs + "x; }"));
     EXPECT_TRUE(m_pParser->IsError());
-    EXPECT_EQ(m_pParser->GetErrorCode(), 2004);
+    EXPECT_EQ(m_pParser->GetErrorCode(), PARSE_IF);
 
     // The parser is usable again afterwards.
     EXPECT_TRUE(Parse("{ { ; } }"));
