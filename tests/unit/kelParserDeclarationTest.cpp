@@ -92,6 +92,14 @@ struct TypeCase
     bool isConst;
 };
 
+void ExpectType(const kelInterpreterType& type, const TypeCase& c)
+{
+    EXPECT_EQ(type.GetType(), c.kind);
+    EXPECT_EQ(type.GetPointerLevel(), c.pointerLevel);
+    EXPECT_EQ(type.IsReference(), c.isReference);
+    EXPECT_EQ(type.IsConst(), c.isConst);
+}
+
 // --- type words and typedefs -------------------------------------------------
 
 using kelParserTypeTest = DeclarationFixture;
@@ -121,10 +129,7 @@ TEST_F(kelParserTypeTest, TypeWordsMapToTheirKinds)
         ASSERT_TRUE(Parse(c.text)) << m_strOutput;
         const kelVariableDeclarationNode* x = Variable(c.isReference ? 1 : 0);
         ASSERT_NE(x, nullptr);
-        EXPECT_EQ(x->GetType().GetType(), c.kind);
-        EXPECT_EQ(x->GetType().GetPointerLevel(), c.pointerLevel);
-        EXPECT_EQ(x->GetType().IsReference(), c.isReference);
-        EXPECT_EQ(x->GetType().IsConst(), c.isConst);
+        ExpectType(x->GetType(), c);
     }
 }
 
@@ -155,10 +160,7 @@ TEST_F(kelParserTypeTest, TypedefAliasesSubstituteToTheirFinalType)
         const auto* x = dynamic_cast<kelVariableDeclarationNode*>(block->GetNodeList().back().GetPtr());
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(x->GetName(), "x");
-        EXPECT_EQ(x->GetType().GetType(), c.kind);
-        EXPECT_EQ(x->GetType().GetPointerLevel(), c.pointerLevel);
-        EXPECT_EQ(x->GetType().IsReference(), c.isReference);
-        EXPECT_EQ(x->GetType().IsConst(), c.isConst);
+        ExpectType(x->GetType(), c);
         if (c.kind == TYPE_OBJECT) {
             EXPECT_EQ(x->GetType().GetName(), "S");
         }
