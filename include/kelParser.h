@@ -8,6 +8,7 @@
 #define TARVO_KELPARSER_H
 
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,11 +73,24 @@ private:
     bool ParseFunction();
     void Init();
     void SetError(int code);
+    // Records `code` and fails: a reader that cannot go on ends with `return Fail(code);`.
+    bool Fail(int code);
+    // As Fail, but keeps the code of an error recorded before, which tells more.
+    bool FailFirst(int code);
+    // Consumes the next real token when its text is `text` (of whatever kind, as
+    // ParseForStringToken compares), or when it passes `test`; otherwise fails with `code`.
+    bool Expect(const std::string& text, int code);
+    bool Expect(bool (kelToken::*test)() const, int code);
+    // Consumes the next real token when it is an identifier, its text into `name`;
+    // otherwise fails with `code`.
+    bool ExpectIdentifier(std::string& name, int code);
     void HandleError();
     void SetProgramNode(kelInterpreterNode* node);
     bool PeekRealToken(kelToken& token);
     bool ReadToken();
     bool ParseForStringToken(const std::string& text);
+    // The token is an operator of the text `text`.
+    static bool IsOperatorText(const kelToken& token, const char* text);
     bool ParseStatement(kelInterpreterNode*& out, const std::string* className);
     bool ParseBlock(kelInterpreterNode*& out, bool bracesRequired);
     // The statements of a block or a case label, up to the first that fails; false
@@ -91,6 +105,10 @@ private:
     bool ParseFor(kelInterpreterNode*& out);
     bool ParseSwitch(kelInterpreterNode*& out);
     bool ParseCaseOrDefaultForSwitch(kelInterpreterNode*& out, bool& isDefault);
+    bool ParseOpeningExpression(std::unique_ptr<kelInterpreterNode>& out, bool keepTerminator);
+    bool ParseClosingStatement(std::unique_ptr<kelInterpreterNode>& out);
+    // ParseExpression into an owner, neither stopping at a comma nor reading an index.
+    bool ParseOwnedExpression(std::unique_ptr<kelInterpreterNode>& out, bool keepTerminator);
 
     // --- classes and templates (kelParserClass.cpp) ---
     bool ParseClass(bool isStruct, kelInterpreterNode*& out, std::string& className);
@@ -103,6 +121,7 @@ private:
     kelInterpreterType ReadAndSubstitueTypeToken(bool isConst, const std::string* className,
                                                  std::list<std::string>& templateArgs);
     void GetRefAndPointerLevel(int& pointerLevel, bool& isReference);
+    bool ParseTemplateArguments(std::list<std::string>& templateArgs);
     InterpreterValueType GetTypeFromString(const std::string& typeWord, const std::string* className) const;
     bool ParseTypedef(kelInterpreterNode*& out);
     bool RegisterTypedefItem(const kelInterpreterType& type, const std::string& alias);
@@ -144,6 +163,27 @@ private:
     // The expression tests drive these members directly, flags included.
     friend class kelParserExpressionTest;
     bool ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool keepTerminator, bool isIndex);
+    // The steps of ParseExpression, over the state of one expression level.
+    struct ExpressionChain;
+    enum ExpressionStep
+    {
+        // The expression has ended.
+        EXPRESSION_END,
+        // An infix operator was taken: the next term begins with a primary.
+        EXPRESSION_NEXT_TERM,
+        // An index continues the operand: its postfix forms and an operator follow.
+        EXPRESSION_SAME_TERM
+    };
+    // The primary of a term; `pendedPrefix` when it was a prefix operator, which waits
+    // for the rest of the chain. No operand for an operator word that takes its operand
+    // like a prefix: the infix step makes it an operator without a left side.
+    bool ParsePrimary(ExpressionChain& chain, std::unique_ptr<kelInterpreterNode>& operand, std::string& name,
+                      bool& pendedPrefix);
+    // A primary that begins with the name `name`, which is read already.
+    bool ParseNamePrimary(const std::string& name, std::unique_ptr<kelInterpreterNode>& operand);
+    bool ParsePostfix(std::unique_ptr<kelInterpreterNode>& operand, const std::string& name);
+    bool ParseInfixOrEnd(ExpressionChain& chain, std::unique_ptr<kelInterpreterNode>& operand,
+                         kelInterpreterNode*& out, ExpressionStep& step);
     bool ParseArgumentList(std::list<kelHandle<kelInterpreterNode>>& arguments);
     bool ParseSizeof(kelInterpreterNode*& out);
     bool IsUnaryOperator(const kelToken& token) const;
@@ -175,8 +215,8 @@ TARVO_API kelOperatorNode* CreateOperatorNode(const kelToken& token, bool prefix
 
 /// The rotation walk of the expression parser: from `node` down the chain of left
 /// children while they are operators of at least `level` with a left child of their
-/// own; the last node reached. At the assignment level (13), which associates to the
-/// right, the walk does not enter a left child of that same level. Null for a null
+/// own; the last node reached. At the assignment level, which associates to the right,
+/// the walk does not enter a left child of that same level. Null for a null
 /// node or a node that is no operator.
 TARVO_API kelInterpreterNode* FindRotationNode(kelInterpreterNode* node, int level);
 

@@ -15,11 +15,6 @@
 
 namespace {
 
-// Token ids of the operators the directives look for.
-constexpr int kIdLess = 106;
-constexpr int kIdMore = 107;
-constexpr int kIdMinus = 101;
-
 // The text of a string constant as the script sees it once its escapes are
 // translated, by the same rule as the tokenizer's.
 std::string TranslateEscapes(const std::string& text)
@@ -35,13 +30,6 @@ std::string TranslateEscapes(const std::string& text)
     }
     return translated;
 }
-
-// Token ids of the combined keywords and their words.
-constexpr int kIdUnsignedChar = 13;
-constexpr int kIdInt = 14;
-constexpr int kIdShort = 16;
-constexpr int kIdLong = 18;
-constexpr int kIdUnsigned = 20;
 
 // The second words that "unsigned", "short" and "long" may take in.
 struct SecondWord
@@ -250,7 +238,7 @@ bool kelPreProcessor::ProcessInclude(std::string& out)
     if (!m_MainTokenizer.GetRealToken(token, false))
         return false;
     std::string name;
-    if (token.IsOperator() && token.GetId() == kIdLess)
+    if (token.IsOperator(TOKEN_ID_LESS))
     {
         // The name is the text of every token up to ">" on the same line, so a
         // backslash or a slash between the brackets is a path separator.
@@ -259,7 +247,7 @@ bool kelPreProcessor::ProcessInclude(std::string& out)
         {
             if (!m_MainTokenizer.PeekNextToken(part) || m_MainTokenizer.IsError() || part.IsNewLine())
                 return false;
-            if (part.IsOperator() && part.GetId() == kIdMore)
+            if (part.IsOperator(TOKEN_ID_MORE))
                 break;
             std::list<kelToken> swallowed;
             ReadRawToken(m_MainTokenizer, part, swallowed);
@@ -383,7 +371,7 @@ std::string kelPreProcessor::SymbolDeclaration(const std::string& name, const st
     while (count < 3 && m_AuxTokenizer.GetRealToken(tokens[count], true))
         ++count;
     const bool readable = !m_AuxTokenizer.IsError();
-    const int first = count > 0 && tokens[0].IsOperator() && tokens[0].GetId() == kIdMinus ? 1 : 0;
+    const int first = count > 0 && tokens[0].IsOperator(TOKEN_ID_MINUS) ? 1 : 0;
     if (readable && count == first + 1)
     {
         const kelToken& constant = tokens[first];
@@ -541,7 +529,7 @@ void kelPreProcessor::EmitToken(const kelToken& token, std::string& out)
     }
     // The text "short int" or "long int" reads back as one keyword, while the vector
     // holds both words; a comment between them keeps the text what the vector says.
-    if (token.IsKeyword() && token.GetId() == kIdInt && FollowsShortOrLong())
+    if (token.IsKeyword(TOKEN_ID_INT) && FollowsShortOrLong())
         EmitToken(kelToken(TOKEN_COMMENT, "/**/", 0), out);
     const bool translate =
         m_bTranslateEscapes && token.IsString() && token.GetString().find(kelEscapeChar) != std::string::npos;
@@ -558,7 +546,7 @@ bool kelPreProcessor::FollowsShortOrLong() const
 {
     for (auto it = m_pOutputTokens->rbegin(); it != m_pOutputTokens->rend(); ++it)
         if (!it->IsWhitespace())
-            return it->IsKeyword() && (it->GetId() == kIdShort || it->GetId() == kIdLong);
+            return it->IsKeyword() && (it->GetId() == TOKEN_ID_SHORT || it->GetId() == TOKEN_ID_LONG);
     return false;
 }
 
@@ -623,7 +611,7 @@ bool kelPreProcessor::ReadRawToken(kelTokenizer& tokenizer, kelToken& token, std
     if (!tokenizer.GetNextToken(token) || tokenizer.IsError())
         return false;
     const int id = token.GetId();
-    if (!token.IsKeyword() || id < kIdUnsignedChar || id > kIdUnsigned || id == kIdInt)
+    if (!token.IsKeyword() || id < TOKEN_ID_UNSIGNED_CHAR || id > TOKEN_ID_UNSIGNED || id == TOKEN_ID_INT)
         return true;
     const std::string* text = SourceTextOf(tokenizer);
     const std::size_t end = static_cast<std::size_t>(tokenizer.GetErrorPos());
@@ -644,7 +632,7 @@ bool kelPreProcessor::ReadRawToken(kelTokenizer& tokenizer, kelToken& token, std
                 continue;
             wordEnd = end - word.length;
             begin = WhitespaceBefore(*text, wordEnd);
-            const char* first = id == kIdShort ? "short" : id == kIdLong ? "long" : "unsigned";
+            const char* first = id == TOKEN_ID_SHORT ? "short" : id == TOKEN_ID_LONG ? "long" : "unsigned";
             const std::size_t firstLength = std::char_traits<char>::length(first);
             if (begin < wordEnd && EndsWith(*text, begin, first, firstLength) &&
                 text->find_first_of("\r\n", begin) < wordEnd)
@@ -695,10 +683,10 @@ bool kelPreProcessor::EndsLine(const kelToken& token, std::list<kelToken>& swall
     }
     if (secondWord.IsEmpty())
         tokens.push_back(token);
-    else if (token.GetId() == kIdShort || token.GetId() == kIdLong)
+    else if (token.GetId() == TOKEN_ID_SHORT || token.GetId() == TOKEN_ID_LONG)
         tokens.push_back(token);
     else
-        tokens.emplace_back(TOKEN_KEYWORD, "unsigned", kIdUnsigned);
+        tokens.emplace_back(TOKEN_KEYWORD, "unsigned", TOKEN_ID_UNSIGNED);
     tokens.splice(tokens.end(), swallowed, swallowed.begin(), lineEnd);
     swallowed.pop_front();
     m_PendingTokens.insert(m_PendingTokens.end(), swallowed.begin(), swallowed.end());

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kIdComma = 115;
-
 // The built-in names and their values; they hold only while no symbol of the same
 // name is defined, and #undef cannot remove them.
 struct BuiltinName
@@ -36,7 +34,7 @@ const char* FindBuiltinValue(const std::string& name)
 
 bool IsComma(const kelToken& token)
 {
-    return token.IsOperator() && token.GetId() == kIdComma;
+    return token.IsOperator(TOKEN_ID_COMMA);
 }
 
 // Skips whitespace tokens of a macro body; "#" and "##" ignore the blanks beside them.

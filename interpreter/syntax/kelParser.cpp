@@ -5,79 +5,14 @@
 
 #include <cstddef>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "syntax/kelParserNesting.h"
+#include "syntax/kelSyntaxErrors.h"
 #include "tree/kelControlNodes.h"
 #include "tree/kelJumpNodes.h"
 #include "tree/kelStatementNodes.h"
-
-namespace {
-
-// Parser error codes set by the core and the statement readers.
-const int kErrKeywordCannotStartStatement = 1004;
-const int kErrJumpWithoutTerminator = 1005;
-const int kErrReturnAtEndOfInput = 1006;
-const int kErrWhile = 2001;
-const int kErrDo = 2002;
-const int kErrFor = 2003;
-const int kErrIf = 2004;
-const int kErrBlock = 2007;
-const int kErrLabelWithoutColon = 2016;
-const int kErrSwitch = 2020;
-const int kErrCaseExpression = 2022;
-const int kErrSecondDefault = 2023;
-
-// Ids of the keywords that the dispatchers tell apart.
-const int kIdWhile = 30;
-const int kIdDo = 31;
-const int kIdFor = 32;
-const int kIdIf = 33;
-const int kIdElse = 34;
-const int kIdReturn = 35;
-const int kIdBreak = 36;
-const int kIdContinue = 37;
-const int kIdClass = 38;
-const int kIdStruct = 39;
-const int kIdThis = 40;
-const int kIdTypedef = 41;
-const int kIdConst = 44;
-const int kIdVirtual = 45;
-const int kIdExtern = 49;
-const int kIdStatic = 50;
-const int kIdSwitch = 125;
-const int kIdCase = 126;
-const int kIdDefault = 127;
-const int kIdTemplate = 133;
-
-const std::string kBlockOpen = "{";
-const std::string kBlockClose = "}";
-const std::string kParenOpen = "(";
-const std::string kParenClose = ")";
-const std::string kTerminator = ";";
-const std::string kColon = ":";
-const std::string kTilde = "~";
-const std::string kExternLinkage = "C";
-
-bool IsKeyword(const kelToken& token, int id)
-{
-    return token.IsKeyword() && token.GetId() == id;
-}
-
-// Holds one level of the parser's nesting count for as long as a reader runs, so
-// that every way out of the reader, an exception included, gives the level back.
-class NestingLevel
-{
-public:
-    explicit NestingLevel(int& depth) : m_nDepth(depth) { ++m_nDepth; }
-    ~NestingLevel() { --m_nDepth; }
-    NestingLevel(const NestingLevel&) = delete;
-    NestingLevel& operator=(const NestingLevel&) = delete;
-
-private:
-    int& m_nDepth;
-};
-
-} // namespace
 
 kelParser::kelParser(kelTokenizer* const tokenizer)
     : m_pTokenizer(tokenizer), m_pProgramNode(nullptr), m_bError(false), m_nErrorCode(0), m_nNestingDepth(0),
@@ -148,6 +83,41 @@ void kelParser::SetError(int code)
     HandleError();
 }
 
+bool kelParser::Fail(int code)
+{
+    SetError(code);
+    return false;
+}
+
+bool kelParser::FailFirst(int code)
+{
+    if (!m_bError)
+        SetError(code);
+    return false;
+}
+
+bool kelParser::Expect(const std::string& text, int code)
+{
+    return ParseForStringToken(text) || Fail(code);
+}
+
+bool kelParser::ExpectIdentifier(std::string& name, int code)
+{
+    kelToken token;
+    if (!PeekRealToken(token) || !token.IsIdentifier())
+        return Fail(code);
+    name = token.GetString();
+    return ReadToken();
+}
+
+bool kelParser::Expect(bool (kelToken::*test)() const, int code)
+{
+    kelToken token;
+    if (!PeekRealToken(token) || !(token.*test)())
+        return Fail(code);
+    return ReadToken();
+}
+
 void kelParser::HandleError()
 {
     if (m_bQuiet)
@@ -184,6 +154,11 @@ bool kelParser::ParseForStringToken(const std::string& text)
     return ReadToken();
 }
 
+bool kelParser::IsOperatorText(const kelToken& token, const char* text)
+{
+    return token.IsOperator() && token.GetString() == text;
+}
+
 // statement := keyword-statement | declaration | expression ";" | block | ";"
 bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* className)
 {
@@ -194,34 +169,31 @@ bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* clas
     if (m_pTokenizer->IsError() || m_bError)
         return false;
 
-    const NestingLevel level(m_nNestingDepth);
-    if (m_nNestingDepth > m_nMaxNestingDepth)
-    {
-        SetError(kErrBlock);
-        return false;
-    }
+    const kelNestingScope nesting(m_nNestingDepth, m_nMaxNestingDepth);
+    if (nesting.TooDeep())
+        return Fail(PARSE_BLOCK);
 
     kelToken token;
     if (!PeekRealToken(token))
         return false;
 
     bool parsed = false;
-    if (token.IsKeyword() && token.GetId() != kIdStatic && token.GetId() != kIdExtern)
+    if (token.IsKeyword() && token.GetId() != TOKEN_ID_STATIC && token.GetId() != TOKEN_ID_EXTERN)
     {
         parsed = ParseKeyword(token, out, className);
     }
     else if (IsUserType(token.GetString()) || IsTemplateType(token.GetString()) ||
-             IsTypedefType(token.GetString()) || IsKeyword(token, kIdStatic) || IsKeyword(token, kIdExtern) ||
+             IsTypedefType(token.GetString()) || token.IsKeyword(TOKEN_ID_STATIC) || token.IsKeyword(TOKEN_ID_EXTERN) ||
              (className != nullptr && token.GetString() == *className) ||
-             (className != nullptr && token.IsOperator() && token.GetString() == kTilde))
+             (className != nullptr && IsOperatorText(token, "~")))
     {
-        if (IsKeyword(token, kIdStatic) || IsKeyword(token, kIdExtern))
+        if (token.IsKeyword(TOKEN_ID_STATIC) || token.IsKeyword(TOKEN_ID_EXTERN))
         {
-            const bool isExtern = IsKeyword(token, kIdExtern);
+            const bool isExtern = token.IsKeyword(TOKEN_ID_EXTERN);
             ReadToken();
             if (!PeekRealToken(token))
                 token = kelToken();
-            if (isExtern && token.IsString() && token.GetString() == kExternLinkage)
+            if (isExtern && token.IsString() && token.GetString() == "C")
             {
                 ReadToken();
                 if (!PeekRealToken(token))
@@ -229,7 +201,7 @@ bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* clas
             }
         }
         bool isDestructor = false;
-        if (className != nullptr && token.IsOperator() && token.GetString() == kTilde)
+        if (className != nullptr && IsOperatorText(token, "~"))
         {
             ReadToken();
             isDestructor = true;
@@ -242,17 +214,17 @@ bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* clas
     }
     else if (token.IsSpecialChar())
     {
-        if (token.GetString() == kBlockOpen)
+        if (token.GetString() == "{")
         {
             parsed = ParseBlock(out, true);
         }
-        else if (token.GetString() == kTerminator)
+        else if (token.GetString() == ";")
         {
             ReadToken();
             out = new kelEmptyNode();
             return true;
         }
-        else if (token.GetString() == kParenOpen)
+        else if (token.GetString() == "(")
         {
             parsed = ParseExpression(out, false, false, false);
         }
@@ -282,24 +254,18 @@ bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* clas
 bool kelParser::ParseBlock(kelInterpreterNode*& out, bool bracesRequired)
 {
     out = nullptr;
-    if (!ParseForStringToken(kBlockOpen))
+    if (!ParseForStringToken("{"))
     {
-        if (!bracesRequired && ParseForStringToken(kTerminator))
+        if (!bracesRequired && ParseForStringToken(";"))
             return true;
-        if (!m_bError)
-            SetError(kErrBlock);
-        return false;
+        return FailFirst(PARSE_BLOCK);
     }
 
     kelBlockNode::NodeList statements;
     if (!ParseStatementList(statements))
         return false;
-    if (!ParseForStringToken(kBlockClose))
-    {
-        if (!m_bError)
-            SetError(kErrBlock);
-        return false;
-    }
+    if (!ParseForStringToken("}"))
+        return FailFirst(PARSE_BLOCK);
     out = new kelBlockNode(statements);
     return true;
 }
@@ -329,9 +295,7 @@ bool kelParser::ParseStatementList(std::list<kelHandle<kelInterpreterNode>>& sta
             delete statement;
         else if (!consumed)
             return true;
-        if (!m_bError)
-            SetError(kErrBlock);
-        return false;
+        return FailFirst(PARSE_BLOCK);
     }
 }
 
@@ -343,28 +307,25 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
     out = nullptr;
     switch (token.IsKeyword() ? token.GetId() : -1)
     {
-    case kIdTypedef:
+    case TOKEN_ID_TYPEDEF:
         return ParseTypedef(out);
-    case kIdWhile:
+    case TOKEN_ID_WHILE:
         return ParseWhile(out);
-    case kIdDo:
+    case TOKEN_ID_DO:
         return ParseDo(out);
-    case kIdFor:
+    case TOKEN_ID_FOR:
         return ParseFor(out);
-    case kIdIf:
+    case TOKEN_ID_IF:
         return ParseIf(out);
-    case kIdSwitch:
+    case TOKEN_ID_SWITCH:
         return ParseSwitch(out);
-    case kIdReturn:
+    case TOKEN_ID_RETURN:
     {
         // return := "return" [ expression ] ";"
         ReadToken();
         kelToken next;
         if (!PeekRealToken(next))
-        {
-            SetError(kErrReturnAtEndOfInput);
-            return false;
-        }
+            return Fail(PARSE_RETURN_AT_END_OF_INPUT);
         if (next.IsStatementTerminator())
         {
             ReadToken();
@@ -373,54 +334,48 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
         }
         kelInterpreterNode* expression = nullptr;
         if (!ParseExpression(expression, false, false, false))
-        {
-            SetError(kErrKeywordCannotStartStatement);
-            return false;
-        }
+            return Fail(PARSE_KEYWORD_CANNOT_START_STATEMENT);
         out = new kelReturnNode(expression);
         return true;
     }
-    case kIdBreak:
-    case kIdContinue:
+    case TOKEN_ID_BREAK:
+    case TOKEN_ID_CONTINUE:
         ReadToken();
-        if (!ParseForStringToken(kTerminator))
-        {
-            SetError(kErrJumpWithoutTerminator);
+        if (!Expect(";", PARSE_JUMP_WITHOUT_TERMINATOR))
             return false;
-        }
-        if (token.GetId() == kIdBreak)
+        if (token.GetId() == TOKEN_ID_BREAK)
             out = new kelBreakNode();
         else
             out = new kelContinueNode();
         return true;
-    case kIdClass:
-    case kIdStruct:
+    case TOKEN_ID_CLASS:
+    case TOKEN_ID_STRUCT:
     {
         ReadToken();
         std::string declaredName;
-        return ParseClass(token.GetId() == kIdStruct, out, declaredName);
+        return ParseClass(token.GetId() == TOKEN_ID_STRUCT, out, declaredName);
     }
-    case kIdConst:
+    case TOKEN_ID_CONST:
         ReadToken();
         return ParseVarDeclarationOrFunction(out, true, false, nullptr, false);
-    case kIdVirtual:
+    case TOKEN_ID_VIRTUAL:
     {
         ReadToken();
         kelToken next;
         bool isDestructor = false;
-        if (PeekRealToken(next) && next.IsOperator() && next.GetString() == kTilde)
+        if (PeekRealToken(next) && IsOperatorText(next, "~"))
         {
             ReadToken();
             isDestructor = true;
         }
         return ParseVarDeclarationOrFunction(out, false, true, className, isDestructor);
     }
-    case kIdThis:
+    case TOKEN_ID_THIS:
         return ParseExpression(out, false, false, false);
-    case kIdTemplate:
+    case TOKEN_ID_TEMPLATE:
         return ParseTemplate(out);
-    case kIdCase:
-    case kIdDefault:
+    case TOKEN_ID_CASE:
+    case TOKEN_ID_DEFAULT:
         // The silent end of the statements of a case label.
         return false;
     default:
@@ -428,8 +383,33 @@ bool kelParser::ParseKeyword(const kelToken& token, kelInterpreterNode*& out, co
     }
     if (token.IsKeyword() && IsTokenValidType(token))
         return ParseVarDeclarationOrFunction(out, false, false, nullptr, false);
-    SetError(kErrKeywordCannotStartStatement);
-    return false;
+    return Fail(PARSE_KEYWORD_CANNOT_START_STATEMENT);
+}
+
+// The head of if, while, for, switch and the tail of do: "(" expression, the ")" left
+// to the caller.
+bool kelParser::ParseOpeningExpression(std::unique_ptr<kelInterpreterNode>& out, bool keepTerminator)
+{
+    return ParseForStringToken("(") && ParseOwnedExpression(out, keepTerminator);
+}
+
+// The body of if, while and for: ")" statement.
+bool kelParser::ParseClosingStatement(std::unique_ptr<kelInterpreterNode>& out)
+{
+    kelInterpreterNode* statement = nullptr;
+    if (!ParseForStringToken(")") || !ParseStatement(statement, nullptr))
+        return false;
+    out.reset(statement);
+    return true;
+}
+
+bool kelParser::ParseOwnedExpression(std::unique_ptr<kelInterpreterNode>& out, bool keepTerminator)
+{
+    kelInterpreterNode* expression = nullptr;
+    if (!ParseExpression(expression, false, keepTerminator, false))
+        return false;
+    out.reset(expression);
+    return true;
 }
 
 // if := "if" "(" expression ")" statement [ "else" statement ]
@@ -437,33 +417,19 @@ bool kelParser::ParseIf(kelInterpreterNode*& out)
 {
     out = nullptr;
     ReadToken();
-    kelInterpreterNode* condition = nullptr;
-    if (!ParseForStringToken(kParenOpen) || !ParseExpression(condition, false, false, false))
-    {
-        SetError(kErrIf);
-        return false;
-    }
-    kelInterpreterNode* thenBranch = nullptr;
-    if (!ParseForStringToken(kParenClose) || !ParseStatement(thenBranch, nullptr))
-    {
-        delete condition;
-        SetError(kErrIf);
-        return false;
-    }
+    std::unique_ptr<kelInterpreterNode> condition;
+    std::unique_ptr<kelInterpreterNode> thenBranch;
+    if (!ParseOpeningExpression(condition, false) || !ParseClosingStatement(thenBranch))
+        return Fail(PARSE_IF);
     kelInterpreterNode* elseBranch = nullptr;
     kelToken next;
-    if (PeekRealToken(next) && IsKeyword(next, kIdElse))
+    if (PeekRealToken(next) && next.IsKeyword(TOKEN_ID_ELSE))
     {
         ReadToken();
         if (!ParseStatement(elseBranch, nullptr))
-        {
-            delete condition;
-            delete thenBranch;
-            SetError(kErrIf);
-            return false;
-        }
+            return Fail(PARSE_IF);
     }
-    out = new kelIfNode(condition, thenBranch, elseBranch);
+    out = new kelIfNode(condition.release(), thenBranch.release(), elseBranch);
     return true;
 }
 
@@ -472,20 +438,11 @@ bool kelParser::ParseWhile(kelInterpreterNode*& out)
 {
     out = nullptr;
     ReadToken();
-    kelInterpreterNode* condition = nullptr;
-    if (!ParseForStringToken(kParenOpen) || !ParseExpression(condition, false, true, false))
-    {
-        SetError(kErrWhile);
-        return false;
-    }
-    kelInterpreterNode* body = nullptr;
-    if (!ParseForStringToken(kParenClose) || !ParseStatement(body, nullptr))
-    {
-        delete condition;
-        SetError(kErrWhile);
-        return false;
-    }
-    out = new kelWhileNode(condition, body);
+    std::unique_ptr<kelInterpreterNode> condition;
+    std::unique_ptr<kelInterpreterNode> body;
+    if (!ParseOpeningExpression(condition, true) || !ParseClosingStatement(body))
+        return Fail(PARSE_WHILE);
+    out = new kelWhileNode(condition.release(), body.release());
     return true;
 }
 
@@ -496,27 +453,15 @@ bool kelParser::ParseDo(kelInterpreterNode*& out)
     ReadToken();
     kelInterpreterNode* body = nullptr;
     if (!ParseBlock(body, true))
-    {
-        SetError(kErrDo);
-        return false;
-    }
+        return Fail(PARSE_DO);
+    std::unique_ptr<kelInterpreterNode> bodyOwner(body);
     kelToken next;
-    kelInterpreterNode* condition = nullptr;
-    if (!PeekRealToken(next) || !IsKeyword(next, kIdWhile) || !ReadToken() || !ParseForStringToken(kParenOpen) ||
-        !ParseExpression(condition, false, true, false))
-    {
-        delete body;
-        SetError(kErrDo);
-        return false;
-    }
-    if (!ParseForStringToken(kParenClose) || !ParseForStringToken(kTerminator))
-    {
-        delete body;
-        delete condition;
-        SetError(kErrDo);
-        return false;
-    }
-    out = new kelDoNode(condition, body);
+    std::unique_ptr<kelInterpreterNode> condition;
+    if (!PeekRealToken(next) || !next.IsKeyword(TOKEN_ID_WHILE) || !ReadToken() ||
+        !ParseOpeningExpression(condition, true) || !ParseForStringToken(")") ||
+        !ParseForStringToken(";"))
+        return Fail(PARSE_DO);
+    out = new kelDoNode(condition.release(), bodyOwner.release());
     return true;
 }
 
@@ -525,37 +470,14 @@ bool kelParser::ParseFor(kelInterpreterNode*& out)
 {
     out = nullptr;
     ReadToken();
-    kelInterpreterNode* init = nullptr;
-    if (!ParseForStringToken(kParenOpen) || !ParseExpression(init, false, false, false))
-    {
-        SetError(kErrFor);
-        return false;
-    }
-    kelInterpreterNode* condition = nullptr;
-    if (!ParseExpression(condition, false, false, false))
-    {
-        delete init;
-        SetError(kErrFor);
-        return false;
-    }
-    kelInterpreterNode* step = nullptr;
-    kelInterpreterNode* body = nullptr;
-    if (!ParseExpression(step, false, true, false))
-    {
-        delete init;
-        delete condition;
-        SetError(kErrFor);
-        return false;
-    }
-    if (!ParseForStringToken(kParenClose) || !ParseStatement(body, nullptr))
-    {
-        delete init;
-        delete condition;
-        delete step;
-        SetError(kErrFor);
-        return false;
-    }
-    out = new kelForNode(init, condition, step, body);
+    std::unique_ptr<kelInterpreterNode> init;
+    std::unique_ptr<kelInterpreterNode> condition;
+    std::unique_ptr<kelInterpreterNode> step;
+    std::unique_ptr<kelInterpreterNode> body;
+    if (!ParseOpeningExpression(init, false) || !ParseOwnedExpression(condition, false) ||
+        !ParseOwnedExpression(step, true) || !ParseClosingStatement(body))
+        return Fail(PARSE_FOR);
+    out = new kelForNode(init.release(), condition.release(), step.release(), body.release());
     return true;
 }
 
@@ -564,18 +486,10 @@ bool kelParser::ParseSwitch(kelInterpreterNode*& out)
 {
     out = nullptr;
     ReadToken();
-    kelInterpreterNode* expression = nullptr;
-    if (!ParseForStringToken(kParenOpen) || !ParseExpression(expression, false, true, false))
-    {
-        SetError(kErrSwitch);
-        return false;
-    }
-    if (!ParseForStringToken(kParenClose) || !ParseForStringToken(kBlockOpen))
-    {
-        delete expression;
-        SetError(kErrSwitch);
-        return false;
-    }
+    std::unique_ptr<kelInterpreterNode> expression;
+    if (!ParseOpeningExpression(expression, true) || !ParseForStringToken(")") ||
+        !ParseForStringToken("{"))
+        return Fail(PARSE_SWITCH);
 
     kelSwitchNode::NodeList labels;
     bool haveDefault = false;
@@ -583,24 +497,16 @@ bool kelParser::ParseSwitch(kelInterpreterNode*& out)
     bool isDefault = false;
     while (ParseCaseOrDefaultForSwitch(label, isDefault))
     {
+        kelHandle<kelInterpreterNode> labelOwner(label);
         if (isDefault && haveDefault)
-        {
-            delete label;
-            delete expression;
-            SetError(kErrSecondDefault);
-            return false;
-        }
+            return Fail(PARSE_SECOND_DEFAULT);
         haveDefault = haveDefault || isDefault;
-        labels.push_back(kelHandle<kelInterpreterNode>(label));
+        labels.push_back(labelOwner);
     }
 
-    if (!ParseForStringToken(kBlockClose))
-    {
-        delete expression;
-        SetError(kErrSwitch);
+    if (!Expect("}", PARSE_SWITCH))
         return false;
-    }
-    out = new kelSwitchNode(expression, labels);
+    out = new kelSwitchNode(expression.release(), labels);
     return true;
 }
 
@@ -609,30 +515,21 @@ bool kelParser::ParseCaseOrDefaultForSwitch(kelInterpreterNode*& out, bool& isDe
 {
     out = nullptr;
     kelToken token;
-    if (!PeekRealToken(token) || !(IsKeyword(token, kIdCase) || IsKeyword(token, kIdDefault)))
+    if (!PeekRealToken(token) || !(token.IsKeyword(TOKEN_ID_CASE) || token.IsKeyword(TOKEN_ID_DEFAULT)))
         return false;
-    isDefault = IsKeyword(token, kIdDefault);
+    isDefault = token.IsKeyword(TOKEN_ID_DEFAULT);
     ReadToken();
 
     kelInterpreterNode* expression = nullptr;
     if (!isDefault && !ParseExpression(expression, false, false, false))
-    {
-        SetError(kErrCaseExpression);
+        return Fail(PARSE_CASE_EXPRESSION);
+    std::unique_ptr<kelInterpreterNode> expressionOwner(expression);
+    if (!Expect(":", PARSE_COLON_MISSING))
         return false;
-    }
-    if (!ParseForStringToken(kColon))
-    {
-        delete expression;
-        SetError(kErrLabelWithoutColon);
-        return false;
-    }
 
     kelCaseLabelNode::NodeList statements;
     if (!ParseStatementList(statements))
-    {
-        delete expression;
         return false;
-    }
-    out = new kelCaseLabelNode(expression, statements);
+    out = new kelCaseLabelNode(expressionOwner.release(), statements);
     return true;
 }

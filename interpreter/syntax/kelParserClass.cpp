@@ -10,6 +10,7 @@
 
 #include "kelParser.h"
 #include "runtime/kelNameSeparators.h"
+#include "syntax/kelSyntaxErrors.h"
 #include "tree/kelClassNodes.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelStatementNodes.h"
@@ -17,47 +18,17 @@
 
 namespace {
 
-// Parser error codes set by the class and template readers.
-const int kErrClassBody = 1013;
-const int kErrClassName = 1014;
-const int kErrClassRedefined = 1015;
-const int kErrBaseAccess = 1022;
-const int kErrBaseName = 1023;
-const int kErrBaseUnknown = 1024;
-const int kErrClassBlock = 2009;
-const int kErrMemberInitializer = 2010;
-const int kErrSecondDestructor = 2013;
-const int kErrBadMember = 2014;
-const int kErrScopeColon = 2016;
-const int kErrTemplate = 2025;
-const int kErrTemplateBrackets = 2026;
-
-// Ids of the access keywords.
-const int kIdPrivate = 46;
-const int kIdProtected = 47;
-const int kIdPublic = 48;
-
-const std::string kBlockOpen = "{";
-const std::string kBlockClose = "}";
-const std::string kTerminator = ";";
-const std::string kColon = ":";
-const std::string kComma = ",";
-const std::string kTemplateOpen = "<";
-const std::string kTemplateClose = ">";
-const std::string kClassWord = "class";
-const std::string kTilde = "~";
-
 // The class scope an access keyword opens; SCOPE_NONE for any other token.
 InterpreterClassScope GetAccessScope(const kelToken& token)
 {
     if (!token.IsKeyword())
         return SCOPE_NONE;
     switch (token.GetId()) {
-    case kIdPrivate:
+    case TOKEN_ID_PRIVATE:
         return SCOPE_PRIVATE;
-    case kIdProtected:
+    case TOKEN_ID_PROTECTED:
         return SCOPE_PROTECTED;
-    case kIdPublic:
+    case TOKEN_ID_PUBLIC:
         return SCOPE_PUBLIC;
     default:
         return SCOPE_NONE;
@@ -110,49 +81,34 @@ bool kelParser::ParseClass(bool isStruct, kelInterpreterNode*& out, std::string&
 {
     out = nullptr;
     kelToken token;
-    if (!PeekRealToken(token) || !token.IsIdentifier()) {
-        SetError(kErrClassName);
+    if (!ExpectIdentifier(className, PARSE_CLASS_NAME))
         return false;
-    }
-    ReadToken();
-    className = token.GetString();
-    if (IsUserTypeDefined(className)) {
-        SetError(kErrClassRedefined);
-        return false;
-    }
+    if (IsUserTypeDefined(className))
+        return Fail(PARSE_CLASS_REDEFINED);
 
     const bool forwardDeclared = IsUserType(className);
     std::list<std::string> baseNames;
-    if (ParseForStringToken(kColon)) {
+    if (ParseForStringToken(":")) {
         for (;;) {
-            if (!PeekRealToken(token) || GetAccessScope(token) == SCOPE_NONE) {
-                SetError(kErrBaseAccess);
-                return false;
-            }
+            if (!PeekRealToken(token) || GetAccessScope(token) == SCOPE_NONE)
+                return Fail(PARSE_BASE_ACCESS);
             ReadToken();
-            if (!PeekRealToken(token) || !token.IsIdentifier()) {
-                SetError(kErrBaseName);
+            std::string base;
+            if (!ExpectIdentifier(base, PARSE_BASE_NAME))
                 return false;
-            }
-            ReadToken();
             // A base must be declared already, and it must not be the class itself
             // or derive from it, which only a class declared forward can come to.
-            if (!IsUserType(token.GetString()) ||
-                (forwardDeclared && DerivesFrom(m_UserTypes, token.GetString(), className))) {
-                SetError(kErrBaseUnknown);
-                return false;
-            }
-            baseNames.push_back(token.GetString());
-            if (!ParseForStringToken(kComma))
+            if (!IsUserType(base) || (forwardDeclared && DerivesFrom(m_UserTypes, base, className)))
+                return Fail(PARSE_BASE_UNKNOWN);
+            baseNames.push_back(base);
+            if (!ParseForStringToken(","))
                 break;
         }
     }
 
     kelClassBlockNode* block = nullptr;
-    if (!ParseClassBlock(className, block, isStruct)) {
-        SetError(kErrClassBody);
-        return false;
-    }
+    if (!ParseClassBlock(className, block, isStruct))
+        return Fail(PARSE_CLASS_BODY);
     kelClassDeclarationNode* declaration = new kelClassDeclarationNode(className, block, baseNames);
     RegisterUserType(declaration);
     out = declaration;
@@ -166,21 +122,19 @@ bool kelParser::ParseClassBlock(const std::string& className, kelClassBlockNode*
     out = nullptr;
     kelToken token;
     const bool hasToken = PeekRealToken(token);
-    if (hasToken && token.GetString() == kTerminator) {
+    if (hasToken && token.GetString() == ";") {
         ReadToken();
         return true;
     }
-    if (!hasToken || token.GetString() != kBlockOpen) {
-        SetError(kErrClassBlock);
-        return false;
-    }
+    if (!hasToken || token.GetString() != "{")
+        return Fail(PARSE_CLASS_BLOCK);
     ReadToken();
 
     kelClassBlockNode::NodeList methods;
     kelClassBlockNode::NodeList members;
     kelClassBlockNode::NodeList constructors;
     kelHandle<kelInterpreterNode> destructor;
-    const std::string destructorName = kTilde + className;
+    const std::string destructorName = "~" + className;
     InterpreterClassScope scope = isStruct ? SCOPE_PUBLIC : SCOPE_PRIVATE;
 
     for (;;) {
@@ -195,30 +149,22 @@ bool kelParser::ParseClassBlock(const std::string& className, kelClassBlockNode*
             // A member that failed after reading part of itself (or after recording an
             // error) spoils the body even when a "}" follows; one that failed without
             // reading anything is the normal end of the members.
-            if (m_pTokenizer->GetReadPosition() != before || m_bError) {
-                if (!m_bError)
-                    SetError(kErrClassBlock);
-                return false;
-            }
+            if (m_pTokenizer->GetReadPosition() != before || m_bError)
+                return FailFirst(PARSE_CLASS_BLOCK);
             break;
         }
         kelHandle<kelInterpreterNode> member(node);
         // A member that reads nothing would be read again for ever.
-        if (m_pTokenizer->GetReadPosition() == before) {
-            if (!m_bError)
-                SetError(kErrClassBlock);
-            return false;
-        }
+        if (m_pTokenizer->GetReadPosition() == before)
+            return FailFirst(PARSE_CLASS_BLOCK);
         const std::string& kind = node->GetClassName();
         if (kind == "VariableDeclarationNode") {
             kelVariableDeclarationNode* variable = static_cast<kelVariableDeclarationNode*>(node);
             for (kelVariableDeclarationNode* declarator = variable; declarator;
                  declarator = declarator->GetNextDeclaration())
                 declarator->SetClassScope(scope);
-            if (!variable->IsValidMemberDeclaration()) {
-                SetError(kErrMemberInitializer);
-                return false;
-            }
+            if (!variable->IsValidMemberDeclaration())
+                return Fail(PARSE_MEMBER_INITIALIZER);
             members.push_back(member);
         } else if (kind == "FunctionDeclarationNode") {
             kelFunctionDeclarationNode* function = static_cast<kelFunctionDeclarationNode*>(node);
@@ -226,26 +172,20 @@ bool kelParser::ParseClassBlock(const std::string& className, kelClassBlockNode*
             if (name == className) {
                 constructors.push_back(member);
             } else if (name == destructorName) {
-                if (destructor.GetPtr()) {
-                    SetError(kErrSecondDestructor);
-                    return false;
-                }
+                if (destructor.GetPtr())
+                    return Fail(PARSE_SECOND_DESTRUCTOR);
                 destructor = member;
             } else {
                 methods.push_back(member);
             }
             function->SetNewMethodName(GetQualifiedMethodName(className, name), scope);
         } else if (kind != "EmptyNode") {
-            SetError(kErrBadMember);
-            return false;
+            return Fail(PARSE_BAD_MEMBER);
         }
     }
 
-    if (!ParseForStringToken(kBlockClose)) {
-        if (!m_bError)
-            SetError(kErrClassBlock);
-        return false;
-    }
+    if (!ParseForStringToken("}"))
+        return FailFirst(PARSE_CLASS_BLOCK);
     if (constructors.empty())
         constructors.push_back(MakeDefaultMember(GetQualifiedMethodName(className, className)));
     if (!destructor.GetPtr())
@@ -266,10 +206,8 @@ bool kelParser::PeekAndReadClassScope(InterpreterClassScope& scope)
             return true;
         ReadToken();
         scope = section;
-        if (!ParseForStringToken(kColon)) {
-            SetError(kErrScopeColon);
-            return false;
-        }
+        if (!ParseForStringToken(":"))
+            return Fail(PARSE_COLON_MISSING);
     }
 }
 
@@ -280,10 +218,9 @@ bool kelParser::ParseTemplate(kelInterpreterNode*& out)
     ReadToken();
     kelInterpreterNode* classNode = nullptr;
     std::string className;
-    if (!ParseTemplateArgumentList(m_TemplateParameters) || !ParseForStringToken(kClassWord) ||
+    if (!ParseTemplateArgumentList(m_TemplateParameters) || !ParseForStringToken("class") ||
         !ParseClass(false, classNode, className)) {
-        SetError(kErrTemplate);
-        return false;
+        return Fail(PARSE_TEMPLATE);
     }
     out = new kelTemplateNode(m_TemplateParameters, static_cast<kelClassDeclarationNode*>(classNode));
     m_TemplateParameters.clear();
@@ -294,21 +231,17 @@ bool kelParser::ParseTemplate(kelInterpreterNode*& out)
 bool kelParser::ParseTemplateArgumentList(std::list<std::string>& names)
 {
     names.clear();
-    if (!ParseForStringToken(kTemplateOpen)) {
-        SetError(kErrTemplateBrackets);
-        return false;
-    }
-    while (ParseForStringToken(kClassWord)) {
+    if (!ParseForStringToken("<"))
+        return Fail(PARSE_TEMPLATE_BRACKETS);
+    while (ParseForStringToken("class")) {
         kelToken token;
         if (PeekRealToken(token) && token.IsIdentifier()) {
             ReadToken();
             names.push_back(token.GetString());
         }
-        ParseForStringToken(kComma);
+        ParseForStringToken(",");
     }
-    if (!ParseForStringToken(kTemplateClose)) {
-        SetError(kErrTemplateBrackets);
-        return false;
-    }
+    if (!ParseForStringToken(">"))
+        return Fail(PARSE_TEMPLATE_BRACKETS);
     return true;
 }

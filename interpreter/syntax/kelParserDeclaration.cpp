@@ -10,52 +10,16 @@
 #include "kelInterpreterValue.h"
 #include "runtime/kelRuntimeException.h"
 #include "kelParser.h"
+#include "syntax/kelSyntaxErrors.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelFunctionDeclarationNode.h"
 #include "tree/kelVariableDeclarationNode.h"
 
 namespace {
 
-// Token ids of the language's token set that the declaration reader tests.
-constexpr int kIdStar = 102;
-constexpr int kIdAssign = 105;
-constexpr int kIdComma = 115;
-constexpr int kIdColon = 227;
-constexpr int kIdClass = 38;
-constexpr int kIdStruct = 39;
-constexpr int kIdConst = 44;
-
 // Array-size markers of a variable declaration.
 constexpr int kNoArray = -1;
 constexpr int kSizeAtRunTime = -2;
-
-constexpr int kErrorBadFollower = 1003;
-constexpr int kErrorDeclarationExpression = 1007;
-constexpr int kErrorMissingName = 1008;
-constexpr int kErrorEndOfInput = 1009;
-constexpr int kErrorReferenceFunction = 1010;
-constexpr int kErrorReferenceWithoutInit = 1011;
-constexpr int kErrorMissingArrayStop = 1012;
-constexpr int kErrorArrayInitializer = 1017;
-constexpr int kErrorInitList = 1025;
-constexpr int kErrorNoDeclaredName = 2005;
-constexpr int kErrorFunction = 2006;
-constexpr int kErrorParameter = 2008;
-constexpr int kErrorObjectArguments = 2011;
-constexpr int kErrorDestructorParameters = 2012;
-constexpr int kErrorParameterType = 2017;
-constexpr int kErrorFunctionPointer = 2018;
-constexpr int kErrorFunctionInitList = 2019;
-
-bool IsOperatorToken(const kelToken& token, int id)
-{
-    return token.IsOperator() && token.GetId() == id;
-}
-
-bool IsKeywordToken(const kelToken& token, int id)
-{
-    return token.IsKeyword() && token.GetId() == id;
-}
 
 // A size written in brackets is computed at once, with no script context, in a
 // silent environment of its own: constant arithmetic gives a fixed size and frees
@@ -103,16 +67,10 @@ bool kelParser::ParseVarDeclarationOrFunction(kelInterpreterNode*& out, bool isC
     if (!ReadTypeToken(isConst, className, templateArgs, type))
         return false;
 
+    if (ParseForStringToken("<") && !ParseTemplateArguments(templateArgs))
+        return false;
+
     kelToken token;
-    if (ParseForStringToken("<")) {
-        while (PeekRealToken(token) && (token.IsIdentifier() || token.IsKeyword())) {
-            ReadToken();
-            templateArgs.push_back(token.GetString());
-            ParseForStringToken(",");
-        }
-        if (!ParseForStringToken(">"))
-            return false;
-    }
 
     const std::string typeText = type.GetTypeString();
     const bool parenthesisFollows = PeekRealToken(token) && token.IsParenthisOpen();
@@ -127,23 +85,15 @@ bool kelParser::ParseVarDeclarationOrFunction(kelInterpreterNode*& out, bool isC
     } else if (isDestructor) {
         name = "~" + typeText;
     } else {
-        if (!PeekRealToken(token) || !token.IsIdentifier()) {
-            SetError(kErrorNoDeclaredName);
+        if (!ExpectIdentifier(name, PARSE_NO_DECLARED_NAME))
             return false;
-        }
-        ReadToken();
-        name = token.GetString();
     }
 
-    if (!PeekRealToken(token)) {
-        SetError(kErrorEndOfInput);
-        return false;
-    }
+    if (!PeekRealToken(token))
+        return Fail(PARSE_END_OF_INPUT);
     if (token.IsParenthisOpen()) {
-        if (type.IsReference()) {
-            SetError(kErrorReferenceFunction);
-            return false;
-        }
+        if (type.IsReference())
+            return Fail(PARSE_REFERENCE_FUNCTION);
         // An object with constructor arguments, Foo f(1, 2);, differs from a function
         // prototype, Foo f(int a);, only by what stands behind the "(". Constructors
         // and destructors are always functions.
@@ -152,14 +102,12 @@ bool kelParser::ParseVarDeclarationOrFunction(kelInterpreterNode*& out, bool isC
             ReadToken();
             kelToken first;
             const bool isObject = PeekRealToken(first) && !IsTokenValidType(first) && !first.IsParenthisClose() &&
-                                  !IsKeywordToken(first, kIdConst);
+                                  !first.IsKeyword(TOKEN_ID_CONST);
             m_pTokenizer->RestoreState(state);
             if (isObject) {
                 std::list<kelHandle<kelInterpreterNode>> arguments;
-                if (!ParseArgumentList(arguments) || !ParseForStringToken(";")) {
-                    SetError(kErrorObjectArguments);
-                    return false;
-                }
+                if (!ParseArgumentList(arguments) || !ParseForStringToken(";"))
+                    return Fail(PARSE_OBJECT_ARGUMENTS);
                 out = new kelVariableDeclarationNode(name, type, kNoArray, nullptr, nullptr,
                                                      CreateFunctionCallNode(typeText, arguments), templateArgs);
                 return true;
@@ -168,10 +116,8 @@ bool kelParser::ParseVarDeclarationOrFunction(kelInterpreterNode*& out, bool isC
         return ParseFunctionDeclarationRest(out, name, type, isVirtual, isDestructor);
     }
     // A destructor is nothing but a function; a "~Foo" variable cannot be declared.
-    if (isDestructor || (!token.IsStatementTerminator() && !token.IsOperator())) {
-        SetError(kErrorBadFollower);
-        return false;
-    }
+    if (isDestructor || (!token.IsStatementTerminator() && !token.IsOperator()))
+        return Fail(PARSE_BAD_FOLLOWER);
     return ParseDeclarators(out, name, type, templateArgs);
 }
 
@@ -181,27 +127,18 @@ bool kelParser::ParseFunctionPointerDeclarator(kelInterpreterNode*& out, const s
     out = nullptr;
     kelToken token;
     ReadToken();
-    if (!PeekRealToken(token) || !IsOperatorToken(token, kIdStar)) {
-        SetError(kErrorFunctionPointer);
-        return false;
-    }
+    if (!PeekRealToken(token) || !token.IsOperator(TOKEN_ID_STAR))
+        return Fail(PARSE_FUNCTION_POINTER);
     ReadToken();
-    if (!PeekRealToken(token) || !token.IsIdentifier()) {
-        SetError(kErrorFunctionPointer);
+    std::string name;
+    if (!ExpectIdentifier(name, PARSE_FUNCTION_POINTER))
         return false;
-    }
-    ReadToken();
-    const std::string name = token.GetString();
-    if (!PeekRealToken(token) || !token.IsParenthisClose()) {
-        SetError(kErrorFunctionPointer);
+    if (!Expect(&kelToken::IsParenthisClose, PARSE_FUNCTION_POINTER))
         return false;
-    }
-    ReadToken();
     std::vector<kelHandle<kelVariableDeclarationNode>> parameters;
     if (!ParseArgumentDeclarationList(parameters)) {
         ParseForStringToken(";");
-        SetError(kErrorFunctionPointer);
-        return false;
+        return Fail(PARSE_FUNCTION_POINTER);
     }
     out = new kelVariableDeclarationNode(name, kelInterpreterType(TYPE_FUNCTION), kNoArray, nullptr, nullptr,
                                          nullptr, templateArgs);
@@ -214,33 +151,26 @@ bool kelParser::ParseFunctionDeclarationRest(kelInterpreterNode*& out, const std
 {
     out = nullptr;
     std::vector<kelHandle<kelVariableDeclarationNode>> parameters;
-    if (!ParseArgumentDeclarationList(parameters)) {
-        SetError(kErrorFunction);
-        return false;
-    }
+    if (!ParseArgumentDeclarationList(parameters))
+        return Fail(PARSE_FUNCTION);
     kelToken token;
     bool isConstFunction = false;
-    if (PeekRealToken(token) && IsKeywordToken(token, kIdConst)) {
+    if (PeekRealToken(token) && token.IsKeyword(TOKEN_ID_CONST)) {
         ReadToken();
         isConstFunction = true;
     }
     std::list<kelHandle<kelInterpreterNode>> initList;
-    if (PeekRealToken(token) && token.IsSpecialChar() && token.GetId() == kIdColon) {
+    if (PeekRealToken(token) && token.IsSpecialChar(TOKEN_ID_COLON)) {
         ReadToken();
-        if (!ParseConstructorInitList(name, initList)) {
-            SetError(kErrorFunctionInitList);
-            return false;
-        }
+        if (!ParseConstructorInitList(name, initList))
+            return Fail(PARSE_FUNCTION_INIT_LIST);
     }
     kelInterpreterNode* body = nullptr;
-    if (!ParseBlock(body, false)) {
-        SetError(kErrorFunction);
-        return false;
-    }
+    if (!ParseBlock(body, false))
+        return Fail(PARSE_FUNCTION);
     if (isDestructor && HasParameters(parameters)) {
         delete body;
-        SetError(kErrorDestructorParameters);
-        return false;
+        return Fail(PARSE_DESTRUCTOR_PARAMETERS);
     }
     out = new kelInterpreterFunctionDeclarationNode(name, isConstFunction, isVirtual, returnType, parameters, body,
                                                     initList);
@@ -266,37 +196,26 @@ bool kelParser::ParseDeclarators(kelInterpreterNode*& out, const std::string& fi
             ReadToken();
             hasBrackets = true;
             kelInterpreterNode* expression = nullptr;
-            if (!ParseExpression(expression, true, true, false)) {
-                SetError(kErrorDeclarationExpression);
-                return false;
-            }
+            if (!ParseExpression(expression, true, true, false))
+                return Fail(PARSE_DECLARATION_EXPRESSION);
             sizeExpression.reset(expression);
-            if (!PeekRealToken(token) || !token.IsArrayStop()) {
-                SetError(kErrorMissingArrayStop);
+            if (!Expect(&kelToken::IsArrayStop, PARSE_ARRAY_NOT_CLOSED))
                 return false;
-            }
-            ReadToken();
             arraySize = EvaluateArraySize(sizeExpression);
         }
 
         std::unique_ptr<kelInterpreterNode> initializer;
-        if (PeekRealToken(token) && IsOperatorToken(token, kIdAssign)) {
-            if (hasBrackets) {
-                SetError(kErrorArrayInitializer);
-                return false;
-            }
+        if (PeekRealToken(token) && token.IsOperator(TOKEN_ID_ASSIGN)) {
+            if (hasBrackets)
+                return Fail(PARSE_ARRAY_INITIALIZER);
             ReadToken();
             kelInterpreterNode* expression = nullptr;
-            if (!ParseExpression(expression, true, true, false)) {
-                SetError(kErrorDeclarationExpression);
-                return false;
-            }
+            if (!ParseExpression(expression, true, true, false))
+                return Fail(PARSE_DECLARATION_EXPRESSION);
             initializer.reset(expression);
         }
-        if (type.IsReference() && !initializer) {
-            SetError(kErrorReferenceWithoutInit);
-            return false;
-        }
+        if (type.IsReference() && !initializer)
+            return Fail(PARSE_REFERENCE_WITHOUT_INIT);
 
         kelInterpreterNode* constructorCall = nullptr;
         if (type.GetType() == TYPE_OBJECT)
@@ -309,30 +228,20 @@ bool kelParser::ParseDeclarators(kelInterpreterNode*& out, const std::string& fi
             last->SetNextDeclaration(node);
         last = node;
 
-        if (!PeekRealToken(token)) {
-            SetError(kErrorEndOfInput);
-            return false;
-        }
+        if (!PeekRealToken(token))
+            return Fail(PARSE_END_OF_INPUT);
         if (token.IsStatementTerminator()) {
             ReadToken();
             out = first.release();
             return true;
         }
-        if (!IsOperatorToken(token, kIdComma)) {
-            SetError(kErrorBadFollower);
-            return false;
-        }
+        if (!token.IsOperator(TOKEN_ID_COMMA))
+            return Fail(PARSE_BAD_FOLLOWER);
         ReadToken();
-        if (!PeekRealToken(token) || !token.IsIdentifier()) {
-            SetError(kErrorMissingName);
+        if (!ExpectIdentifier(name, PARSE_MISSING_NAME))
             return false;
-        }
-        ReadToken();
-        name = token.GetString();
-        if (!PeekRealToken(token)) {
-            SetError(kErrorEndOfInput);
-            return false;
-        }
+        if (!PeekRealToken(token))
+            return Fail(PARSE_END_OF_INPUT);
     }
 }
 
@@ -351,28 +260,25 @@ bool kelParser::ParseArgumentDeclarationList(std::vector<kelHandle<kelVariableDe
             ReadToken();
             return true;
         }
-        if (IsKeywordToken(token, kIdConst)) {
+        if (token.IsKeyword(TOKEN_ID_CONST)) {
             ReadToken();
             isConst = true;
             continue;
         }
-        if (IsKeywordToken(token, kIdStruct) || IsKeywordToken(token, kIdClass)) {
+        if (token.IsKeyword(TOKEN_ID_STRUCT) || token.IsKeyword(TOKEN_ID_CLASS)) {
             ReadToken();
             continue;
         }
-        if (!IsTokenValidType(token)) {
-            SetError(kErrorParameterType);
-            return false;
-        }
+        if (!IsTokenValidType(token))
+            return Fail(PARSE_PARAMETER_TYPE);
         ++count;
         std::list<std::string> templateArgs;
         kelInterpreterType type;
         if (!ReadTypeToken(isConst, nullptr, templateArgs, type))
             return false;
         if (!PeekRealToken(token) ||
-            !(token.IsIdentifier() || IsOperatorToken(token, kIdComma) || token.IsParenthisClose())) {
-            SetError(kErrorParameter);
-            return false;
+            !(token.IsIdentifier() || token.IsOperator(TOKEN_ID_COMMA) || token.IsParenthisClose())) {
+            return Fail(PARSE_PARAMETER);
         }
         std::string name;
         if (token.IsIdentifier()) {
@@ -384,7 +290,7 @@ bool kelParser::ParseArgumentDeclarationList(std::vector<kelHandle<kelVariableDe
         parameters.push_back(kelHandle<kelVariableDeclarationNode>(
             new kelVariableDeclarationNode(name, type, kNoArray, nullptr, nullptr, nullptr, std::list<std::string>())));
         isConst = false;
-        if (PeekRealToken(token) && IsOperatorToken(token, kIdComma))
+        if (PeekRealToken(token) && token.IsOperator(TOKEN_ID_COMMA))
             ReadToken();
     }
 }
@@ -399,11 +305,8 @@ bool kelParser::ParseConstructorInitList(const std::string&,
             return true;
         ReadToken();
         const std::string entryName = token.GetString();
-        if (!PeekRealToken(token) || !token.IsParenthisOpen()) {
-            SetError(kErrorInitList);
+        if (!Expect(&kelToken::IsParenthisOpen, PARSE_INIT_LIST))
             return false;
-        }
-        ReadToken();
         std::list<kelHandle<kelInterpreterNode>> arguments;
         while (PeekRealToken(token)) {
             if (token.IsParenthisClose()) {
@@ -411,22 +314,19 @@ bool kelParser::ParseConstructorInitList(const std::string&,
                 break;
             }
             kelInterpreterNode* argument = nullptr;
-            if (!ParseExpression(argument, true, true, false)) {
-                SetError(kErrorInitList);
-                return false;
-            }
+            if (!ParseExpression(argument, true, true, false))
+                return Fail(PARSE_INIT_LIST);
             arguments.push_back(kelHandle<kelInterpreterNode>(argument));
             if (PeekRealToken(token)) {
-                if (IsOperatorToken(token, kIdComma))
+                if (token.IsOperator(TOKEN_ID_COMMA))
                     ReadToken();
                 else if (!token.IsParenthisClose()) {
-                    SetError(kErrorInitList);
-                    return false;
+                    return Fail(PARSE_INIT_LIST);
                 }
             }
         }
         entries.push_back(kelHandle<kelInterpreterNode>(new kelFunctionCallNode(entryName, arguments, nullptr)));
-        if (!PeekRealToken(token) || !IsOperatorToken(token, kIdComma))
+        if (!PeekRealToken(token) || !token.IsOperator(TOKEN_ID_COMMA))
             return true;
         ReadToken();
     }

@@ -11,33 +11,23 @@
 
 #include "kelInterpreterValue.h"
 #include "kelParser.h"
+#include "syntax/kelOperatorTable.h"
+#include "syntax/kelParserNesting.h"
+#include "syntax/kelSyntaxErrors.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelLeafNodes.h"
+#include "tree/kelOperatorLevels.h"
 #include "tree/kelOperatorNodes.h"
 #include "tree/kelStorageNodes.h"
 
 namespace {
 
-// Parser error codes recorded by the expression reader.
-constexpr int kErrorNoOperand = 1000;
-constexpr int kErrorParenthesisNotClosed = 1001;
-constexpr int kErrorParenthesisedExpression = 1002;
-constexpr int kErrorIndexNotClosed = 1012;
-constexpr int kErrorNameIndex = 1016;
-constexpr int kErrorNewType = 1019;
-constexpr int kErrorArgumentList = 1020;
-constexpr int kErrorDefinedNotClosed = 1021;
-constexpr int kErrorNoOperatorNode = 1026;
-constexpr int kErrorSizeof = 2024;
-
 // Assignment is the one level that associates to the right, as in C++: a = b = 5
 // stores 5 in b and then in a.
-constexpr int kAssignmentLevel = 13;
-
 bool IsRightAssociative(int level)
 {
-    return level == kAssignmentLevel;
+    return level == OPERATOR_LEVEL_ASSIGNMENT;
 }
 
 // Whether an operator of `childLevel` below an operator of `level` may stay below it
@@ -53,11 +43,6 @@ kelOperatorNode* AsOperator(kelInterpreterNode* node)
     return node && node->IsOperator() ? dynamic_cast<kelOperatorNode*>(node) : nullptr;
 }
 
-bool IsOperatorToken(const kelToken& token, const char* text)
-{
-    return token.IsOperator() && token.GetString() == text;
-}
-
 // The separators that end an expression without belonging to it.
 bool IsClosingSeparator(const kelToken& token)
 {
@@ -67,13 +52,12 @@ bool IsClosingSeparator(const kelToken& token)
     return text == ":" || text == "]" || text == ")";
 }
 
-// The operator words and signs that only ever stand in front of their operand. After
-// a complete operand they have no meaning: a ! b is a mistake, not a negation of b.
+// The operators that only ever stand in front of their operand. After a complete
+// operand they have no meaning: a ! b is a mistake, not a negation of b.
 bool IsPrefixOnly(const kelToken& token)
 {
-    const std::string& text = token.GetString();
-    return text == "!" || text == "~" || text == "++" || text == "--" || text == "new" || text == "delete" ||
-           text == "typeof" || text == "__exists" || text == "_*exists" || text == "__dbghalt";
+    const kelOperatorTableEntry* entry = FindOperatorTableEntry(token.GetString(), false);
+    return entry && entry->form == OPERATOR_FORM_PREFIX;
 }
 
 // Script ints are 32 bits wide. A hexadecimal constant keeps the low 32 bits of
@@ -151,27 +135,27 @@ void AppendLeftSpine(kelInterpreterNode* node, std::vector<kelOperatorNode*>& sp
 //
 // The walk of each rotation passes the nodes at the top of the tree's left spine that
 // stay below the new operator. The spine is kept in a vector: on top the infix
-// operators of levels 2 and beyond, whose levels do not grow downwards, then the
-// postfix, index and member nodes of levels 0 and 1 in any order. So an operator of
-// level 2 or beyond passes what remains once the nodes it may not pass are taken off
-// the spine's bottom; a member or prefix word of level 0 passes every node; a prefix
-// operator of level 1 passes the upper part and the level 1 nodes below it down to the
-// first node of level 0.
+// operators (the levels beyond the prefix level), whose levels do not grow downwards,
+// then the postfix, index and member nodes of the access and prefix levels in any
+// order. So an infix operator passes what remains once the nodes it may not pass are
+// taken off the spine's bottom; a member or prefix word of the access level passes
+// every node; a prefix operator passes the upper part and the prefix-level nodes below
+// it down to the first node of the access level.
 kelInterpreterNode* FoldByRotation(PendingOperators& pending, kelInterpreterNode* tree)
 {
     std::vector<kelOperatorNode*> spine;
-    // The number of spine nodes of level 2 and beyond, all at its top.
+    // The number of infix operators on the spine, all at its top.
     std::size_t upper = 0;
     AppendLeftSpine(tree, spine);
     while (!pending.empty()) {
         kelOperatorNode* op = pending.back().release();
         pending.pop_back();
         const int level = op->GetOperatorLevel();
-        if (level >= 2) {
+        if (level > OPERATOR_LEVEL_PREFIX) {
             while (!spine.empty() && !StaysBelow(spine.back()->GetOperatorLevel(), level))
                 spine.pop_back();
             upper = spine.size();
-        } else if (level == 1) {
+        } else if (level == OPERATOR_LEVEL_PREFIX) {
             std::size_t passed = upper;
             while (passed < spine.size() && StaysBelow(spine[passed]->GetOperatorLevel(), level))
                 ++passed;
@@ -188,7 +172,7 @@ kelInterpreterNode* FoldByRotation(PendingOperators& pending, kelInterpreterNode
         }
         if (operand) {
             spine.push_back(op);
-            if (level >= 2)
+            if (level > OPERATOR_LEVEL_PREFIX)
                 upper = spine.size();
             AppendLeftSpine(operand, spine);
         }
@@ -196,118 +180,14 @@ kelInterpreterNode* FoldByRotation(PendingOperators& pending, kelInterpreterNode
     return tree;
 }
 
-// Counts an expression level in the parser's nesting depth and restores the depth when
-// the level is left, whichever way it is left. A flat chain of operators counts
-// nothing: the walks of the tree follow such chains without recursion. Within one
-// term of the chain, though, a chain of indices or member accesses, or of operators
-// without a left operand (- - a), deepens the tree with every link just as nesting
-// does, and counts once per link until the next term begins.
-class NestingScope
-{
-public:
-    explicit NestingScope(int& depth) : m_rDepth(depth), m_nSaved(depth), m_nLinks(0) { ++m_rDepth; }
-    ~NestingScope() { m_rDepth = m_nSaved; }
-    NestingScope(const NestingScope&) = delete;
-    NestingScope& operator=(const NestingScope&) = delete;
-
-    // One more link in the current term.
-    void Deepen()
-    {
-        ++m_nLinks;
-        m_rDepth = m_nSaved + 1 + m_nLinks;
-    }
-    // The chain goes on with a new term, after an infix operator and its left operand.
-    void NextTerm()
-    {
-        m_nLinks = 0;
-        m_rDepth = m_nSaved + 1;
-    }
-
-private:
-    int& m_rDepth;
-    const int m_nSaved;
-    int m_nLinks;
-};
-
 } // namespace
 
 kelOperatorNode* CreateOperatorNode(const kelToken& token, bool prefix)
 {
     if (!token.IsOperator())
         return nullptr;
-    const std::string& text = token.GetString();
-    // Level 0: access.
-    if (text == ".")
-        return new kelObjectElementNode();
-    if (text == "->")
-        return new kelPointerDereferenceOperatorNode();
-    if (text == "[")
-        return new kelArrayElementNode();
-    if (text == "typeof")
-        return new kelTypeofOperatorNode();
-    if (text == "__exists")
-        return new kelExistsOperatorNode();
-    if (text == "_*exists")
-        return new kelDereferenceExistsOperatorNode();
-    // Tokens with a prefix and an infix meaning.
-    if (text == "+")
-        return prefix ? static_cast<kelOperatorNode*>(new kelPlusOperatorNode()) : new kelAddOperatorNode();
-    if (text == "-")
-        return prefix ? static_cast<kelOperatorNode*>(new kelMinusOperatorNode()) : new kelSubOperatorNode();
-    if (text == "*")
-        return prefix ? static_cast<kelOperatorNode*>(new kelDereferenceOperatorNode()) : new kelMultOperatorNode();
-    if (text == "&")
-        return prefix ? static_cast<kelOperatorNode*>(new kelAddressOperatorNode()) : new kelBinAndOperatorNode();
-    // Level 1: the other prefix operators.
-    if (text == "!")
-        return new kelNotOperatorNode();
-    if (text == "~")
-        return new kelInvertOperatorNode();
-    if (text == "++")
-        return new kelIncOperatorNode();
-    if (text == "--")
-        return new kelDecOperatorNode();
-    if (text == "new")
-        return new kelNewOperatorNode();
-    if (text == "delete")
-        return new kelDeleteOperatorNode();
-    if (text == "__dbghalt")
-        return new kelDebugHaltNode();
-    // Levels 2 to 16: the infix operators.
-    if (text == "/")
-        return new kelDivOperatorNode();
-    if (text == "%")
-        return new kelModOperatorNode();
-    if (text == "<<" || text == ">>") {
-        kelShiftOperatorNode* node = new kelShiftOperatorNode();
-        node->SetLeftShift(text == "<<");
-        return node;
-    }
-    if (text == "<" || text == "<=") {
-        kelLessOperatorNode* node = new kelLessOperatorNode();
-        node->SetOrEqual(text == "<=");
-        return node;
-    }
-    if (text == ">" || text == ">=") {
-        kelMoreOperatorNode* node = new kelMoreOperatorNode();
-        node->SetOrEqual(text == ">=");
-        return node;
-    }
-    if (text == "==")
-        return new kelEqualOperatorNode();
-    if (text == "!=")
-        return new kelNotEqualOperatorNode();
-    if (text == "|")
-        return new kelBinOrOperatorNode();
-    if (text == "&&")
-        return new kelLogAndOperatorNode();
-    if (text == "||")
-        return new kelLogOrOperatorNode();
-    if (text == "=")
-        return new kelAssignOperatorNode();
-    if (text == ",")
-        return new kelCommaOperatorNode();
-    return nullptr;
+    const kelOperatorTableEntry* entry = FindOperatorTableEntry(token.GetString(), prefix);
+    return entry ? entry->create() : nullptr;
 }
 
 kelInterpreterNode* FindRotationNode(kelInterpreterNode* node, int level)
@@ -332,11 +212,42 @@ bool kelParser::IsUnaryOperator(const kelToken& token) const
            text == "++" || text == "--" || text == "new" || text == "delete";
 }
 
+// The state of one expression level while its flat chain is read: the nesting it
+// counts, the operators waiting for the fold, and the reader's flags. A flat chain
+// of operators counts no nesting: the walks of the tree follow such chains without
+// recursion. Within one term of the chain, though, a chain of indices or member
+// accesses, or of operators without a left operand (- - a), deepens the tree with
+// every link just as nesting does, and counts once per link until the next term.
+struct kelParser::ExpressionChain
+{
+    ExpressionChain(int& depth, int maxDepth, bool stopAtCommaFlag, bool keepTerminatorFlag, bool isIndexFlag)
+        : nesting(depth, maxDepth), stopAtComma(stopAtCommaFlag), keepTerminator(keepTerminatorFlag),
+          isIndex(isIndexFlag)
+    {
+    }
+
+    // Pends an operator without a left operand; one more such operator right after
+    // another nests inside it. False when that nests too deeply.
+    bool PendWithoutOperand(std::unique_ptr<kelOperatorNode> op)
+    {
+        if (lastWithoutOperand && !nesting.Deepen())
+            return false;
+        lastWithoutOperand = true;
+        pending.push_back(std::move(op));
+        return true;
+    }
+
+    kelNestingScope nesting;
+    PendingOperators pending;
+    // The last pending operator has no left operand.
+    bool lastWithoutOperand = false;
+    const bool stopAtComma;
+    const bool keepTerminator;
+    const bool isIndex;
+};
+
 // expression := operand { infix-operator operand } ( ";" | ":" | "]" | ")" )
 // operand    := primary [ "(" arguments ")" ] [ "++" | "--" ] { "[" expression "]" ... }
-// primary    := "this" | sizeof | identifier [ "(" arguments ")" | "[" expression "]" ]
-//             | "defined" [ "(" ] name [ ")" ] | constant | prefix-operator expression
-//             | "new" type [ "(" arguments ")" ] | "(" expression ")" | (nothing before an operator)
 //
 // The operators of a flat chain, prefix operators included, wait in a list until its
 // end and are then folded by the rotation rule (FoldByRotation), which gives the tree
@@ -346,227 +257,222 @@ bool kelParser::IsUnaryOperator(const kelToken& token) const
 bool kelParser::ParseExpression(kelInterpreterNode*& out, bool stopAtComma, bool keepTerminator, bool isIndex)
 {
     out = nullptr;
-    if (m_nNestingDepth >= m_nMaxNestingDepth) {
-        SetError(kErrorParenthesisedExpression);
-        return false;
-    }
-    NestingScope nesting(m_nNestingDepth);
-    PendingOperators pending;
-    // Counts one more link of the current term; false when it nests too deeply.
-    auto deepen = [&]() {
-        nesting.Deepen();
-        if (m_nNestingDepth <= m_nMaxNestingDepth)
-            return true;
-        SetError(kErrorParenthesisedExpression);
-        return false;
-    };
-    // Whether the last pending operator has no left operand: one more such operator
-    // right after it nests inside it (- - a, typeof typeof a).
-    bool lastWithoutOperand = false;
-    // Pends an operator without a left operand; false when it nests too deeply.
-    auto pendOperandless = [&](std::unique_ptr<kelOperatorNode> op) {
-        if (lastWithoutOperand && !deepen())
-            return false;
-        lastWithoutOperand = true;
-        pending.push_back(std::move(op));
-        return true;
-    };
-
+    ExpressionChain chain(m_nNestingDepth, m_nMaxNestingDepth, stopAtComma, keepTerminator, isIndex);
+    if (chain.nesting.TooDeep())
+        return Fail(PARSE_PARENTHESISED_EXPRESSION);
     for (;;) {
-        kelToken token;
-        if (!PeekRealToken(token))
-            return false;
-
         std::unique_ptr<kelInterpreterNode> operand;
         std::string name;
+        bool pendedPrefix = false;
+        if (!ParsePrimary(chain, operand, name, pendedPrefix))
+            return false;
+        if (pendedPrefix)
+            continue;
+        ExpressionStep step = EXPRESSION_SAME_TERM;
+        while (step == EXPRESSION_SAME_TERM) {
+            if (!ParsePostfix(operand, name) || !ParseInfixOrEnd(chain, operand, out, step))
+                return false;
+        }
+        if (step == EXPRESSION_END)
+            return true;
+    }
+}
 
-        // The primary.
-        if (token.IsKeyword() && token.GetString() == "this") {
-            ReadToken();
-            operand.reset(new kelThisNode());
-        } else if (IsOperatorToken(token, "sizeof")) {
+// primary := "this" | sizeof | name-primary | constant | prefix-operator expression
+//          | "new" type [ "(" arguments ")" ] | "(" expression ")" | (nothing before an operator)
+bool kelParser::ParsePrimary(ExpressionChain& chain, std::unique_ptr<kelInterpreterNode>& operand, std::string& name,
+                             bool& pendedPrefix)
+{
+    kelToken token;
+    if (!PeekRealToken(token))
+        return false;
+    if (token.IsKeyword() && token.GetString() == "this") {
+        ReadToken();
+        operand.reset(new kelThisNode());
+        return true;
+    }
+    if (IsOperatorText(token, "sizeof")) {
+        kelInterpreterNode* node = nullptr;
+        if (!ParseSizeof(node))
+            return false;
+        operand.reset(node);
+        return true;
+    }
+    if (token.IsIdentifier()) {
+        name = token.GetString();
+        ReadToken();
+        return ParseNamePrimary(name, operand);
+    }
+    if (token.IsConstant()) {
+        operand.reset(new kelConstantNode(ReadConstant(token)));
+        ReadToken();
+        return true;
+    }
+    if (token.IsOperator()) {
+        // Any other operator word stays unread: it becomes an operator with an empty
+        // left operand, which is how typeof, __exists and the like take theirs.
+        if (!IsUnaryOperator(token))
+            return true;
+        ReadToken();
+        if (token.GetString() == "new") {
             kelInterpreterNode* node = nullptr;
-            if (!ParseSizeof(node))
+            if (!ParseNewOperator(node))
                 return false;
             operand.reset(node);
-        } else if (token.IsIdentifier()) {
-            name = token.GetString();
-            ReadToken();
-            if (name == "defined") {
-                // The preprocessor's defined(X) and defined X: an exists test of the name.
-                const bool parenthesised = PeekRealToken(token) && token.IsParenthisOpen();
-                if (parenthesised)
-                    ReadToken();
-                if (PeekRealToken(token)) {
-                    ReadToken();
-                    operand.reset(new kelExistsOperatorNode(nullptr, new kelVariableNode(token.GetString())));
-                }
-                if (parenthesised) {
-                    if (!PeekRealToken(token) || !token.IsParenthisClose()) {
-                        SetError(kErrorDefinedNotClosed);
-                        return false;
-                    }
-                    ReadToken();
-                }
-            } else if (PeekRealToken(token) && token.IsParenthisOpen()) {
-                std::list<kelHandle<kelInterpreterNode>> arguments;
-                if (!ParseArgumentList(arguments)) {
-                    SetError(kErrorArgumentList);
-                    return false;
-                }
-                operand.reset(new kelFunctionCallNode(name, arguments, nullptr));
-            } else if (PeekRealToken(token) && token.IsArrayOperator()) {
-                ReadToken();
-                kelInterpreterNode* index = nullptr;
-                if (!ParseExpression(index, false, false, true)) {
-                    SetError(kErrorNameIndex);
-                    return false;
-                }
-                std::unique_ptr<kelInterpreterNode> indexOwner(index);
-                if (!PeekRealToken(token) || !token.IsArrayStop()) {
-                    SetError(kErrorIndexNotClosed);
-                    return false;
-                }
-                ReadToken();
-                operand.reset(new kelArrayElementNode(new kelVariableNode(name), indexOwner.release(), "]"));
-            } else {
-                operand.reset(new kelVariableNode(name));
-            }
-        } else if (token.IsConstant()) {
-            operand.reset(new kelConstantNode(ReadConstant(token)));
-            ReadToken();
-        } else if (token.IsOperator()) {
-            // Any other operator word stays unread: it becomes an operator with an empty
-            // left operand below, which is how typeof, __exists and the like take theirs.
-            if (IsUnaryOperator(token)) {
-                ReadToken();
-                if (token.GetString() == "new") {
-                    kelInterpreterNode* node = nullptr;
-                    if (!ParseNewOperator(node))
-                        return false;
-                    operand.reset(node);
-                } else {
-                    std::unique_ptr<kelOperatorNode> prefixOp(CreateOperatorNode(token, true));
-                    if (!prefixOp) {
-                        SetError(kErrorNoOperatorNode);
-                        return false;
-                    }
-                    // The rest of the chain is its operand; the fold puts it around
-                    // the leftmost operand of that rest.
-                    if (!pendOperandless(std::move(prefixOp)))
-                        return false;
-                    continue;
-                }
-            }
-        } else if (token.IsParenthisOpen()) {
-            ReadToken();
-            kelInterpreterNode* inner = nullptr;
-            if (!ParseExpression(inner, stopAtComma, keepTerminator, isIndex)) {
-                SetError(kErrorParenthesisedExpression);
-                return false;
-            }
-            std::unique_ptr<kelInterpreterNode> innerOwner(inner);
-            if (!PeekRealToken(token) || !token.IsParenthisClose()) {
-                SetError(kErrorParenthesisNotClosed);
-                return false;
-            }
-            operand.reset(new kelParenthisNode(innerOwner.release()));
-            ReadToken();
-        } else {
-            SetError(kErrorNoOperand);
-            return false;
+            return true;
         }
-
-        // The operand's postfix forms and indices, then the operator after it or the end.
-        for (;;) {
-            // Postfix: one call on the operand so far, then one increment or decrement.
-            if (PeekRealToken(token) && token.IsParenthisOpen()) {
-                std::list<kelHandle<kelInterpreterNode>> arguments;
-                if (!ParseArgumentList(arguments)) {
-                    SetError(kErrorArgumentList);
-                    return false;
-                }
-                operand.reset(new kelFunctionCallNode(name, arguments, operand.release()));
-            }
-            if (PeekRealToken(token) && (IsOperatorToken(token, "++") || IsOperatorToken(token, "--"))) {
-                ReadToken();
-                kelOperatorNode* postfix = CreateOperatorNode(token, true);
-                postfix->SetLeftNode(operand.release());
-                operand.reset(postfix);
-            }
-
-            // An infix operator, or the end of the expression.
-            if (!PeekRealToken(token))
-                return false;
-            if (token.IsStatementTerminator()) {
-                if (!keepTerminator)
-                    ReadToken();
-                out = FoldByRotation(pending, operand.release());
-                return true;
-            }
-            if (IsClosingSeparator(token)) {
-                out = FoldByRotation(pending, operand.release());
-                return true;
-            }
-            if (!token.IsOperator())
-                return false;
-            if (stopAtComma && token.GetString() == ",") {
-                if (!operand)
-                    return false;
-                out = FoldByRotation(pending, operand.release());
-                return true;
-            }
-            ReadToken();
-            // An assignment needs something to assign to. The language has no compound
-            // assignment, so y += 2 (read as y + (= 2)) stops here instead of at run time.
-            if (!operand && token.GetString() == "=") {
-                SetError(kErrorNoOperand);
-                return false;
-            }
-            std::unique_ptr<kelOperatorNode> infix(operand && IsPrefixOnly(token) ? nullptr
-                                                                                   : CreateOperatorNode(token, false));
-            if (!infix) {
-                SetError(kErrorNoOperatorNode);
-                return false;
-            }
-            const bool hasOperand = operand != nullptr;
-            infix->SetLeftNode(operand.release());
-            if (token.IsArrayOperator()) {
-                // The operator form of indexing, after anything but a plain name: f()[2], a[1][2].
-                kelInterpreterNode* index = nullptr;
-                if (!ParseExpression(index, stopAtComma, keepTerminator, true))
-                    return false;
-                infix->SetRightNode(index);
-                if (!PeekRealToken(token) || !token.IsArrayStop()) {
-                    SetError(kErrorIndexNotClosed);
-                    return false;
-                }
-                ReadToken();
-                operand.reset(infix.release());
-                if (!deepen())
-                    return false;
-                continue;
-            }
-            if (!hasOperand) {
-                // Without a left operand the operator is a prefix word (typeof x) and
-                // takes the rest of the expression, like a prefix operator.
-                if (!pendOperandless(std::move(infix)))
-                    return false;
-                break;
-            }
-            // Member access deepens the tree with every link (the walks of the tree
-            // recurse along it); any other infix operator begins a new term.
-            if (infix->GetOperatorLevel() == 0) {
-                if (!deepen())
-                    return false;
-            } else {
-                nesting.NextTerm();
-            }
-            lastWithoutOperand = false;
-            pending.push_back(std::move(infix));
-            break;
-        }
+        std::unique_ptr<kelOperatorNode> prefixOp(CreateOperatorNode(token, true));
+        if (!prefixOp)
+            return Fail(PARSE_NO_OPERATOR_NODE);
+        // The rest of the chain is its operand; the fold puts it around the leftmost
+        // operand of that rest.
+        if (!chain.PendWithoutOperand(std::move(prefixOp)))
+            return Fail(PARSE_PARENTHESISED_EXPRESSION);
+        pendedPrefix = true;
+        return true;
     }
+    if (token.IsParenthisOpen()) {
+        ReadToken();
+        kelInterpreterNode* inner = nullptr;
+        if (!ParseExpression(inner, chain.stopAtComma, chain.keepTerminator, chain.isIndex))
+            return Fail(PARSE_PARENTHESISED_EXPRESSION);
+        std::unique_ptr<kelInterpreterNode> innerOwner(inner);
+        if (!PeekRealToken(token) || !token.IsParenthisClose())
+            return Fail(PARSE_PARENTHESIS_NOT_CLOSED);
+        operand.reset(new kelParenthisNode(innerOwner.release()));
+        ReadToken();
+        return true;
+    }
+    return Fail(PARSE_NO_OPERAND);
+}
+
+// name-primary := "defined" [ "(" ] name [ ")" ]
+//               | identifier [ "(" arguments ")" | "[" expression "]" ]   (the name already read)
+bool kelParser::ParseNamePrimary(const std::string& name, std::unique_ptr<kelInterpreterNode>& operand)
+{
+    kelToken token;
+    if (name == "defined") {
+        // The preprocessor's defined(X) and defined X: an exists test of the name.
+        const bool parenthesised = PeekRealToken(token) && token.IsParenthisOpen();
+        if (parenthesised)
+            ReadToken();
+        if (PeekRealToken(token)) {
+            ReadToken();
+            operand.reset(new kelExistsOperatorNode(nullptr, new kelVariableNode(token.GetString())));
+        }
+        return !parenthesised || Expect(&kelToken::IsParenthisClose, PARSE_DEFINED_NOT_CLOSED);
+    }
+    if (PeekRealToken(token) && token.IsParenthisOpen()) {
+        std::list<kelHandle<kelInterpreterNode>> arguments;
+        if (!ParseArgumentList(arguments))
+            return Fail(PARSE_ARGUMENT_LIST);
+        operand.reset(new kelFunctionCallNode(name, arguments, nullptr));
+        return true;
+    }
+    if (PeekRealToken(token) && token.IsArrayOperator()) {
+        ReadToken();
+        kelInterpreterNode* index = nullptr;
+        if (!ParseExpression(index, false, false, true))
+            return Fail(PARSE_NAME_INDEX);
+        std::unique_ptr<kelInterpreterNode> indexOwner(index);
+        if (!Expect(&kelToken::IsArrayStop, PARSE_ARRAY_NOT_CLOSED))
+            return false;
+        operand.reset(new kelArrayElementNode(new kelVariableNode(name), indexOwner.release(), "]"));
+        return true;
+    }
+    operand.reset(new kelVariableNode(name));
+    return true;
+}
+
+// postfix := [ "(" arguments ")" ] [ "++" | "--" ]: one call on the operand so far,
+// then one increment or decrement.
+bool kelParser::ParsePostfix(std::unique_ptr<kelInterpreterNode>& operand, const std::string& name)
+{
+    kelToken token;
+    if (PeekRealToken(token) && token.IsParenthisOpen()) {
+        std::list<kelHandle<kelInterpreterNode>> arguments;
+        if (!ParseArgumentList(arguments))
+            return Fail(PARSE_ARGUMENT_LIST);
+        operand.reset(new kelFunctionCallNode(name, arguments, operand.release()));
+    }
+    if (PeekRealToken(token) && (IsOperatorText(token, "++") || IsOperatorText(token, "--"))) {
+        ReadToken();
+        kelOperatorNode* postfix = CreateOperatorNode(token, true);
+        postfix->SetLeftNode(operand.release());
+        operand.reset(postfix);
+    }
+    return true;
+}
+
+// The step after an operand: the end of the expression, with the chain folded into
+// `out`, or an infix operator, which the chain takes with the operand as its left
+// side. An index "[" expression "]" after anything but a plain name (f()[2], a[1][2])
+// becomes the operand itself and continues the term.
+bool kelParser::ParseInfixOrEnd(ExpressionChain& chain, std::unique_ptr<kelInterpreterNode>& operand,
+                                kelInterpreterNode*& out, ExpressionStep& step)
+{
+    step = EXPRESSION_END;
+    kelToken token;
+    if (!PeekRealToken(token))
+        return false;
+    if (token.IsStatementTerminator()) {
+        if (!chain.keepTerminator)
+            ReadToken();
+        out = FoldByRotation(chain.pending, operand.release());
+        return true;
+    }
+    if (IsClosingSeparator(token)) {
+        out = FoldByRotation(chain.pending, operand.release());
+        return true;
+    }
+    if (!token.IsOperator())
+        return false;
+    if (chain.stopAtComma && token.GetString() == ",") {
+        if (!operand)
+            return false;
+        out = FoldByRotation(chain.pending, operand.release());
+        return true;
+    }
+    ReadToken();
+    // An assignment needs something to assign to. The language has no compound
+    // assignment, so y += 2 (read as y + (= 2)) stops here instead of at run time.
+    if (!operand && token.GetString() == "=")
+        return Fail(PARSE_NO_OPERAND);
+    std::unique_ptr<kelOperatorNode> infix(operand && IsPrefixOnly(token) ? nullptr : CreateOperatorNode(token, false));
+    if (!infix)
+        return Fail(PARSE_NO_OPERATOR_NODE);
+    const bool hasOperand = operand != nullptr;
+    infix->SetLeftNode(operand.release());
+    if (token.IsArrayOperator()) {
+        kelInterpreterNode* index = nullptr;
+        if (!ParseExpression(index, chain.stopAtComma, chain.keepTerminator, true))
+            return false;
+        infix->SetRightNode(index);
+        if (!Expect(&kelToken::IsArrayStop, PARSE_ARRAY_NOT_CLOSED))
+            return false;
+        operand.reset(infix.release());
+        if (!chain.nesting.Deepen())
+            return Fail(PARSE_PARENTHESISED_EXPRESSION);
+        step = EXPRESSION_SAME_TERM;
+        return true;
+    }
+    step = EXPRESSION_NEXT_TERM;
+    if (!hasOperand) {
+        // Without a left operand the operator is a prefix word (typeof x) and takes the
+        // rest of the expression, like a prefix operator.
+        return chain.PendWithoutOperand(std::move(infix)) || Fail(PARSE_PARENTHESISED_EXPRESSION);
+    }
+    // Member access deepens the tree with every link (the walks of the tree recurse
+    // along it); any other infix operator begins a new term.
+    if (infix->GetOperatorLevel() == OPERATOR_LEVEL_ACCESS) {
+        if (!chain.nesting.Deepen())
+            return Fail(PARSE_PARENTHESISED_EXPRESSION);
+    } else {
+        chain.nesting.NextTerm();
+    }
+    chain.lastWithoutOperand = false;
+    chain.pending.push_back(std::move(infix));
+    return true;
 }
 
 // new-expression := "new" type [ "(" arguments ")" ]   ("new" already read)
@@ -575,10 +481,8 @@ bool kelParser::ParseNewOperator(kelInterpreterNode*& out)
     out = nullptr;
     std::list<std::string> templateArguments;
     const kelInterpreterType type = ReadAndSubstitueTypeToken(false, nullptr, templateArguments);
-    if (!type.IsValidType() || type.IsReference()) {
-        SetError(kErrorNewType);
-        return false;
-    }
+    if (!type.IsValidType() || type.IsReference())
+        return Fail(PARSE_NEW_TYPE);
     // Without "(" there are simply no arguments; a list that is there must be sound.
     std::vector<kelInterpreterNode*> arguments;
     kelToken token;
@@ -586,8 +490,7 @@ bool kelParser::ParseNewOperator(kelInterpreterNode*& out)
     if (hasArguments && !ParseArgumentNodes(arguments)) {
         for (kelInterpreterNode* argument : arguments)
             delete argument;
-        SetError(kErrorArgumentList);
-        return false;
+        return Fail(PARSE_ARGUMENT_LIST);
     }
 
     std::unique_ptr<kelNewOperatorNode> node(new kelNewOperatorNode());
@@ -635,7 +538,7 @@ bool kelParser::ParseArgumentNodes(std::vector<kelInterpreterNode*>& arguments)
         if (!ParseExpression(argument, true, false, false))
             return false;
         arguments.push_back(argument);
-        if (PeekRealToken(token) && IsOperatorToken(token, ","))
+        if (PeekRealToken(token) && IsOperatorText(token, ","))
             ReadToken();
     }
     return false;
@@ -646,16 +549,13 @@ bool kelParser::ParseSizeof(kelInterpreterNode*& out)
 {
     out = nullptr;
     kelToken token;
-    if (!PeekRealToken(token) || !IsOperatorToken(token, "sizeof")) {
-        SetError(kErrorSizeof);
-        return false;
-    }
+    if (!PeekRealToken(token) || !IsOperatorText(token, "sizeof"))
+        return Fail(PARSE_SIZEOF);
     ReadToken();
     kelInterpreterNode* inner = nullptr;
     if (!ParseForStringToken("(") || !ParseExpression(inner, false, true, false) || !ParseForStringToken(")")) {
         delete inner;
-        SetError(kErrorSizeof);
-        return false;
+        return Fail(PARSE_SIZEOF);
     }
     out = new kelSizeofNode(inner);
     return true;

@@ -7,35 +7,11 @@
 
 #include "kelParser.h"
 #include "runtime/kelNameSeparators.h"
+#include "syntax/kelSyntaxErrors.h"
 #include "tree/kelClassNodes.h"
 #include "tree/kelStatementNodes.h"
 
 namespace {
-
-// Token ids of the language's token set that the type reader tests.
-constexpr int kIdStar = 102;
-constexpr int kIdAmpersand = 116;
-constexpr int kIdUnsigned = 20;
-constexpr int kIdFirstTypeWord = 10;
-constexpr int kIdLastTypeWord = 23;
-constexpr int kIdClass = 38;
-constexpr int kIdStruct = 39;
-constexpr int kIdConst = 44;
-constexpr int kIdExtern = 49;
-constexpr int kIdStatic = 50;
-
-constexpr int kErrorTypedef = 2000;
-constexpr int kErrorTemplateBrackets = 2026;
-
-bool IsOperatorToken(const kelToken& token, int id)
-{
-    return token.IsOperator() && token.GetId() == id;
-}
-
-bool IsKeywordToken(const kelToken& token, int id)
-{
-    return token.IsKeyword() && token.GetId() == id;
-}
 
 // The position of the first registry entry for `alias`, or the registry's size.
 std::size_t FindTypedef(const std::vector<kelTypedefItem>& typedefs, const std::string& alias)
@@ -118,18 +94,8 @@ bool kelParser::ReadTypeToken(bool isConst, const std::string* className, std::l
     bool isReference = false;
     SubstituteTypedefs(m_Typedefs, word, pointerLevel, isReference, isConst);
 
-    if (PeekRealToken(token) && token.GetString() == "<") {
-        ReadToken();
-        while (PeekRealToken(token) && (token.IsIdentifier() || token.IsKeyword())) {
-            ReadToken();
-            templateArgs.push_back(token.GetString());
-            ParseForStringToken(",");
-        }
-        if (!ParseForStringToken(">")) {
-            SetError(kErrorTemplateBrackets);
-            return false;
-        }
-    }
+    if (ParseForStringToken("<") && !ParseTemplateArguments(templateArgs))
+        return Fail(PARSE_TEMPLATE_BRACKETS);
 
     int writtenLevel = 0;
     bool writtenReference = false;
@@ -139,17 +105,29 @@ bool kelParser::ReadTypeToken(bool isConst, const std::string* className, std::l
     return true;
 }
 
+// template-arguments := "<" { ( identifier | keyword ) [ "," ] } ">"   ("<" already read)
+bool kelParser::ParseTemplateArguments(std::list<std::string>& templateArgs)
+{
+    kelToken token;
+    while (PeekRealToken(token) && (token.IsIdentifier() || token.IsKeyword())) {
+        ReadToken();
+        templateArgs.push_back(token.GetString());
+        ParseForStringToken(",");
+    }
+    return ParseForStringToken(">");
+}
+
 // marks := { "*" } [ "&" ]
 void kelParser::GetRefAndPointerLevel(int& pointerLevel, bool& isReference)
 {
     kelToken token;
     pointerLevel = 0;
-    while (PeekRealToken(token) && IsOperatorToken(token, kIdStar)) {
+    while (PeekRealToken(token) && token.IsOperator(TOKEN_ID_STAR)) {
         ReadToken();
         ++pointerLevel;
     }
     isReference = false;
-    if (PeekRealToken(token) && IsOperatorToken(token, kIdAmpersand)) {
+    if (PeekRealToken(token) && token.IsOperator(TOKEN_ID_AMPERSAND)) {
         ReadToken();
         isReference = true;
     }
@@ -192,16 +170,14 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
     ReadToken();
 
     bool isConst = false;
-    if (PeekRealToken(token) && IsKeywordToken(token, kIdConst)) {
+    if (PeekRealToken(token) && token.IsKeyword(TOKEN_ID_CONST)) {
         ReadToken();
         isConst = true;
     }
 
     kelToken typeToken;
-    if (!PeekRealToken(typeToken)) {
-        SetError(kErrorTypedef);
-        return false;
-    }
+    if (!PeekRealToken(typeToken))
+        return Fail(PARSE_TYPEDEF);
 
     // An alias must be a plain name: a built-in type word, a keyword, a constant or
     // a separator can never be used as a type afterwards.
@@ -214,11 +190,11 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
         return true;
     };
 
-    if (IsKeywordToken(typeToken, kIdClass) || IsKeywordToken(typeToken, kIdStruct)) {
+    if (typeToken.IsKeyword(TOKEN_ID_CLASS) || typeToken.IsKeyword(TOKEN_ID_STRUCT)) {
         ReadToken();
         kelInterpreterNode* classNode = nullptr;
         std::string className;
-        if (!ParseClass(typeToken.GetId() == kIdStruct, classNode, className))
+        if (!ParseClass(typeToken.GetId() == TOKEN_ID_STRUCT, classNode, className))
             return false;
         std::string alias;
         const kelInterpreterType type(TYPE_OBJECT, 0, false, className, false);
@@ -229,14 +205,11 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
         // The class is registered as a user type by now; keep its node alive for as
         // long as the registry may refer to it.
         m_OrphanClasses.push_back(kelHandle<kelInterpreterNode>(classNode));
-        SetError(kErrorTypedef);
-        return false;
+        return Fail(PARSE_TYPEDEF);
     }
 
-    if (!IsTokenValidType(typeToken)) {
-        SetError(kErrorTypedef);
-        return false;
-    }
+    if (!IsTokenValidType(typeToken))
+        return Fail(PARSE_TYPEDEF);
     ReadToken();
     int pointerLevel = 0;
     bool isReference = false;
@@ -245,7 +218,7 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
     kelToken next;
     if (PeekRealToken(next) && next.IsParenthisOpen()) {
         ReadToken();
-        if (PeekRealToken(next) && IsOperatorToken(next, kIdStar))
+        if (PeekRealToken(next) && next.IsOperator(TOKEN_ID_STAR))
             ReadToken();
         std::string alias;
         std::vector<kelHandle<kelVariableDeclarationNode>> parameters;
@@ -255,8 +228,7 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
             out = new kelTypedefNode(type, alias, nullptr);
             return true;
         }
-        SetError(kErrorTypedef);
-        return false;
+        return Fail(PARSE_TYPEDEF);
     }
 
     // The alias stands for the final type: a typedef of a typedef and a const
@@ -272,8 +244,7 @@ bool kelParser::ParseTypedef(kelInterpreterNode*& out)
         out = new kelTypedefNode(type, alias, nullptr);
         return true;
     }
-    SetError(kErrorTypedef);
-    return false;
+    return Fail(PARSE_TYPEDEF);
 }
 
 bool kelParser::RegisterTypedefItem(const kelInterpreterType& type, const std::string& alias)
@@ -339,7 +310,7 @@ bool kelParser::IsTemplateType(const std::string& name) const
 bool kelParser::IsBuildInType(const kelToken& token) const
 {
     const int id = token.GetId();
-    return id >= kIdFirstTypeWord && id <= kIdLastTypeWord && id != kIdUnsigned;
+    return id >= TOKEN_ID_FIRST_TYPE_WORD && id <= TOKEN_ID_LAST_TYPE_WORD && id != TOKEN_ID_UNSIGNED;
 }
 
 bool kelParser::IsTokenValidType(const kelToken& token) const
@@ -352,7 +323,7 @@ bool kelParser::IsTokenValidType(const kelToken& token) const
 
 bool kelParser::IsVariableScopeModifier(const kelToken& token)
 {
-    return IsKeywordToken(token, kIdStatic) || IsKeywordToken(token, kIdExtern);
+    return token.IsKeyword(TOKEN_ID_STATIC) || token.IsKeyword(TOKEN_ID_EXTERN);
 }
 
 void kelParser::ClearUserTypes()

@@ -2,7 +2,7 @@
 // preprocessor and the parser consume.
 #include "kelToken.h"
 
-kelToken::kelToken() : m_eType(TOKEN_EMPTY), m_nId(0), m_nOffset(-1) {}
+kelToken::kelToken() : m_eType(TOKEN_EMPTY), m_nId(TOKEN_ID_NONE), m_nOffset(-1) {}
 
 kelToken::kelToken(kelTokenType type, const std::string& text, int id)
     : m_eType(type), m_nId(id), m_strText(text), m_nOffset(-1)
@@ -28,9 +28,8 @@ bool kelToken::IsKeywordAsOperator() const
 {
     // new, delete, typeof, __exists and _*exists read like words, so the tokenizer
     // must not find them inside a longer name; sizeof and __dbghalt never needed that.
-    if (m_eType != TOKEN_OPERATOR)
-        return false;
-    return m_nId == 42 || m_nId == 43 || m_nId == 61 || m_nId == 62 || m_nId == 63;
+    return IsOperator(TOKEN_ID_NEW) || IsOperator(TOKEN_ID_DELETE) || IsOperator(TOKEN_ID_TYPEOF) ||
+           IsOperator(TOKEN_ID_EXISTS) || IsOperator(TOKEN_ID_DEREFERENCE_EXISTS);
 }
 
 bool kelToken::IsHexConstant() const

@@ -6,25 +6,9 @@
 #include <climits>
 #include <string>
 
+#include "syntax/kelSyntaxErrors.h"
+
 namespace {
-
-// Ids of the token set that the combined keywords are made from and turn into.
-const int kIdChar = 12;
-const int kIdUnsignedChar = 13;
-const int kIdInt = 14;
-const int kIdUnsignedInt = 15;
-const int kIdShort = 16;
-const int kIdUnsignedShort = 17;
-const int kIdLong = 18;
-const int kIdUnsignedLong = 19;
-const int kIdUnsigned = 20;
-
-// Ids of the constant kinds.
-const int kIdBoolConstant = 1;
-const int kIdStringConstant = 2;
-const int kIdIntConstant = 3;
-const int kIdFloatConstant = 4;
-const int kIdCharConstant = 5;
 
 const std::string kHexPrefix = "0x";
 const std::string kLineCommentStart = "//";
@@ -86,100 +70,100 @@ struct TokenSetEntry
 {
     kelTokenType type;
     const char* text;
-    int id;
+    kelTokenId id;
 };
 
 const TokenSetEntry kTokenSet[] = {
     // Whitespace.
-    {TOKEN_WHITESPACE, " ", 0},
-    {TOKEN_WHITESPACE, "\t", 0},
-    {TOKEN_WHITESPACE, "\n", 0},
-    {TOKEN_WHITESPACE, "\r", 0},
-    {TOKEN_WHITESPACE, "\r\n", 0},
-    {TOKEN_WHITESPACE, "\n\r", 0},
+    {TOKEN_WHITESPACE, " ", TOKEN_ID_NONE},
+    {TOKEN_WHITESPACE, "\t", TOKEN_ID_NONE},
+    {TOKEN_WHITESPACE, "\n", TOKEN_ID_NONE},
+    {TOKEN_WHITESPACE, "\r", TOKEN_ID_NONE},
+    {TOKEN_WHITESPACE, "\r\n", TOKEN_ID_NONE},
+    {TOKEN_WHITESPACE, "\n\r", TOKEN_ID_NONE},
     // Separators; "[" is an operator, "]" a separator.
-    {TOKEN_SPECIAL_CHAR, "(", 220},
-    {TOKEN_SPECIAL_CHAR, ")", 221},
-    {TOKEN_SPECIAL_CHAR, ";", 222},
-    {TOKEN_SPECIAL_CHAR, "{", 223},
-    {TOKEN_SPECIAL_CHAR, "}", 224},
-    {TOKEN_SPECIAL_CHAR, "]", 225},
-    {TOKEN_SPECIAL_CHAR, "#", 226},
-    {TOKEN_SPECIAL_CHAR, ":", 227},
-    {TOKEN_SPECIAL_CHAR, "\\", 228},
-    {TOKEN_SPECIAL_CHAR, "##", 229},
+    {TOKEN_SPECIAL_CHAR, "(", TOKEN_ID_PARENTHESIS_OPEN},
+    {TOKEN_SPECIAL_CHAR, ")", TOKEN_ID_PARENTHESIS_CLOSE},
+    {TOKEN_SPECIAL_CHAR, ";", TOKEN_ID_TERMINATOR},
+    {TOKEN_SPECIAL_CHAR, "{", TOKEN_ID_BLOCK_OPEN},
+    {TOKEN_SPECIAL_CHAR, "}", TOKEN_ID_BLOCK_CLOSE},
+    {TOKEN_SPECIAL_CHAR, "]", TOKEN_ID_BRACKET_CLOSE},
+    {TOKEN_SPECIAL_CHAR, "#", TOKEN_ID_HASH},
+    {TOKEN_SPECIAL_CHAR, ":", TOKEN_ID_COLON},
+    {TOKEN_SPECIAL_CHAR, "\\", TOKEN_ID_BACKSLASH},
+    {TOKEN_SPECIAL_CHAR, "##", TOKEN_ID_HASH_HASH},
     // Operators, the operator words included.
-    {TOKEN_OPERATOR, "+", 100},
-    {TOKEN_OPERATOR, "-", 101},
-    {TOKEN_OPERATOR, "*", 102},
-    {TOKEN_OPERATOR, "/", 103},
-    {TOKEN_OPERATOR, "%", 104},
-    {TOKEN_OPERATOR, "=", 105},
-    {TOKEN_OPERATOR, "<", 106},
-    {TOKEN_OPERATOR, ">", 107},
-    {TOKEN_OPERATOR, "==", 108},
-    {TOKEN_OPERATOR, "!=", 109},
-    {TOKEN_OPERATOR, "&&", 110},
-    {TOKEN_OPERATOR, "||", 111},
-    {TOKEN_OPERATOR, "!", 112},
-    {TOKEN_OPERATOR, "++", 113},
-    {TOKEN_OPERATOR, "--", 114},
-    {TOKEN_OPERATOR, ",", 115},
-    {TOKEN_OPERATOR, "&", 116},
-    {TOKEN_OPERATOR, ".", 117},
-    {TOKEN_OPERATOR, "[", 118},
-    {TOKEN_OPERATOR, "~", 119},
-    {TOKEN_OPERATOR, "->", 120},
-    {TOKEN_OPERATOR, "?", 121},
-    {TOKEN_OPERATOR, "<=", 122},
-    {TOKEN_OPERATOR, ">=", 123},
-    {TOKEN_OPERATOR, "|", 124},
-    {TOKEN_OPERATOR, "<<", 129},
-    {TOKEN_OPERATOR, ">>", 130},
-    {TOKEN_OPERATOR, "sizeof", 132},
-    {TOKEN_OPERATOR, "new", 42},
-    {TOKEN_OPERATOR, "delete", 43},
-    {TOKEN_OPERATOR, "typeof", 61},
-    {TOKEN_OPERATOR, "__exists", 62},
-    {TOKEN_OPERATOR, "_*exists", 63},
-    {TOKEN_OPERATOR, "__dbghalt", 64},
+    {TOKEN_OPERATOR, "+", TOKEN_ID_PLUS},
+    {TOKEN_OPERATOR, "-", TOKEN_ID_MINUS},
+    {TOKEN_OPERATOR, "*", TOKEN_ID_STAR},
+    {TOKEN_OPERATOR, "/", TOKEN_ID_SLASH},
+    {TOKEN_OPERATOR, "%", TOKEN_ID_PERCENT},
+    {TOKEN_OPERATOR, "=", TOKEN_ID_ASSIGN},
+    {TOKEN_OPERATOR, "<", TOKEN_ID_LESS},
+    {TOKEN_OPERATOR, ">", TOKEN_ID_MORE},
+    {TOKEN_OPERATOR, "==", TOKEN_ID_EQUAL},
+    {TOKEN_OPERATOR, "!=", TOKEN_ID_NOT_EQUAL},
+    {TOKEN_OPERATOR, "&&", TOKEN_ID_LOGICAL_AND},
+    {TOKEN_OPERATOR, "||", TOKEN_ID_LOGICAL_OR},
+    {TOKEN_OPERATOR, "!", TOKEN_ID_NOT},
+    {TOKEN_OPERATOR, "++", TOKEN_ID_INCREMENT},
+    {TOKEN_OPERATOR, "--", TOKEN_ID_DECREMENT},
+    {TOKEN_OPERATOR, ",", TOKEN_ID_COMMA},
+    {TOKEN_OPERATOR, "&", TOKEN_ID_AMPERSAND},
+    {TOKEN_OPERATOR, ".", TOKEN_ID_DOT},
+    {TOKEN_OPERATOR, "[", TOKEN_ID_BRACKET_OPEN},
+    {TOKEN_OPERATOR, "~", TOKEN_ID_TILDE},
+    {TOKEN_OPERATOR, "->", TOKEN_ID_ARROW},
+    {TOKEN_OPERATOR, "?", TOKEN_ID_QUESTION},
+    {TOKEN_OPERATOR, "<=", TOKEN_ID_LESS_EQUAL},
+    {TOKEN_OPERATOR, ">=", TOKEN_ID_MORE_EQUAL},
+    {TOKEN_OPERATOR, "|", TOKEN_ID_BAR},
+    {TOKEN_OPERATOR, "<<", TOKEN_ID_SHIFT_LEFT},
+    {TOKEN_OPERATOR, ">>", TOKEN_ID_SHIFT_RIGHT},
+    {TOKEN_OPERATOR, "sizeof", TOKEN_ID_SIZEOF},
+    {TOKEN_OPERATOR, "new", TOKEN_ID_NEW},
+    {TOKEN_OPERATOR, "delete", TOKEN_ID_DELETE},
+    {TOKEN_OPERATOR, "typeof", TOKEN_ID_TYPEOF},
+    {TOKEN_OPERATOR, "__exists", TOKEN_ID_EXISTS},
+    {TOKEN_OPERATOR, "_*exists", TOKEN_ID_DEREFERENCE_EXISTS},
+    {TOKEN_OPERATOR, "__dbghalt", TOKEN_ID_DEBUG_HALT},
     // Keywords; the type words take ids 10 to 23, the odd ids 13 to 19 being left
     // for the combined "unsigned" keywords.
-    {TOKEN_KEYWORD, "void", 10},
-    {TOKEN_KEYWORD, "bool", 11},
-    {TOKEN_KEYWORD, "char", 12},
-    {TOKEN_KEYWORD, "int", 14},
-    {TOKEN_KEYWORD, "short", 16},
-    {TOKEN_KEYWORD, "long", 18},
-    {TOKEN_KEYWORD, "unsigned", 20},
-    {TOKEN_KEYWORD, "float", 21},
-    {TOKEN_KEYWORD, "double", 22},
-    {TOKEN_KEYWORD, "string", 23},
-    {TOKEN_KEYWORD, "while", 30},
-    {TOKEN_KEYWORD, "do", 31},
-    {TOKEN_KEYWORD, "for", 32},
-    {TOKEN_KEYWORD, "if", 33},
-    {TOKEN_KEYWORD, "else", 34},
-    {TOKEN_KEYWORD, "return", 35},
-    {TOKEN_KEYWORD, "break", 36},
-    {TOKEN_KEYWORD, "continue", 37},
-    {TOKEN_KEYWORD, "class", 38},
-    {TOKEN_KEYWORD, "struct", 39},
-    {TOKEN_KEYWORD, "this", 40},
-    {TOKEN_KEYWORD, "typedef", 41},
-    {TOKEN_KEYWORD, "const", 44},
-    {TOKEN_KEYWORD, "virtual", 45},
-    {TOKEN_KEYWORD, "private", 46},
-    {TOKEN_KEYWORD, "protected", 47},
-    {TOKEN_KEYWORD, "public", 48},
-    {TOKEN_KEYWORD, "extern", 49},
-    {TOKEN_KEYWORD, "static", 50},
-    {TOKEN_KEYWORD, "switch", 125},
-    {TOKEN_KEYWORD, "case", 126},
-    {TOKEN_KEYWORD, "default", 127},
-    {TOKEN_KEYWORD, "goto", 128},
-    {TOKEN_KEYWORD, "operator", 131},
-    {TOKEN_KEYWORD, "template", 133},
+    {TOKEN_KEYWORD, "void", TOKEN_ID_VOID},
+    {TOKEN_KEYWORD, "bool", TOKEN_ID_BOOL},
+    {TOKEN_KEYWORD, "char", TOKEN_ID_CHAR},
+    {TOKEN_KEYWORD, "int", TOKEN_ID_INT},
+    {TOKEN_KEYWORD, "short", TOKEN_ID_SHORT},
+    {TOKEN_KEYWORD, "long", TOKEN_ID_LONG},
+    {TOKEN_KEYWORD, "unsigned", TOKEN_ID_UNSIGNED},
+    {TOKEN_KEYWORD, "float", TOKEN_ID_FLOAT},
+    {TOKEN_KEYWORD, "double", TOKEN_ID_DOUBLE},
+    {TOKEN_KEYWORD, "string", TOKEN_ID_STRING},
+    {TOKEN_KEYWORD, "while", TOKEN_ID_WHILE},
+    {TOKEN_KEYWORD, "do", TOKEN_ID_DO},
+    {TOKEN_KEYWORD, "for", TOKEN_ID_FOR},
+    {TOKEN_KEYWORD, "if", TOKEN_ID_IF},
+    {TOKEN_KEYWORD, "else", TOKEN_ID_ELSE},
+    {TOKEN_KEYWORD, "return", TOKEN_ID_RETURN},
+    {TOKEN_KEYWORD, "break", TOKEN_ID_BREAK},
+    {TOKEN_KEYWORD, "continue", TOKEN_ID_CONTINUE},
+    {TOKEN_KEYWORD, "class", TOKEN_ID_CLASS},
+    {TOKEN_KEYWORD, "struct", TOKEN_ID_STRUCT},
+    {TOKEN_KEYWORD, "this", TOKEN_ID_THIS},
+    {TOKEN_KEYWORD, "typedef", TOKEN_ID_TYPEDEF},
+    {TOKEN_KEYWORD, "const", TOKEN_ID_CONST},
+    {TOKEN_KEYWORD, "virtual", TOKEN_ID_VIRTUAL},
+    {TOKEN_KEYWORD, "private", TOKEN_ID_PRIVATE},
+    {TOKEN_KEYWORD, "protected", TOKEN_ID_PROTECTED},
+    {TOKEN_KEYWORD, "public", TOKEN_ID_PUBLIC},
+    {TOKEN_KEYWORD, "extern", TOKEN_ID_EXTERN},
+    {TOKEN_KEYWORD, "static", TOKEN_ID_STATIC},
+    {TOKEN_KEYWORD, "switch", TOKEN_ID_SWITCH},
+    {TOKEN_KEYWORD, "case", TOKEN_ID_CASE},
+    {TOKEN_KEYWORD, "default", TOKEN_ID_DEFAULT},
+    {TOKEN_KEYWORD, "goto", TOKEN_ID_GOTO},
+    {TOKEN_KEYWORD, "operator", TOKEN_ID_OPERATOR},
+    {TOKEN_KEYWORD, "template", TOKEN_ID_TEMPLATE},
 };
 
 } // namespace
@@ -491,10 +475,10 @@ bool kelTokenizer::ScanToken(kelToken& out)
     if (m_nRemainingPos >= m_strText.size())
         return false;
     // Only the two quote recognisers can fail on a text that begins with a quote, and
-    // they have then recorded the more telling code 102 or 103 themselves.
+    // they have then recorded the more telling unclosed-string or unclosed-char code themselves.
     const char first = m_strText[m_nRemainingPos];
     if (first != '"' && first != '\'')
-        RecordError(100);
+        RecordError(TOKENIZER_UNREADABLE_TEXT);
     return false;
 }
 
@@ -510,7 +494,7 @@ bool kelTokenizer::CheckForCommentToken(kelToken& token)
         if (end == std::string::npos)
             end = m_strText.size();
         m_nRemainingPos = end;
-        token = kelToken(TOKEN_COMMENT, m_strText.substr(start, end - start), 0);
+        token = kelToken(TOKEN_COMMENT, m_strText.substr(start, end - start), TOKEN_ID_NONE);
         return true;
     }
     if (ReadStringIfFound(kBlockCommentStart))
@@ -519,11 +503,11 @@ bool kelTokenizer::CheckForCommentToken(kelToken& token)
         if (close == std::string::npos)
         {
             m_nRemainingPos = start;
-            RecordError(101);
+            RecordError(TOKENIZER_UNCLOSED_COMMENT);
             return false;
         }
         m_nRemainingPos = close + kBlockCommentEnd.size();
-        token = kelToken(TOKEN_COMMENT, m_strText.substr(start, m_nRemainingPos - start), 0);
+        token = kelToken(TOKEN_COMMENT, m_strText.substr(start, m_nRemainingPos - start), TOKEN_ID_NONE);
         return true;
     }
     return false;
@@ -536,7 +520,7 @@ bool kelTokenizer::CheckForKnownTokenReplaceInt(kelToken& token)
     if (!token.IsKeyword())
         return true;
     const int id = token.GetId();
-    if (id != kIdUnsigned && id != kIdShort && id != kIdLong)
+    if (id != TOKEN_ID_UNSIGNED && id != TOKEN_ID_SHORT && id != TOKEN_ID_LONG)
         return true;
 
     // Every whitespace token after the word is swallowed, line ends included, so the
@@ -553,22 +537,22 @@ bool kelTokenizer::CheckForKnownTokenReplaceInt(kelToken& token)
 
     bool tookSecondWord = false;
     const int nextId = haveNext && next.IsKeyword() ? next.GetId() : -1;
-    if (id == kIdUnsigned)
+    if (id == TOKEN_ID_UNSIGNED)
     {
         int combinedId = -1;
         switch (nextId)
         {
-        case kIdChar:
-            combinedId = kIdUnsignedChar;
+        case TOKEN_ID_CHAR:
+            combinedId = TOKEN_ID_UNSIGNED_CHAR;
             break;
-        case kIdInt:
-            combinedId = kIdUnsignedInt;
+        case TOKEN_ID_INT:
+            combinedId = TOKEN_ID_UNSIGNED_INT;
             break;
-        case kIdShort:
-            combinedId = kIdUnsignedShort;
+        case TOKEN_ID_SHORT:
+            combinedId = TOKEN_ID_UNSIGNED_SHORT;
             break;
-        case kIdLong:
-            combinedId = kIdUnsignedLong;
+        case TOKEN_ID_LONG:
+            combinedId = TOKEN_ID_UNSIGNED_LONG;
             break;
         default:
             break;
@@ -581,10 +565,10 @@ bool kelTokenizer::CheckForKnownTokenReplaceInt(kelToken& token)
         else if (!haveNext)
         {
             // A bare "unsigned" before a name, a number or the end means unsigned int.
-            token = kelToken(TOKEN_KEYWORD, "unsigned int", kIdUnsignedInt);
+            token = kelToken(TOKEN_KEYWORD, "unsigned int", TOKEN_ID_UNSIGNED_INT);
         }
     }
-    else if (nextId == kIdInt)
+    else if (nextId == TOKEN_ID_INT)
     {
         // "short int" and "long int" are "short" and "long".
         tookSecondWord = true;
@@ -645,7 +629,7 @@ bool kelTokenizer::CheckForIntToken(kelToken& token)
         {
         }
     }
-    token = kelToken(TOKEN_CONSTANT, m_strText.substr(start, m_nRemainingPos - start), kIdIntConstant);
+    token = kelToken(TOKEN_CONSTANT, m_strText.substr(start, m_nRemainingPos - start), TOKEN_ID_INT_CONSTANT);
     return true;
 }
 
@@ -661,7 +645,7 @@ bool kelTokenizer::CheckForNumberToken(kelToken& token)
     bool haveDigits = CheckForIntToken(integerPart);
     if (haveDigits && integerPart.IsHexConstant())
     {
-        token = kelToken(TOKEN_CONSTANT, m_strText.substr(start, m_nRemainingPos - start), kIdIntConstant);
+        token = kelToken(TOKEN_CONSTANT, m_strText.substr(start, m_nRemainingPos - start), TOKEN_ID_INT_CONSTANT);
         return true;
     }
     bool isFloat = false;
@@ -687,7 +671,7 @@ bool kelTokenizer::CheckForNumberToken(kelToken& token)
         }
     }
     token = kelToken(TOKEN_CONSTANT, m_strText.substr(start, m_nRemainingPos - start),
-                     isFloat ? kIdFloatConstant : kIdIntConstant);
+                     isFloat ? TOKEN_ID_FLOAT_CONSTANT : TOKEN_ID_INT_CONSTANT);
     return true;
 }
 
@@ -705,10 +689,10 @@ bool kelTokenizer::CheckForCharToken(kelToken& token)
     if (!closed)
     {
         m_nRemainingPos = start;
-        RecordError(103);
+        RecordError(TOKENIZER_UNCLOSED_CHAR);
         return false;
     }
-    token = kelToken(TOKEN_CONSTANT, m_strText.substr(start + 1, m_nRemainingPos - start - 2), kIdCharConstant);
+    token = kelToken(TOKEN_CONSTANT, m_strText.substr(start + 1, m_nRemainingPos - start - 2), TOKEN_ID_CHAR_CONSTANT);
     return true;
 }
 
@@ -726,7 +710,7 @@ bool kelTokenizer::CheckForStringToken(kelToken& token)
         if (pos == std::string::npos || (m_strText[pos] == kelEscapeChar && pos + 1 >= m_strText.size()))
         {
             m_nRemainingPos = start;
-            RecordError(102);
+            RecordError(TOKENIZER_UNCLOSED_STRING);
             return false;
         }
         if (m_strText[pos] == '"')
@@ -737,7 +721,7 @@ bool kelTokenizer::CheckForStringToken(kelToken& token)
     std::string text = m_strText.substr(start + 1, pos - start - 1);
     if (m_bReplaceEscapes)
         ReplaceStringEscapeChars(text);
-    token = kelToken(TOKEN_CONSTANT, text, kIdStringConstant);
+    token = kelToken(TOKEN_CONSTANT, text, TOKEN_ID_STRING_CONSTANT);
     return true;
 }
 
@@ -745,9 +729,9 @@ bool kelTokenizer::CheckForBoolToken(kelToken& token)
 {
     // No word boundary: "trueValue" is the constant true followed by the name Value.
     if (ReadStringIfFound(kTrueText))
-        token = kelToken(TOKEN_CONSTANT, kTrueText, kIdBoolConstant);
+        token = kelToken(TOKEN_CONSTANT, kTrueText, TOKEN_ID_BOOL_CONSTANT);
     else if (ReadStringIfFound(kFalseText))
-        token = kelToken(TOKEN_CONSTANT, kFalseText, kIdBoolConstant);
+        token = kelToken(TOKEN_CONSTANT, kFalseText, TOKEN_ID_BOOL_CONSTANT);
     else
         return false;
     return true;
@@ -761,7 +745,7 @@ bool kelTokenizer::CheckForIdentifierToken(kelToken& token)
     while (ReadIdentifierCharIfFound() != '\0' || ReadDigitIfFound(false) != '\0')
     {
     }
-    token = kelToken(TOKEN_IDENTIFIER, m_strText.substr(start, m_nRemainingPos - start), 0);
+    token = kelToken(TOKEN_IDENTIFIER, m_strText.substr(start, m_nRemainingPos - start), TOKEN_ID_NONE);
     return true;
 }
 

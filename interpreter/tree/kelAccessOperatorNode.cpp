@@ -15,6 +15,7 @@
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelImplException.h"
 #include "tree/kelLeafNodes.h"
+#include "tree/kelOperatorLevels.h"
 #include "tree/kelStoredValues.h"
 
 namespace {
@@ -158,7 +159,7 @@ bool ExecuteInObjectScope(int mode, const kelInterpreterValue& object, kelInterp
 // --- kelObjectElementNode ----------------------------------------------------
 
 kelObjectElementNode::kelObjectElementNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode(".", 0, left, right)
+    : kelOperatorNode(".", OPERATOR_LEVEL_ACCESS, left, right)
 {
 }
 
@@ -195,7 +196,7 @@ bool kelObjectElementNode::Execute(int mode, kelInterpreterValue& result, kelInt
 
 kelPointerDereferenceOperatorNode::kelPointerDereferenceOperatorNode(kelInterpreterNode* left,
                                                                      kelInterpreterNode* right)
-    : kelOperatorNode("->", 0, left, right), m_pMemberType(nullptr), m_bMemberIsCall(false)
+    : kelOperatorNode("->", OPERATOR_LEVEL_ACCESS, left, right), m_pMemberType(nullptr), m_bMemberIsCall(false)
 {
 }
 
@@ -239,7 +240,7 @@ bool kelPointerDereferenceOperatorNode::Execute(int mode, kelInterpreterValue& r
 
 kelArrayElementNode::kelArrayElementNode(kelInterpreterNode* left, kelInterpreterNode* right,
                                          const std::string& operatorText)
-    : kelOperatorNode(operatorText, 0, left, right)
+    : kelOperatorNode(operatorText, OPERATOR_LEVEL_ACCESS, left, right)
 {
 }
 
@@ -506,7 +507,7 @@ bool kelArrayElementNode::GenerateCppCode(std::string& out)
 // --- kelTypeofOperatorNode ---------------------------------------------------
 
 kelTypeofOperatorNode::kelTypeofOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("typeof", 0, left, right)
+    : kelOperatorNode("typeof", OPERATOR_LEVEL_ACCESS, left, right)
 {
 }
 
@@ -525,7 +526,7 @@ bool kelTypeofOperatorNode::Execute(int mode, kelInterpreterValue& result, kelIn
 // --- kelExistsOperatorNode ---------------------------------------------------
 
 kelExistsOperatorNode::kelExistsOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("__exists", 0, left, right)
+    : kelOperatorNode("__exists", OPERATOR_LEVEL_ACCESS, left, right)
 {
 }
 
@@ -544,7 +545,7 @@ bool kelExistsOperatorNode::Execute(int mode, kelInterpreterValue& result, kelIn
 
 kelDereferenceExistsOperatorNode::kelDereferenceExistsOperatorNode(kelInterpreterNode* left,
                                                                    kelInterpreterNode* right)
-    : kelOperatorNode("_*exists", 0, left, right)
+    : kelOperatorNode("_*exists", OPERATOR_LEVEL_ACCESS, left, right)
 {
 }
 
@@ -564,7 +565,7 @@ bool kelDereferenceExistsOperatorNode::Execute(int mode, kelInterpreterValue& re
 // --- kelDereferenceOperatorNode ----------------------------------------------
 
 kelDereferenceOperatorNode::kelDereferenceOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("*", 1, left, right)
+    : kelOperatorNode("*", OPERATOR_LEVEL_PREFIX, left, right)
 {
 }
 
@@ -596,7 +597,7 @@ bool kelDereferenceOperatorNode::Execute(int mode, kelInterpreterValue& result, 
 // --- kelAddressOperatorNode --------------------------------------------------
 
 kelAddressOperatorNode::kelAddressOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("&", 1, left, right)
+    : kelOperatorNode("&", OPERATOR_LEVEL_PREFIX, left, right)
 {
 }
 
@@ -625,7 +626,7 @@ bool kelAddressOperatorNode::Execute(int, kelInterpreterValue& result, kelInterp
 // --- kelDebugHaltNode --------------------------------------------------------
 
 kelDebugHaltNode::kelDebugHaltNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("__dbghalt", 1, left, right)
+    : kelOperatorNode("__dbghalt", OPERATOR_LEVEL_PREFIX, left, right)
 {
 }
 

@@ -15,6 +15,7 @@
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelLeafNodes.h"
 #include "tree/kelNumberTree.h"
+#include "tree/kelOperatorLevels.h"
 
 namespace {
 
@@ -1181,7 +1182,7 @@ bool kelOperatorNode::Dump(std::ostream& out, const std::string& indent) const
 }
 
 kelAddOperatorNode::kelAddOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("+", 3, left, right)
+    : kelOperatorNode("+", OPERATOR_LEVEL_ADDITIVE, left, right)
 {
     SetChainKind(CHAIN_LEFT_FIRST);
 }
@@ -1203,7 +1204,7 @@ bool kelAddOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpret
 }
 
 kelSubOperatorNode::kelSubOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("-", 3, left, right)
+    : kelOperatorNode("-", OPERATOR_LEVEL_ADDITIVE, left, right)
 {
     SetChainKind(CHAIN_LEFT_FIRST);
 }
@@ -1225,7 +1226,7 @@ bool kelSubOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpret
 }
 
 kelMultOperatorNode::kelMultOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("*", 2, left, right)
+    : kelOperatorNode("*", OPERATOR_LEVEL_MULTIPLICATIVE, left, right)
 {
     SetChainKind(CHAIN_LEFT_FIRST);
 }
@@ -1247,7 +1248,7 @@ bool kelMultOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpre
 }
 
 kelDivOperatorNode::kelDivOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("/", 2, left, right)
+    : kelOperatorNode("/", OPERATOR_LEVEL_MULTIPLICATIVE, left, right)
 {
     SetChainKind(CHAIN_LEFT_FIRST);
 }
@@ -1269,7 +1270,7 @@ bool kelDivOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpret
 }
 
 kelModOperatorNode::kelModOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("%", 2, left, right)
+    : kelOperatorNode("%", OPERATOR_LEVEL_MULTIPLICATIVE, left, right)
 {
     SetChainKind(CHAIN_LEFT_FIRST);
 }
@@ -1291,7 +1292,7 @@ bool kelModOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpret
 }
 
 kelShiftOperatorNode::kelShiftOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("<<", 4, left, right), m_bLeft(true)
+    : kelOperatorNode("<<", OPERATOR_LEVEL_SHIFT, left, right), m_bLeft(true)
 {
     SetChainKind(CHAIN_LEFT_FIRST);
 }
@@ -1324,7 +1325,7 @@ bool kelShiftOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpr
 }
 
 kelLessOperatorNode::kelLessOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("<", 5, left, right), m_bOrEqual(false)
+    : kelOperatorNode("<", OPERATOR_LEVEL_RELATIONAL, left, right), m_bOrEqual(false)
 {
     SetChainKind(CHAIN_RIGHT_FIRST);
 }
@@ -1354,7 +1355,7 @@ bool kelLessOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpre
 }
 
 kelMoreOperatorNode::kelMoreOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode(">", 5, left, right), m_bOrEqual(false)
+    : kelOperatorNode(">", OPERATOR_LEVEL_RELATIONAL, left, right), m_bOrEqual(false)
 {
     SetChainKind(CHAIN_RIGHT_FIRST);
 }
@@ -1384,7 +1385,7 @@ bool kelMoreOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpre
 }
 
 kelEqualOperatorNode::kelEqualOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("==", 6, left, right)
+    : kelOperatorNode("==", OPERATOR_LEVEL_EQUALITY, left, right)
 {
     SetChainKind(CHAIN_RIGHT_FIRST);
 }
@@ -1406,7 +1407,7 @@ bool kelEqualOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpr
 }
 
 kelNotEqualOperatorNode::kelNotEqualOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("!=", 6, left, right)
+    : kelOperatorNode("!=", OPERATOR_LEVEL_EQUALITY, left, right)
 {
     SetChainKind(CHAIN_RIGHT_FIRST);
 }
@@ -1428,7 +1429,7 @@ bool kelNotEqualOperatorNode::CombineOperands(kelInterpreterValue& left, kelInte
 }
 
 kelBinAndOperatorNode::kelBinAndOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("&", 7, left, right)
+    : kelOperatorNode("&", OPERATOR_LEVEL_BIT_AND, left, right)
 {
     SetChainKind(CHAIN_LEFT_FIRST);
 }
@@ -1450,7 +1451,7 @@ bool kelBinAndOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterp
 }
 
 kelBinOrOperatorNode::kelBinOrOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("|", 9, left, right)
+    : kelOperatorNode("|", OPERATOR_LEVEL_BIT_OR, left, right)
 {
     SetChainKind(CHAIN_LEFT_FIRST);
 }
@@ -1472,7 +1473,7 @@ bool kelBinOrOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpr
 }
 
 kelLogAndOperatorNode::kelLogAndOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("&&", 10, left, right)
+    : kelOperatorNode("&&", OPERATOR_LEVEL_LOGICAL_AND, left, right)
 {
     SetChainKind(CHAIN_LOGICAL_AND);
 }
@@ -1500,7 +1501,7 @@ bool kelLogAndOperatorNode::Execute(int mode, kelInterpreterValue& result, kelIn
 }
 
 kelLogOrOperatorNode::kelLogOrOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("||", 11, left, right)
+    : kelOperatorNode("||", OPERATOR_LEVEL_LOGICAL_OR, left, right)
 {
     SetChainKind(CHAIN_LOGICAL_OR);
 }
@@ -1528,7 +1529,7 @@ bool kelLogOrOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInt
 }
 
 kelAssignOperatorNode::kelAssignOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("=", 13, left, right)
+    : kelOperatorNode("=", OPERATOR_LEVEL_ASSIGNMENT, left, right)
 {
     SetChainKind(CHAIN_ASSIGNMENT);
 }
@@ -1607,7 +1608,7 @@ bool kelAssignOperatorNode::Execute(int, kelInterpreterValue& result, kelInterpr
 }
 
 kelCommaOperatorNode::kelCommaOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode(",", 16, left, right)
+    : kelOperatorNode(",", OPERATOR_LEVEL_COMMA, left, right)
 {
     SetChainKind(CHAIN_LEFT_FIRST);
 }
@@ -1628,7 +1629,7 @@ bool kelCommaOperatorNode::CombineOperands(kelInterpreterValue& left, kelInterpr
 }
 
 kelPlusOperatorNode::kelPlusOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode(std::string("+") + g_szSignSuffix, 1, left, right)
+    : kelOperatorNode(std::string("+") + g_szSignSuffix, OPERATOR_LEVEL_PREFIX, left, right)
 {
 }
 
@@ -1647,7 +1648,7 @@ bool kelPlusOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInte
 }
 
 kelMinusOperatorNode::kelMinusOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode(std::string("-") + g_szSignSuffix, 1, left, right)
+    : kelOperatorNode(std::string("-") + g_szSignSuffix, OPERATOR_LEVEL_PREFIX, left, right)
 {
 }
 
@@ -1671,7 +1672,7 @@ bool kelMinusOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInt
 }
 
 kelNotOperatorNode::kelNotOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("!", 1, left, right)
+    : kelOperatorNode("!", OPERATOR_LEVEL_PREFIX, left, right)
 {
 }
 
@@ -1693,7 +1694,7 @@ bool kelNotOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
 }
 
 kelInvertOperatorNode::kelInvertOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("~", 1, left, right)
+    : kelOperatorNode("~", OPERATOR_LEVEL_PREFIX, left, right)
 {
 }
 
@@ -1709,7 +1710,7 @@ bool kelInvertOperatorNode::Execute(int mode, kelInterpreterValue& result, kelIn
 }
 
 kelIncOperatorNode::kelIncOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("++", 1, left, right)
+    : kelOperatorNode("++", OPERATOR_LEVEL_PREFIX, left, right)
 {
 }
 
@@ -1719,7 +1720,7 @@ bool kelIncOperatorNode::Execute(int mode, kelInterpreterValue& result, kelInter
 }
 
 kelDecOperatorNode::kelDecOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("--", 1, left, right)
+    : kelOperatorNode("--", OPERATOR_LEVEL_PREFIX, left, right)
 {
 }
 

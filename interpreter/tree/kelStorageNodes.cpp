@@ -17,6 +17,7 @@
 #include "tree/kelClassNodes.h"
 #include "tree/kelFunctionCallNode.h"
 #include "tree/kelLeafNodes.h"
+#include "tree/kelOperatorLevels.h"
 #include "tree/kelStoredValues.h"
 #include "tree/kelTreeState.h"
 
@@ -183,7 +184,7 @@ std::size_t GetNumberOfValuesMadeByNew()
 // --- kelNewOperatorNode ------------------------------------------------------
 
 kelNewOperatorNode::kelNewOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("new", 1, left, right),
+    : kelOperatorNode("new", OPERATOR_LEVEL_PREFIX, left, right),
       m_strTypeText(m_Type.GetTypeString()),
       m_pInitializer(nullptr),
       m_pClassToMake(nullptr),
@@ -304,7 +305,7 @@ kelClassDeclarationNode* kelNewOperatorNode::FindClassToMake(const kelInterprete
 // --- kelDeleteOperatorNode ---------------------------------------------------
 
 kelDeleteOperatorNode::kelDeleteOperatorNode(kelInterpreterNode* left, kelInterpreterNode* right)
-    : kelOperatorNode("delete", 1, left, right)
+    : kelOperatorNode("delete", OPERATOR_LEVEL_PREFIX, left, right)
 {
 }
 

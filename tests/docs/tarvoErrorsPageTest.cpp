@@ -1,5 +1,5 @@
 // The error page lists the codes the program has and no others: the parser's and the
-// tokenizer's codes as the sources set them, the run-time codes with the messages
+// tokenizer's codes as their enumeration defines them, the run-time codes with the messages
 // their functions build, the texts the preprocessor writes when it fails, and the
 // exit codes of tarvo.
 #include <gtest/gtest.h>
@@ -27,13 +27,8 @@ std::string Concatenated(const std::vector<std::string>& files)
 
 TEST(tarvoErrorsPageTest, ListsEveryParserCode)
 {
-    const std::string sources =
-        Concatenated({"interpreter/syntax/kelParser.cpp", "interpreter/syntax/kelParserClass.cpp",
-                      "interpreter/syntax/kelParserDeclaration.cpp", "interpreter/syntax/kelParserExpression.cpp",
-                      "interpreter/syntax/kelParserType.cpp"});
-    std::set<int> codes = ToNumbers(AllMatches(sources, R"(\bkErr\w*\s*=\s*([0-9]+)\s*;)"));
-    const std::set<int> literal = ToNumbers(AllMatches(sources, R"(\bSetError\(\s*([0-9]+)\s*\))"));
-    codes.insert(literal.begin(), literal.end());
+    const std::set<int> codes =
+        ToNumbers(AllMatches(ReadSourceFile("interpreter/syntax/kelSyntaxErrors.h"), R"(\bPARSE_\w*\s*=\s*([0-9]+)\s*,?)"));
     EXPECT_GT(codes.size(), 40u);
     ExpectSameCodes(TableCodes(PageSection(ErrorsPage(), "Parser errors")), codes, "the parser table of docs/errors.md");
 }
@@ -41,7 +36,7 @@ TEST(tarvoErrorsPageTest, ListsEveryParserCode)
 TEST(tarvoErrorsPageTest, ListsEveryTokenizerCode)
 {
     const std::set<int> codes =
-        ToNumbers(AllMatches(ReadSourceFile("interpreter/syntax/kelTokenizer.cpp"), R"(\bRecordError\(\s*([0-9]+)\s*\))"));
+        ToNumbers(AllMatches(ReadSourceFile("interpreter/syntax/kelSyntaxErrors.h"), R"(\bTOKENIZER_\w*\s*=\s*([0-9]+)\s*,?)"));
     EXPECT_EQ(codes, (std::set<int>{100, 101, 102, 103}));
     ExpectSameCodes(TableCodes(PageSection(ErrorsPage(), "Tokenizer errors")), codes, "the tokenizer table of docs/errors.md");
 }

@@ -4,7 +4,7 @@
 // with classes parsed and then run (construction, destruction order, templates).
 #include <gtest/gtest.h>
 
-#include "kelTestSupport.h"
+#include "kelParserFixture.h"
 
 #include <memory>
 #include <sstream>
@@ -23,50 +23,12 @@
 
 namespace {
 
-// An environment, a tokenizer with the language's token set and a parser over it.
-// The environment is declared first so that it outlives the parsed tree, whose class
-// and function declarations take themselves out of its tables when they are freed.
-class kelParserClassTest : public ::testing::Test
+// The shared parser fixture with a silent environment, the class declarations of
+// the program and a run of the program as text.
+class kelParserClassTest : public kelParserFixture
 {
 protected:
-    kelParserClassTest() : m_Parser(&m_Tokenizer)
-    {
-        FillTokenContainer(m_Tokenizer);
-        m_Tokenizer.SortTokenContainer();
-        m_Env.SetSilentMode(true);
-    }
-
-    bool Parse(const std::string& text)
-    {
-        m_Tokenizer.SetText(text);
-        CoutCapture capture;
-        const bool ok = m_Parser.Parse();
-        m_strOutput = capture.Text();
-        return ok;
-    }
-
-    // The codes of the printed error blocks, in order.
-    std::vector<int> PrintedCodes() const { return PrintedErrorCodes(m_strOutput); }
-
-    // The statement at `index` of the parsed program block.
-    kelInterpreterNode* Statement(std::size_t index) const
-    {
-        const kelBlockNode* block = static_cast<const kelBlockNode*>(m_Parser.GetProgramNode());
-        if (!block || index >= block->GetNodeList().size())
-            return nullptr;
-        kelBlockNode::NodeList::const_iterator it = block->GetNodeList().begin();
-        std::advance(it, index);
-        return it->GetPtr();
-    }
-
-    std::vector<std::string> StatementKinds() const
-    {
-        std::vector<std::string> kinds;
-        const kelBlockNode* block = static_cast<const kelBlockNode*>(m_Parser.GetProgramNode());
-        for (const kelHandle<kelInterpreterNode>& statement : block->GetNodeList())
-            kinds.push_back(statement->GetClassName());
-        return kinds;
-    }
+    kelParserClassTest() { m_Env.SetSilentMode(true); }
 
     // The class declaration at `index`; a test failure and a throw-away forward
     // declaration when the statement is none, so that a wrong shape cannot crash.
@@ -80,31 +42,21 @@ protected:
         return m_Placeholder.get();
     }
 
-    // Runs the parsed program in the test's environment and gives its result as text.
+    // Runs the parsed program and gives its result as text, or the error it raised.
     // The call stack is emptied again afterwards, also after an error, so that no
     // object of this tree outlives it there.
     std::string Run()
     {
-        m_Env.PushCallStackItem("__main()", false);
         kelInterpreterValue result;
-        std::string text;
-        CoutCapture capture;
-        try {
-            m_Parser.GetProgramNode()->Execute(EXECUTE_VALUE, result, m_Env);
-            text = result.GetString();
-        } catch (const kelRuntimeException& error) {
-            text = "error " + std::to_string(m_Env.GetLastErrorCode()) + ": " + error.GetInfoString();
-        }
+        std::string error;
+        Execute(result, error);
+        const std::string text = error.empty() ? result.GetString() : error;
         result = kelInterpreterValue();
         while (m_Env.GetCallStackSize() > 0)
             m_Env.PopCallStackItem();
         return text;
     }
 
-    kelInterpreterEnvironment m_Env;
-    kelTokenizer m_Tokenizer;
-    kelParser m_Parser;
-    std::string m_strOutput;
     std::unique_ptr<kelClassDeclarationNode> m_Placeholder;
 };
 
@@ -255,37 +207,37 @@ TEST_F(kelParserClassTest, ErrorCodesWithTheCodesRecordedOverThem)
         const char* text;
         std::vector<int> codes;
     } cases[] = {
-        {"{ class { }; }", {1014}},
-        {"{ class 5 { }; }", {1014}},
-        {"{ class A { }; class A; }", {1015}},
-        {"{ class A { }; class A { }; }", {1015}},
-        {"{ class A { }; class B : A { }; }", {1022}},
-        {"{ class A { }; class B : }", {1022}},
-        {"{ class A { }; class B : public A, { }; }", {1022}},
-        {"{ class B : public { }; }", {1023}},
-        {"{ class B : public C { }; }", {1024}},
-        {"{ class A; class A : public A { }; }", {1024}},
-        {"{ class A; class B : public A { }; class A : public B { }; }", {1024}},
-        {"{ class A x; }", {2009, 1013}},
-        {"{ class A { int x = 1; }; }", {2010, 1013}},
-        {"{ class A { int x, y = 2; }; }", {2010, 1013}},
-        {"{ class A { ~A(); ~A(); }; }", {2013, 1013}},
-        {"{ class A { class B { }; }; }", {2014, 1013}},
-        {"{ class A { x; }; }", {2014, 1013}},
-        {"{ class A { { } }; }", {2014, 1013}},
-        {"{ class A { private int x; }; }", {2016, 1013}},
-        {"{ template <class T> struct V { }; }", {2025}},
-        {"{ template <typename T> class V { }; }", {2026, 2025}},
-        {"{ template class V { }; }", {2026, 2025}},
-        {"{ template <class T class V { }; }", {2026, 2025}},
-        {"{ template <class T> class { }; }", {1014, 2025}},
-        {"{ template <class T> class V { int x = 1; }; }", {2010, 1013, 2025}},
+        {"{ class { }; }", {PARSE_CLASS_NAME}},
+        {"{ class 5 { }; }", {PARSE_CLASS_NAME}},
+        {"{ class A { }; class A; }", {PARSE_CLASS_REDEFINED}},
+        {"{ class A { }; class A { }; }", {PARSE_CLASS_REDEFINED}},
+        {"{ class A { }; class B : A { }; }", {PARSE_BASE_ACCESS}},
+        {"{ class A { }; class B : }", {PARSE_BASE_ACCESS}},
+        {"{ class A { }; class B : public A, { }; }", {PARSE_BASE_ACCESS}},
+        {"{ class B : public { }; }", {PARSE_BASE_NAME}},
+        {"{ class B : public C { }; }", {PARSE_BASE_UNKNOWN}},
+        {"{ class A; class A : public A { }; }", {PARSE_BASE_UNKNOWN}},
+        {"{ class A; class B : public A { }; class A : public B { }; }", {PARSE_BASE_UNKNOWN}},
+        {"{ class A x; }", {PARSE_CLASS_BLOCK, PARSE_CLASS_BODY}},
+        {"{ class A { int x = 1; }; }", {PARSE_MEMBER_INITIALIZER, PARSE_CLASS_BODY}},
+        {"{ class A { int x, y = 2; }; }", {PARSE_MEMBER_INITIALIZER, PARSE_CLASS_BODY}},
+        {"{ class A { ~A(); ~A(); }; }", {PARSE_SECOND_DESTRUCTOR, PARSE_CLASS_BODY}},
+        {"{ class A { class B { }; }; }", {PARSE_BAD_MEMBER, PARSE_CLASS_BODY}},
+        {"{ class A { x; }; }", {PARSE_BAD_MEMBER, PARSE_CLASS_BODY}},
+        {"{ class A { { } }; }", {PARSE_BAD_MEMBER, PARSE_CLASS_BODY}},
+        {"{ class A { private int x; }; }", {PARSE_COLON_MISSING, PARSE_CLASS_BODY}},
+        {"{ template <class T> struct V { }; }", {PARSE_TEMPLATE}},
+        {"{ template <typename T> class V { }; }", {PARSE_TEMPLATE_BRACKETS, PARSE_TEMPLATE}},
+        {"{ template class V { }; }", {PARSE_TEMPLATE_BRACKETS, PARSE_TEMPLATE}},
+        {"{ template <class T class V { }; }", {PARSE_TEMPLATE_BRACKETS, PARSE_TEMPLATE}},
+        {"{ template <class T> class { }; }", {PARSE_CLASS_NAME, PARSE_TEMPLATE}},
+        {"{ template <class T> class V { int x = 1; }; }", {PARSE_MEMBER_INITIALIZER, PARSE_CLASS_BODY, PARSE_TEMPLATE}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_FALSE(Parse(c.text));
         EXPECT_EQ(PrintedCodes(), c.codes);
-        EXPECT_EQ(m_Parser.GetErrorCode(), c.codes.back());
+        EXPECT_EQ(m_pParser->GetErrorCode(), c.codes.back());
     }
 }
 
@@ -307,12 +259,12 @@ TEST_F(kelParserClassTest, UnfinishedMembersAndBodiesFailTheClass)
         EXPECT_FALSE(Parse(text));
         const std::vector<int> codes = PrintedCodes();
         ASSERT_FALSE(codes.empty());
-        EXPECT_TRUE(m_Parser.GetErrorCode() == 1013 || m_Parser.GetErrorCode() == 2025 ||
-                    m_Parser.GetErrorCode() == 2016)
-            << m_Parser.GetErrorCode();
+        EXPECT_TRUE(m_pParser->GetErrorCode() == PARSE_CLASS_BODY || m_pParser->GetErrorCode() == PARSE_TEMPLATE ||
+                    m_pParser->GetErrorCode() == PARSE_COLON_MISSING)
+            << m_pParser->GetErrorCode();
     }
     EXPECT_FALSE(Parse("{ class A {"));
-    EXPECT_EQ(PrintedCodes(), (std::vector<int>{2009, 1013}));
+    EXPECT_EQ(PrintedCodes(), (std::vector<int>{PARSE_CLASS_BLOCK, PARSE_CLASS_BODY}));
 }
 
 // --- parsed scripts at run time -----------------------------------------------------

@@ -5,7 +5,7 @@
 // parse-time array sizes and the error codes of all of them.
 #include <gtest/gtest.h>
 
-#include "kelTestSupport.h"
+#include "kelParserFixture.h"
 
 #include <cstddef>
 #include <iterator>
@@ -30,51 +30,16 @@
 
 namespace {
 
-// A tokenizer with the language's token set and a parser over it. Each parse captures
-// the printed error blocks and counts the nodes the new tree holds. The environment
-// outlives every tree, since executed declarations take themselves out of its tables
-// when they are destroyed.
-class DeclarationFixture : public ::testing::Test
+// The shared parser fixture with readers of the declarations of the program.
+class DeclarationFixture : public kelParserFixture
 {
 protected:
-    DeclarationFixture()
-    {
-        FillTokenContainer(m_Tokenizer);
-        m_Tokenizer.SortTokenContainer();
-        NewParser();
-    }
-
-    // Typedefs are never forgotten by a parser, so independent cases get a parser each.
-    void NewParser() { m_pParser.reset(new kelParser(&m_Tokenizer)); }
-
-    bool Parse(const std::string& text)
-    {
-        m_Tokenizer.SetText(text);
-        const long before = kelInterpreterNode::GetCountRef();
-        CoutCapture capture;
-        const bool ok = m_pParser->Parse();
-        m_strOutput = capture.Text();
-        m_nNewNodes = kelInterpreterNode::GetCountRef() - before;
-        return ok;
-    }
-
     // The size of the tree that a fresh parser builds from `text`.
     long TreeSize(const std::string& text)
     {
         NewParser();
         EXPECT_TRUE(Parse(text)) << text;
         return m_nNewNodes;
-    }
-
-    // The codes of the printed error blocks, in order.
-    std::vector<int> PrintedCodes() const { return PrintedErrorCodes(m_strOutput); }
-
-    kelInterpreterNode* Statement(std::size_t index) const
-    {
-        auto* block = dynamic_cast<kelBlockNode*>(m_pParser->GetProgramNode());
-        if (block == nullptr || index >= block->GetNodeList().size())
-            return nullptr;
-        return std::next(block->GetNodeList().begin(), static_cast<long>(index))->GetPtr();
     }
 
     kelVariableDeclarationNode* Variable(std::size_t index) const
@@ -100,29 +65,10 @@ protected:
         EXPECT_TRUE(Parse(text)) << text << m_strOutput;
         if (m_pParser->GetProgramNode() == nullptr)
             return result;
-        m_Env.PushCallStackItem("__main()", false);
-        CoutCapture capture;
-        try {
-            EXPECT_TRUE(m_pParser->GetProgramNode()->Execute(EXECUTE_VALUE, result, m_Env));
-        } catch (const kelRuntimeException& e) {
-            ADD_FAILURE() << text << ": " << e.GetInfoString();
-        }
+        std::string error;
+        EXPECT_TRUE(Execute(result, error)) << text << ": " << error;
         return result;
     }
-
-    static std::string DumpOf(const kelInterpreterNode* node)
-    {
-        std::ostringstream out;
-        if (node != nullptr)
-            node->Dump(out, "");
-        return out.str();
-    }
-
-    kelInterpreterEnvironment m_Env;
-    kelTokenizer m_Tokenizer;
-    std::unique_ptr<kelParser> m_pParser;
-    std::string m_strOutput;
-    long m_nNewNodes = 0;
 };
 
 struct ErrorCase
@@ -145,6 +91,14 @@ struct TypeCase
     bool isReference;
     bool isConst;
 };
+
+void ExpectType(const kelInterpreterType& type, const TypeCase& c)
+{
+    EXPECT_EQ(type.GetType(), c.kind);
+    EXPECT_EQ(type.GetPointerLevel(), c.pointerLevel);
+    EXPECT_EQ(type.IsReference(), c.isReference);
+    EXPECT_EQ(type.IsConst(), c.isConst);
+}
 
 // --- type words and typedefs -------------------------------------------------
 
@@ -175,10 +129,7 @@ TEST_F(kelParserTypeTest, TypeWordsMapToTheirKinds)
         ASSERT_TRUE(Parse(c.text)) << m_strOutput;
         const kelVariableDeclarationNode* x = Variable(c.isReference ? 1 : 0);
         ASSERT_NE(x, nullptr);
-        EXPECT_EQ(x->GetType().GetType(), c.kind);
-        EXPECT_EQ(x->GetType().GetPointerLevel(), c.pointerLevel);
-        EXPECT_EQ(x->GetType().IsReference(), c.isReference);
-        EXPECT_EQ(x->GetType().IsConst(), c.isConst);
+        ExpectType(x->GetType(), c);
     }
 }
 
@@ -209,10 +160,7 @@ TEST_F(kelParserTypeTest, TypedefAliasesSubstituteToTheirFinalType)
         const auto* x = dynamic_cast<kelVariableDeclarationNode*>(block->GetNodeList().back().GetPtr());
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(x->GetName(), "x");
-        EXPECT_EQ(x->GetType().GetType(), c.kind);
-        EXPECT_EQ(x->GetType().GetPointerLevel(), c.pointerLevel);
-        EXPECT_EQ(x->GetType().IsReference(), c.isReference);
-        EXPECT_EQ(x->GetType().IsConst(), c.isConst);
+        ExpectType(x->GetType(), c);
         if (c.kind == TYPE_OBJECT) {
             EXPECT_EQ(x->GetType().GetName(), "S");
         }
@@ -246,25 +194,25 @@ TEST_F(kelParserTypeTest, TypedefErrors)
 {
     const ErrorCase cases[] = {
         // A repeated alias must name the very same type.
-        {"{ typedef int Int; typedef double Int; }", {2000}},
-        {"{ typedef int Int; typedef long Int; }", {2000}},
-        {"{ typedef int Int; typedef const int Int; }", {2000}},
-        {"{ typedef int Int; typedef int* Int; }", {2000}},
-        {"{ typedef int Int; typedef int (*Int)(int); }", {2000}},
-        {"{ class A { }; class B { }; typedef A T; typedef B T; }", {2000}},
-        {"{ typedef struct S { int a; } T; typedef struct R { int a; } T; }", {2000}},
-        {"{ typedef int double; }", {2000}},
-        {"{ typedef int 5; }", {2000}},
-        {"{ typedef int I }", {2000}},
-        {"{ typedef int", {2000}},
-        {"{ typedef unsigned; }", {2000}},
-        {"{ typedef nothing N; }", {2000}},
-        {"{ typedef int (*Fn(int); }", {2000}},
-        {"{ typedef int (*Fn)(x); }", {2017, 2000}},
-        {"{ typedef struct { int a; } T; }", {1014}},
-        {"{ typedef struct S { int a; }; }", {2000}},
-        {"{ typedef struct S { int a; } int; }", {2000}},
-        {"{ typedef struct S { int a; } T }", {2000}},
+        {"{ typedef int Int; typedef double Int; }", {PARSE_TYPEDEF}},
+        {"{ typedef int Int; typedef long Int; }", {PARSE_TYPEDEF}},
+        {"{ typedef int Int; typedef const int Int; }", {PARSE_TYPEDEF}},
+        {"{ typedef int Int; typedef int* Int; }", {PARSE_TYPEDEF}},
+        {"{ typedef int Int; typedef int (*Int)(int); }", {PARSE_TYPEDEF}},
+        {"{ class A { }; class B { }; typedef A T; typedef B T; }", {PARSE_TYPEDEF}},
+        {"{ typedef struct S { int a; } T; typedef struct R { int a; } T; }", {PARSE_TYPEDEF}},
+        {"{ typedef int double; }", {PARSE_TYPEDEF}},
+        {"{ typedef int 5; }", {PARSE_TYPEDEF}},
+        {"{ typedef int I }", {PARSE_TYPEDEF}},
+        {"{ typedef int", {PARSE_TYPEDEF}},
+        {"{ typedef unsigned; }", {PARSE_TYPEDEF}},
+        {"{ typedef nothing N; }", {PARSE_TYPEDEF}},
+        {"{ typedef int (*Fn(int); }", {PARSE_TYPEDEF}},
+        {"{ typedef int (*Fn)(x); }", {PARSE_PARAMETER_TYPE, PARSE_TYPEDEF}},
+        {"{ typedef struct { int a; } T; }", {PARSE_CLASS_NAME}},
+        {"{ typedef struct S { int a; }; }", {PARSE_TYPEDEF}},
+        {"{ typedef struct S { int a; } int; }", {PARSE_TYPEDEF}},
+        {"{ typedef struct S { int a; } T }", {PARSE_TYPEDEF}},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -310,9 +258,9 @@ TEST_F(kelParserTypeTest, TemplateArgumentsFollowTheTypeWord)
     EXPECT_EQ(Variable(3)->GetAllTemplateTypes(), (std::list<std::string>{"Other"}));
 
     const ErrorCase cases[] = {
-        {"{ class V { }; V<int*> w; }", {2026}},
-        {"{ class V { }; V<int w; }", {2026}},
-        {"{ class V { }; void f(V<int*> w); }", {2026, 2006}},
+        {"{ class V { }; V<int*> w; }", {PARSE_TEMPLATE_BRACKETS}},
+        {"{ class V { }; V<int w; }", {PARSE_TEMPLATE_BRACKETS}},
+        {"{ class V { }; void f(V<int*> w); }", {PARSE_TEMPLATE_BRACKETS, PARSE_FUNCTION}},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -462,30 +410,30 @@ TEST_F(kelParserDeclarationTest, FunctionPointerVariableLeavesItsSemicolon)
 TEST_F(kelParserDeclarationTest, DeclarationErrors)
 {
     const ErrorCase cases[] = {
-        {"{ int a[]; }", {1000, 1007}},
-        {"{ int a = ; }", {1000, 1007}},
-        {"{ int a[3] = x; }", {1017}},
-        {"{ int a[3; }", {1012}},
-        {"{ int& r; }", {1011}},
-        {"{ int y; int& a = y, b; }", {1011}},
-        {"{ int& f(); }", {1010}},
-        {"{ int x }", {1003}},
-        {"{ int x y; }", {1003}},
-        {"{ int a, b(1); }", {1003}},
-        {"{ int x", {1009}},
-        {"{ int a, b", {1009}},
-        {"{ int a = 1", {1007}},
-        {"{ int a, ; }", {1008}},
-        {"{ int a, 5; }", {1008}},
-        {"{ int ; }", {2005}},
-        {"{ int 5; }", {2005}},
-        {"{ class Foo { }; Foo f(1, 2) x }", {2011}},
-        {"{ class Foo { }; Foo f(1 2); }", {2011}},
-        {"{ int (x)(int); }", {2018}},
-        {"{ int (*)(int); }", {2018}},
-        {"{ int (*pf(int); }", {2018}},
-        {"{ int (*pf)(x); }", {2017, 2018}},
-        {"{ int (*pf) x; }", {2018}},
+        {"{ int a[]; }", {PARSE_NO_OPERAND, PARSE_DECLARATION_EXPRESSION}},
+        {"{ int a = ; }", {PARSE_NO_OPERAND, PARSE_DECLARATION_EXPRESSION}},
+        {"{ int a[3] = x; }", {PARSE_ARRAY_INITIALIZER}},
+        {"{ int a[3; }", {PARSE_ARRAY_NOT_CLOSED}},
+        {"{ int& r; }", {PARSE_REFERENCE_WITHOUT_INIT}},
+        {"{ int y; int& a = y, b; }", {PARSE_REFERENCE_WITHOUT_INIT}},
+        {"{ int& f(); }", {PARSE_REFERENCE_FUNCTION}},
+        {"{ int x }", {PARSE_BAD_FOLLOWER}},
+        {"{ int x y; }", {PARSE_BAD_FOLLOWER}},
+        {"{ int a, b(1); }", {PARSE_BAD_FOLLOWER}},
+        {"{ int x", {PARSE_END_OF_INPUT}},
+        {"{ int a, b", {PARSE_END_OF_INPUT}},
+        {"{ int a = 1", {PARSE_DECLARATION_EXPRESSION}},
+        {"{ int a, ; }", {PARSE_MISSING_NAME}},
+        {"{ int a, 5; }", {PARSE_MISSING_NAME}},
+        {"{ int ; }", {PARSE_NO_DECLARED_NAME}},
+        {"{ int 5; }", {PARSE_NO_DECLARED_NAME}},
+        {"{ class Foo { }; Foo f(1, 2) x }", {PARSE_OBJECT_ARGUMENTS}},
+        {"{ class Foo { }; Foo f(1 2); }", {PARSE_OBJECT_ARGUMENTS}},
+        {"{ int (x)(int); }", {PARSE_FUNCTION_POINTER}},
+        {"{ int (*)(int); }", {PARSE_FUNCTION_POINTER}},
+        {"{ int (*pf(int); }", {PARSE_FUNCTION_POINTER}},
+        {"{ int (*pf)(x); }", {PARSE_PARAMETER_TYPE, PARSE_FUNCTION_POINTER}},
+        {"{ int (*pf) x; }", {PARSE_FUNCTION_POINTER}},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -607,7 +555,7 @@ TEST_F(kelParserFunctionDeclarationTest, InitialiserListEndsAtTheBody)
     EXPECT_EQ(entry->GetArguments().size(), 2u);
     // An entry without "," after it ends the list, and what follows must be the body.
     EXPECT_FALSE(Parse("{ void f() : a(1) b() { } }"));
-    EXPECT_EQ(PrintedCodes(), (std::vector<int>{2007, 2006}));
+    EXPECT_EQ(PrintedCodes(), (std::vector<int>{PARSE_BLOCK, PARSE_FUNCTION}));
     ASSERT_TRUE(Parse("{ void f() : { } }")) << m_strOutput;
     EXPECT_TRUE(Function(0)->GetInitList().empty());
 }
@@ -615,15 +563,15 @@ TEST_F(kelParserFunctionDeclarationTest, InitialiserListEndsAtTheBody)
 TEST_F(kelParserFunctionDeclarationTest, FunctionErrors)
 {
     const ErrorCase cases[] = {
-        {"{ void f(int a) x }", {2007, 2006}},
-        {"{ void f(int a { } }", {2017, 2006}},
-        {"{ void f(x); }", {2017, 2006}},
-        {"{ void f(int 5); }", {2008, 2006}},
-        {"{ void f(int", {2008, 2006}},
-        {"{ void f() : x { } }", {1025, 2019}},
-        {"{ void f() : x(1 2) { } }", {1025, 2019}},
-        {"{ void f() : x(1; { } }", {1025, 2019}},
-        {"{ void f() : x(, ) { } }", {1025, 2019}},
+        {"{ void f(int a) x }", {PARSE_BLOCK, PARSE_FUNCTION}},
+        {"{ void f(int a { } }", {PARSE_PARAMETER_TYPE, PARSE_FUNCTION}},
+        {"{ void f(x); }", {PARSE_PARAMETER_TYPE, PARSE_FUNCTION}},
+        {"{ void f(int 5); }", {PARSE_PARAMETER, PARSE_FUNCTION}},
+        {"{ void f(int", {PARSE_PARAMETER, PARSE_FUNCTION}},
+        {"{ void f() : x { } }", {PARSE_INIT_LIST, PARSE_FUNCTION_INIT_LIST}},
+        {"{ void f() : x(1 2) { } }", {PARSE_INIT_LIST, PARSE_FUNCTION_INIT_LIST}},
+        {"{ void f() : x(1; { } }", {PARSE_INIT_LIST, PARSE_FUNCTION_INIT_LIST}},
+        {"{ void f() : x(, ) { } }", {PARSE_INIT_LIST, PARSE_FUNCTION_INIT_LIST}},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -634,9 +582,9 @@ TEST_F(kelParserFunctionDeclarationTest, FunctionErrors)
 
     // Inside a class body the class reader may record its own code behind these.
     const ErrorCase memberCases[] = {
-        {"{ class Foo { ~Foo(int a) { } }; }", {2012}},
-        {"{ class Foo { ~Foo; }; }", {1003}},
-        {"{ class Foo { ~Foo(x) { } }; }", {2017, 2006}},
+        {"{ class Foo { ~Foo(int a) { } }; }", {PARSE_DESTRUCTOR_PARAMETERS}},
+        {"{ class Foo { ~Foo; }; }", {PARSE_BAD_FOLLOWER}},
+        {"{ class Foo { ~Foo(x) { } }; }", {PARSE_PARAMETER_TYPE, PARSE_FUNCTION}},
     };
     for (const ErrorCase& c : memberCases) {
         SCOPED_TRACE(c.text);

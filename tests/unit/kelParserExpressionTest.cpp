@@ -5,16 +5,19 @@
 
 #include <list>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
 #include "kelParser.h"
-#include "kelTestSupport.h"
+#include "kelParserFixture.h"
 #include "kelTokenizer.h"
 #include "runtime/kelRuntimeException.h"
+#include "syntax/kelOperatorTable.h"
 #include "tree/kelAccessOperatorNode.h"
 #include "tree/kelClassNodes.h"
 #include "tree/kelFunctionCallNode.h"
@@ -109,21 +112,15 @@ struct ValueCase
 
 // The parser grants this fixture access to the expression members, so the tests can
 // drive them with every combination of flags.
-class kelParserExpressionTest : public ::testing::Test
+class kelParserExpressionTest : public kelParserFixture
 {
 protected:
-    kelParserExpressionTest()
-    {
-        FillTokenContainer(m_Tokenizer);
-        m_Tokenizer.SortTokenContainer();
-    }
-
     // Starts a new parser over `text`; what it prints is captured.
     void Start(const std::string& text)
     {
         m_Tokenizer.SetText(text);
         m_Tokenizer.InitProcessing();
-        m_pParser.reset(new kelParser(&m_Tokenizer));
+        NewParser();
     }
 
     // Parses one expression of `text`; the tree, or null after a failure.
@@ -181,10 +178,7 @@ protected:
             env.AddNewVariable(variable.first, kelHandle<kelInterpreterValue>(new kelInterpreterValue(variable.second)));
     }
 
-    kelTokenizer m_Tokenizer;
     std::list<std::unique_ptr<kelClassDeclarationNode>> m_Classes;
-    std::unique_ptr<kelParser> m_pParser;
-    std::string m_strOutput;
 };
 
 TEST_F(kelParserExpressionTest, TreeShapes)
@@ -377,56 +371,56 @@ TEST_F(kelParserExpressionTest, NewExpressions)
 TEST_F(kelParserExpressionTest, ErrorCodes)
 {
     static const ErrorCase cases[] = {
-        {";", false, 1000},
-        {"}", false, 1000},
-        {"int;", false, 1000},
-        {"a + ;", false, 1000},
-        {"(a;", false, 1001},
-        {"(a, b)", true, 1001},
-        {"f((a, b));", false, 1020},
-        {"(a b);", false, 1002},
-        {"(;);", false, 1002},
-        {"((;));", false, 1002},
-        {"a[1;", false, 1012},
-        {"f()[1;", false, 1012},
-        {"a[;];", false, 1016},
-        {"new int&;", false, 1019},
-        {"new x;", false, 1019},
-        {"new 5;", false, 1019},
-        {"new int(,5);", false, 1020},
-        {"f(,a);", false, 1020},
-        {"f(1 +);", false, 1020},
-        {"g(1)(;", false, 1020},
-        {"defined(X;", false, 1021},
-        {"defined(", false, 1021},
-        {"a ? b : c;", false, 1026},
-        {"a sizeof(b);", false, 1026},
-        {"a ! b;", false, 1026},
-        {"a typeof b;", false, 1026},
-        {"a++ ++;", false, 1026},
-        {"sizeof x;", false, 2024},
-        {"sizeof(;);", false, 2024},
-        {"sizeof(a;", false, 2024},
+        {";", false, PARSE_NO_OPERAND},
+        {"}", false, PARSE_NO_OPERAND},
+        {"int;", false, PARSE_NO_OPERAND},
+        {"a + ;", false, PARSE_NO_OPERAND},
+        {"(a;", false, PARSE_PARENTHESIS_NOT_CLOSED},
+        {"(a, b)", true, PARSE_PARENTHESIS_NOT_CLOSED},
+        {"f((a, b));", false, PARSE_ARGUMENT_LIST},
+        {"(a b);", false, PARSE_PARENTHESISED_EXPRESSION},
+        {"(;);", false, PARSE_PARENTHESISED_EXPRESSION},
+        {"((;));", false, PARSE_PARENTHESISED_EXPRESSION},
+        {"a[1;", false, PARSE_ARRAY_NOT_CLOSED},
+        {"f()[1;", false, PARSE_ARRAY_NOT_CLOSED},
+        {"a[;];", false, PARSE_NAME_INDEX},
+        {"new int&;", false, PARSE_NEW_TYPE},
+        {"new x;", false, PARSE_NEW_TYPE},
+        {"new 5;", false, PARSE_NEW_TYPE},
+        {"new int(,5);", false, PARSE_ARGUMENT_LIST},
+        {"f(,a);", false, PARSE_ARGUMENT_LIST},
+        {"f(1 +);", false, PARSE_ARGUMENT_LIST},
+        {"g(1)(;", false, PARSE_ARGUMENT_LIST},
+        {"defined(X;", false, PARSE_DEFINED_NOT_CLOSED},
+        {"defined(", false, PARSE_DEFINED_NOT_CLOSED},
+        {"a ? b : c;", false, PARSE_NO_OPERATOR_NODE},
+        {"a sizeof(b);", false, PARSE_NO_OPERATOR_NODE},
+        {"a ! b;", false, PARSE_NO_OPERATOR_NODE},
+        {"a typeof b;", false, PARSE_NO_OPERATOR_NODE},
+        {"a++ ++;", false, PARSE_NO_OPERATOR_NODE},
+        {"sizeof x;", false, PARSE_SIZEOF},
+        {"sizeof(;);", false, PARSE_SIZEOF},
+        {"sizeof(a;", false, PARSE_SIZEOF},
         // An assignment without a left operand; the language has no compound assignment.
-        {"= 5;", false, 1000},
-        {"x = = 5;", false, 1000},
-        {"y += 2;", false, 1000},
-        {"y -= 2;", false, 1000},
-        {"y /= 2;", false, 1000},
-        {"y <<= 2;", false, 1000},
-        {"y |= 2;", false, 1000},
-        {"f(y *= 2);", false, 1020},
+        {"= 5;", false, PARSE_NO_OPERAND},
+        {"x = = 5;", false, PARSE_NO_OPERAND},
+        {"y += 2;", false, PARSE_NO_OPERAND},
+        {"y -= 2;", false, PARSE_NO_OPERAND},
+        {"y /= 2;", false, PARSE_NO_OPERAND},
+        {"y <<= 2;", false, PARSE_NO_OPERAND},
+        {"y |= 2;", false, PARSE_NO_OPERAND},
+        {"f(y *= 2);", false, PARSE_ARGUMENT_LIST},
     };
     for (const ErrorCase& c : cases) {
         EXPECT_EQ(Parse(c.text, c.stopAtComma), nullptr) << c.text;
         EXPECT_EQ(ErrorCode(), c.code) << c.text;
         EXPECT_NE(m_strOutput.find("ErrorNo  = " + std::to_string(c.code)), std::string::npos) << c.text;
     }
-    // Inside an argument list the inner comma ends the parenthesised expression:
-    // 1001 is reported first, then the call's 1020 replaces it.
+    // Inside an argument list the inner comma ends the parenthesised expression: its
+    // missing ")" is reported first, then the call's argument list code replaces it.
     EXPECT_EQ(Parse("f((a, b));"), nullptr);
     EXPECT_NE(m_strOutput.find("ErrorNo  = 1001"), std::string::npos);
-    EXPECT_EQ(ErrorCode(), 1020);
+    EXPECT_EQ(ErrorCode(), PARSE_ARGUMENT_LIST);
 }
 
 TEST_F(kelParserExpressionTest, SilentFailures)
@@ -450,8 +444,8 @@ TEST_F(kelParserExpressionTest, SilentFailures)
     }
 }
 
-// Nesting beyond the parser's limit is refused with 1002 before it can exhaust the
-// native stack, however the nesting is written.
+// Nesting beyond the parser's limit is refused with the parenthesised-expression code
+// before it can exhaust the native stack, however the nesting is written.
 TEST_F(kelParserExpressionTest, DeepNestingFailsCleanly)
 {
     const std::string deep[] = {
@@ -462,7 +456,7 @@ TEST_F(kelParserExpressionTest, DeepNestingFailsCleanly)
     };
     for (const std::string& text : deep) {
         EXPECT_EQ(Parse(text), nullptr) << text.substr(0, 10);
-        EXPECT_EQ(ErrorCode(), 1002) << text.substr(0, 10);
+        EXPECT_EQ(ErrorCode(), PARSE_PARENTHESISED_EXPRESSION) << text.substr(0, 10);
     }
     // Chains of indices and member accesses deepen the tree with every link.
     std::string indices = "a";
@@ -473,7 +467,7 @@ TEST_F(kelParserExpressionTest, DeepNestingFailsCleanly)
     }
     for (const std::string& text : {indices, members}) {
         EXPECT_EQ(Parse(text + ";"), nullptr);
-        EXPECT_EQ(ErrorCode(), 1002);
+        EXPECT_EQ(ErrorCode(), PARSE_PARENTHESISED_EXPRESSION);
     }
 
     // Moderate nesting stays well inside the limit.
@@ -524,86 +518,41 @@ TEST_F(kelParserExpressionTest, FlatChainsOfAnyLengthParse)
     EXPECT_EQ(ErrorCode(), 0);
 }
 
+// The factory makes for every row of the operator table the row's node, with the
+// row's text and level and no children, and every operator token of the token set
+// has rows except "?" and "sizeof".
 TEST_F(kelParserExpressionTest, CreateOperatorNodeTable)
 {
-    struct OperatorCase
-    {
-        const char* text;
-        bool prefix;
-        const char* operatorText;
-        int level;
-        bool (*isExpectedClass)(const kelOperatorNode*);
-    };
-#define KEL_IS(type) [](const kelOperatorNode* n) { return dynamic_cast<const type*>(n) != nullptr; }
-    static const OperatorCase cases[] = {
-        {".", false, ".", 0, KEL_IS(kelObjectElementNode)},
-        {"->", true, "->", 0, KEL_IS(kelPointerDereferenceOperatorNode)},
-        {"[", false, "[", 0, KEL_IS(kelArrayElementNode)},
-        {"typeof", false, "typeof", 0, KEL_IS(kelTypeofOperatorNode)},
-        {"__exists", false, "__exists", 0, KEL_IS(kelExistsOperatorNode)},
-        {"_*exists", false, "_*exists", 0, KEL_IS(kelDereferenceExistsOperatorNode)},
-        {"+", true, "+sign", 1, KEL_IS(kelPlusOperatorNode)},
-        {"+", false, "+", 3, KEL_IS(kelAddOperatorNode)},
-        {"-", true, "-sign", 1, KEL_IS(kelMinusOperatorNode)},
-        {"-", false, "-", 3, KEL_IS(kelSubOperatorNode)},
-        {"*", true, "*", 1, KEL_IS(kelDereferenceOperatorNode)},
-        {"*", false, "*", 2, KEL_IS(kelMultOperatorNode)},
-        {"&", true, "&", 1, KEL_IS(kelAddressOperatorNode)},
-        {"&", false, "&", 7, KEL_IS(kelBinAndOperatorNode)},
-        {"!", false, "!", 1, KEL_IS(kelNotOperatorNode)},
-        {"~", true, "~", 1, KEL_IS(kelInvertOperatorNode)},
-        {"++", true, "++", 1, KEL_IS(kelIncOperatorNode)},
-        {"--", false, "--", 1, KEL_IS(kelDecOperatorNode)},
-        {"new", true, "new", 1, KEL_IS(kelNewOperatorNode)},
-        {"delete", true, "delete", 1, KEL_IS(kelDeleteOperatorNode)},
-        {"__dbghalt", false, "__dbghalt", 1, KEL_IS(kelDebugHaltNode)},
-        {"/", false, "/", 2, KEL_IS(kelDivOperatorNode)},
-        {"%", true, "%", 2, KEL_IS(kelModOperatorNode)},
-        {"<<", false, "<<", 4, [](const kelOperatorNode* n) {
-             const auto* s = dynamic_cast<const kelShiftOperatorNode*>(n);
-             return s && s->IsLeftShift();
-         }},
-        {">>", false, ">>", 4, [](const kelOperatorNode* n) {
-             const auto* s = dynamic_cast<const kelShiftOperatorNode*>(n);
-             return s && !s->IsLeftShift();
-         }},
-        {"<", false, "<", 5, [](const kelOperatorNode* n) {
-             const auto* s = dynamic_cast<const kelLessOperatorNode*>(n);
-             return s && !s->IsOrEqual();
-         }},
-        {"<=", false, "<=", 5, [](const kelOperatorNode* n) {
-             const auto* s = dynamic_cast<const kelLessOperatorNode*>(n);
-             return s && s->IsOrEqual();
-         }},
-        {">", false, ">", 5, [](const kelOperatorNode* n) {
-             const auto* s = dynamic_cast<const kelMoreOperatorNode*>(n);
-             return s && !s->IsOrEqual();
-         }},
-        {">=", false, ">=", 5, [](const kelOperatorNode* n) {
-             const auto* s = dynamic_cast<const kelMoreOperatorNode*>(n);
-             return s && s->IsOrEqual();
-         }},
-        {"==", false, "==", 6, KEL_IS(kelEqualOperatorNode)},
-        {"!=", false, "!=", 6, KEL_IS(kelNotEqualOperatorNode)},
-        {"|", false, "|", 9, KEL_IS(kelBinOrOperatorNode)},
-        {"&&", false, "&&", 10, KEL_IS(kelLogAndOperatorNode)},
-        {"||", false, "||", 11, KEL_IS(kelLogOrOperatorNode)},
-        {"=", false, "=", 13, KEL_IS(kelAssignOperatorNode)},
-        {",", false, ",", 16, KEL_IS(kelCommaOperatorNode)},
-    };
-#undef KEL_IS
-    for (const OperatorCase& c : cases) {
-        std::unique_ptr<kelOperatorNode> node(CreateOperatorNode(kelToken(TOKEN_OPERATOR, c.text, 0), c.prefix));
-        ASSERT_NE(node, nullptr) << c.text;
-        EXPECT_EQ(node->GetOperatorText(), c.operatorText) << c.text;
-        EXPECT_EQ(node->GetOperatorLevel(), c.level) << c.text;
-        EXPECT_TRUE(c.isExpectedClass(node.get())) << c.text;
-        EXPECT_EQ(node->GetLeftNode(), nullptr) << c.text;
-        EXPECT_EQ(node->GetRightNode(), nullptr) << c.text;
+    std::set<std::string> texts;
+    for (const kelOperatorTableEntry& row : kelOperatorTable) {
+        texts.insert(row.text);
+        const std::unique_ptr<kelOperatorNode> expected(row.create());
+        // A token with one meaning ignores the prefix request.
+        const bool prefixes[] = {row.form != OPERATOR_FORM_INFIX_OF_TWO, row.form == OPERATOR_FORM_PREFIX_OF_TWO};
+        for (const bool prefix : prefixes) {
+            SCOPED_TRACE(testing::Message() << row.text << (prefix ? " prefix" : " infix"));
+            std::unique_ptr<kelOperatorNode> node(CreateOperatorNode(kelToken(TOKEN_OPERATOR, row.text, 0), prefix));
+            ASSERT_NE(node, nullptr);
+            const kelOperatorNode& made = *node;
+            const kelOperatorNode& wanted = *expected;
+            EXPECT_EQ(typeid(made), typeid(wanted));
+            EXPECT_EQ(node->GetOperatorText(), row.nodeText);
+            EXPECT_EQ(node->GetOperatorLevel(), row.level);
+            EXPECT_EQ(node->GetLeftNode(), nullptr);
+            EXPECT_EQ(node->GetRightNode(), nullptr);
+        }
     }
-    EXPECT_EQ(CreateOperatorNode(kelToken(TOKEN_OPERATOR, "?", 121), false), nullptr);
-    EXPECT_EQ(CreateOperatorNode(kelToken(TOKEN_OPERATOR, "sizeof", 132), true), nullptr);
-    EXPECT_EQ(CreateOperatorNode(kelToken(TOKEN_CONSTANT, "+", 2), false), nullptr);
+    std::set<std::string> tokenTexts;
+    for (const kelToken& token : m_Tokenizer.GetTokenContainer())
+        if (token.IsOperator())
+            tokenTexts.insert(token.GetString());
+    tokenTexts.erase("?");
+    tokenTexts.erase("sizeof");
+    EXPECT_EQ(texts, tokenTexts);
+
+    EXPECT_EQ(CreateOperatorNode(kelToken(TOKEN_OPERATOR, "?", TOKEN_ID_QUESTION), false), nullptr);
+    EXPECT_EQ(CreateOperatorNode(kelToken(TOKEN_OPERATOR, "sizeof", TOKEN_ID_SIZEOF), true), nullptr);
+    EXPECT_EQ(CreateOperatorNode(kelToken(TOKEN_CONSTANT, "+", TOKEN_ID_STRING_CONSTANT), false), nullptr);
 }
 
 TEST_F(kelParserExpressionTest, UnaryOperators)

@@ -3,7 +3,7 @@
 // error block, text and replay mode, and hostile input (deep nesting, random bytes).
 #include <gtest/gtest.h>
 
-#include "kelTestSupport.h"
+#include "kelParserFixture.h"
 
 #include <cstddef>
 #include <random>
@@ -21,62 +21,6 @@
 #include "tree/kelInterpreterNode.h"
 
 namespace {
-
-// A tokenizer with the language's token set and a parser over it; each parse
-// captures what the parser prints and keeps the codes of its error blocks.
-class ParserFixture : public ::testing::Test
-{
-protected:
-    ParserFixture() : m_Parser(&m_Tokenizer)
-    {
-        FillTokenContainer(m_Tokenizer);
-        m_Tokenizer.SortTokenContainer();
-    }
-
-    bool Parse(const std::string& text)
-    {
-        m_Tokenizer.SetText(text);
-        return RunParse();
-    }
-
-    // Replays the tokens of `text` instead of scanning it.
-    bool ParseReplayed(const std::string& text)
-    {
-        m_Tokenizer.SetText(text);
-        m_ReplayTokens.clear();
-        kelToken token;
-        while (m_Tokenizer.GetNextToken(token))
-            m_ReplayTokens.push_back(token);
-        m_Tokenizer.SetParsedTokens(&m_ReplayTokens);
-        const bool ok = RunParse();
-        m_Tokenizer.SetParsedTokens(nullptr);
-        return ok;
-    }
-
-    bool RunParse()
-    {
-        CoutCapture capture;
-        const bool ok = m_Parser.Parse();
-        m_strOutput = capture.Text();
-        return ok;
-    }
-
-    // The codes of the printed error blocks, in order.
-    std::vector<int> PrintedCodes() const { return PrintedErrorCodes(m_strOutput); }
-
-    std::string DumpProgram() const
-    {
-        std::ostringstream out;
-        if (m_Parser.GetProgramNode() != nullptr)
-            m_Parser.GetProgramNode()->Dump(out, "");
-        return out.str();
-    }
-
-    kelTokenizer m_Tokenizer;
-    kelParser m_Parser;
-    std::vector<kelToken> m_ReplayTokens;
-    std::string m_strOutput;
-};
 
 struct ParseCase
 {
@@ -96,7 +40,7 @@ void ExpectOutcome(const ParseCase& c, bool ok, const kelParser& parser, const s
 
 // --- blocks and the dispatcher -----------------------------------------------
 
-using kelParserBlockTest = ParserFixture;
+using kelParserBlockTest = kelParserFixture;
 
 TEST_F(kelParserBlockTest, BlockShapesAndTheirCodes)
 {
@@ -105,22 +49,22 @@ TEST_F(kelParserBlockTest, BlockShapesAndTheirCodes)
         {"{ ; }", true, {}},
         {"{ { ; } ; }", true, {}},
         {"{ } trailing $ text is never read", true, {}},
-        {"", false, {2007}},
-        {"x { }", false, {2007}},
-        {"{ ;", false, {2007}},
-        {"{ { ; }", false, {2007}},
-        {"{ ) }", false, {2007}},
-        {"{ ] }", false, {2007}},
-        {"{ case 1: x; }", false, {2007}},
-        {"{ default: x; }", false, {2007}},
-        {"{ x = \"open }", false, {2007}},
-        {"{ while (a) { x;", false, {2007, 2001}},
+        {"", false, {PARSE_BLOCK}},
+        {"x { }", false, {PARSE_BLOCK}},
+        {"{ ;", false, {PARSE_BLOCK}},
+        {"{ { ; }", false, {PARSE_BLOCK}},
+        {"{ ) }", false, {PARSE_BLOCK}},
+        {"{ ] }", false, {PARSE_BLOCK}},
+        {"{ case 1: x; }", false, {PARSE_BLOCK}},
+        {"{ default: x; }", false, {PARSE_BLOCK}},
+        {"{ x = \"open }", false, {PARSE_BLOCK}},
+        {"{ while (a) { x;", false, {PARSE_BLOCK, PARSE_WHILE}},
     };
     for (const ParseCase& c : cases)
     {
         SCOPED_TRACE(c.text);
         const bool ok = Parse(c.text);
-        ExpectOutcome(c, ok, m_Parser, PrintedCodes());
+        ExpectOutcome(c, ok, *m_pParser, PrintedCodes());
     }
 }
 
@@ -159,7 +103,7 @@ TEST_F(kelParserBlockTest, ReplayedTokensReportTheirPositionInTheirText)
 
     // Replayed tokens carry their offsets, so the error blocks read as in text mode.
     EXPECT_FALSE(ParseReplayed("{ do x = 1; while (c); }"));
-    EXPECT_EQ(PrintedCodes(), (std::vector<int>{2007, 2002}));
+    EXPECT_EQ(PrintedCodes(), (std::vector<int>{PARSE_BLOCK, PARSE_DO}));
     EXPECT_EQ(m_strOutput, "Parser-Error occured !!!\n  ErrorNo  = 2007\n  ErrorPos = 6\n"
                            "Parser-Error occured !!!\n  ErrorNo  = 2002\n  ErrorPos = 6\n");
     const std::string replayed = m_strOutput;
@@ -182,12 +126,12 @@ TEST_F(kelParserBlockTest, FailedParseKeepsProgramAndNextParseStartsClean)
     const std::string before = DumpProgram();
 
     EXPECT_FALSE(Parse("{ ) }"));
-    EXPECT_TRUE(m_Parser.IsError());
+    EXPECT_TRUE(m_pParser->IsError());
     EXPECT_EQ(DumpProgram(), before);
 
     EXPECT_TRUE(Parse("{ }"));
-    EXPECT_FALSE(m_Parser.IsError());
-    EXPECT_EQ(m_Parser.GetErrorCode(), 0);
+    EXPECT_FALSE(m_pParser->IsError());
+    EXPECT_EQ(m_pParser->GetErrorCode(), 0);
     EXPECT_EQ(DumpProgram(), "Node=BlockNode\nBlock done.\n");
 }
 
@@ -196,29 +140,29 @@ TEST_F(kelParserBlockTest, FailedParseKeepsProgramAndNextParseStartsClean)
 TEST_F(kelParserBlockTest, StatementFailingBeforeCloseFailsTheParse)
 {
     const ParseCase cases[] = {
-        {"{ break }", false, {1005}},
-        {"{ x + 41 }", false, {2007}},
-        {"{ x = 1; y }", false, {2007}},
-        {"{ { x } }", false, {2007}},
-        {"{ else }", false, {1004}},
-        {"{ switch (a) { case 1: x + 41 } }", false, {2007}},
-        {"{ switch (a) { case 1; } }", false, {2016}},
+        {"{ break }", false, {PARSE_JUMP_WITHOUT_TERMINATOR}},
+        {"{ x + 41 }", false, {PARSE_BLOCK}},
+        {"{ x = 1; y }", false, {PARSE_BLOCK}},
+        {"{ { x } }", false, {PARSE_BLOCK}},
+        {"{ else }", false, {PARSE_KEYWORD_CANNOT_START_STATEMENT}},
+        {"{ switch (a) { case 1: x + 41 } }", false, {PARSE_BLOCK}},
+        {"{ switch (a) { case 1; } }", false, {PARSE_COLON_MISSING}},
     };
     for (const ParseCase& c : cases)
     {
         SCOPED_TRACE(c.text);
         bool ok = Parse(c.text);
-        ExpectOutcome(c, ok, m_Parser, PrintedCodes());
-        EXPECT_EQ(m_Parser.GetProgramNode(), nullptr);
+        ExpectOutcome(c, ok, *m_pParser, PrintedCodes());
+        EXPECT_EQ(m_pParser->GetProgramNode(), nullptr);
         ok = ParseReplayed(c.text);
-        ExpectOutcome(c, ok, m_Parser, PrintedCodes());
-        EXPECT_EQ(m_Parser.GetProgramNode(), nullptr);
+        ExpectOutcome(c, ok, *m_pParser, PrintedCodes());
+        EXPECT_EQ(m_pParser->GetProgramNode(), nullptr);
     }
 }
 
 // --- keyword statements --------------------------------------------------------
 
-using kelParserStatementTest = ParserFixture;
+using kelParserStatementTest = kelParserFixture;
 
 TEST_F(kelParserStatementTest, KeywordStatementsAndTheirCodes)
 {
@@ -226,15 +170,15 @@ TEST_F(kelParserStatementTest, KeywordStatementsAndTheirCodes)
         // jumps
         {"{ return; }", true, {}},
         {"{ return x; }", true, {}},
-        {"{ return", false, {1006}},
-        {"{ return x }", false, {1004}},
+        {"{ return", false, {PARSE_RETURN_AT_END_OF_INPUT}},
+        {"{ return x }", false, {PARSE_KEYWORD_CANNOT_START_STATEMENT}},
         {"{ break; continue; }", true, {}},
-        {"{ break x; }", false, {1005}},
-        {"{ continue }", false, {1005}},
-        {"{ goto x; }", false, {1004}},
-        {"{ operator; }", false, {1004}},
-        {"{ private: }", false, {1004}},
-        {"{ unsigned (x); }", false, {1004}},
+        {"{ break x; }", false, {PARSE_JUMP_WITHOUT_TERMINATOR}},
+        {"{ continue }", false, {PARSE_JUMP_WITHOUT_TERMINATOR}},
+        {"{ goto x; }", false, {PARSE_KEYWORD_CANNOT_START_STATEMENT}},
+        {"{ operator; }", false, {PARSE_KEYWORD_CANNOT_START_STATEMENT}},
+        {"{ private: }", false, {PARSE_KEYWORD_CANNOT_START_STATEMENT}},
+        {"{ unsigned (x); }", false, {PARSE_KEYWORD_CANNOT_START_STATEMENT}},
         // declarations and expressions that begin with a keyword
         {"{ int x; const int c = 1; this; }", true, {}},
         {"{ static int x; extern int y; extern \"C\" int f(); }", true, {}},
@@ -242,47 +186,47 @@ TEST_F(kelParserStatementTest, KeywordStatementsAndTheirCodes)
         {"{ if (a) x; }", true, {}},
         {"{ if (a) x; else y; }", true, {}},
         {"{ if (a;) x; }", true, {}},
-        {"{ if a) x; }", false, {2004}},
-        {"{ if (a x; }", false, {2004}},
-        {"{ if (a) }", false, {2004}},
-        {"{ if (a) x; else }", false, {2004}},
+        {"{ if a) x; }", false, {PARSE_IF}},
+        {"{ if (a x; }", false, {PARSE_IF}},
+        {"{ if (a) }", false, {PARSE_IF}},
+        {"{ if (a) x; else }", false, {PARSE_IF}},
         // while
         {"{ while (a) x; }", true, {}},
-        {"{ while a) x; }", false, {2001}},
-        {"{ while (a;) x; }", false, {2001}},
-        {"{ while (a) }", false, {2001}},
+        {"{ while a) x; }", false, {PARSE_WHILE}},
+        {"{ while (a;) x; }", false, {PARSE_WHILE}},
+        {"{ while (a) }", false, {PARSE_WHILE}},
         // do
         {"{ do { x; } while (a); }", true, {}},
-        {"{ do x = 1; while (c); }", false, {2007, 2002}},
-        {"{ do { } (a); }", false, {2002}},
-        {"{ do { } while a); }", false, {2002}},
-        {"{ do { } while (a;); }", false, {2002}},
-        {"{ do { } while (a) }", false, {2002}},
+        {"{ do x = 1; while (c); }", false, {PARSE_BLOCK, PARSE_DO}},
+        {"{ do { } (a); }", false, {PARSE_DO}},
+        {"{ do { } while a); }", false, {PARSE_DO}},
+        {"{ do { } while (a;); }", false, {PARSE_DO}},
+        {"{ do { } while (a) }", false, {PARSE_DO}},
         // for
         {"{ for (i = 0; i < 3; i = i + 1) x; }", true, {}},
-        {"{ for i = 0; i < 3; i) x; }", false, {2003}},
-        {"{ for (; i < 3; i) x; }", false, {1000, 2003}},
-        {"{ for (int i = 0; i < 3; i) x; }", false, {1000, 2003}},
-        {"{ for (a; b; c }", false, {2003}},
-        {"{ for (a; b; c) }", false, {2003}},
+        {"{ for i = 0; i < 3; i) x; }", false, {PARSE_FOR}},
+        {"{ for (; i < 3; i) x; }", false, {PARSE_NO_OPERAND, PARSE_FOR}},
+        {"{ for (int i = 0; i < 3; i) x; }", false, {PARSE_NO_OPERAND, PARSE_FOR}},
+        {"{ for (a; b; c }", false, {PARSE_FOR}},
+        {"{ for (a; b; c) }", false, {PARSE_FOR}},
         // switch
         {"{ switch (a) { } }", true, {}},
         {"{ switch (a) { case 1: x; break; case 2: default: y; } }", true, {}},
-        {"{ switch (a) { default: x; default: y; } }", false, {2023}},
-        {"{ switch (a) { x; case 1: y; } }", false, {2020}},
-        {"{ switch (a;) { } }", false, {2020}},
-        {"{ switch a { } }", false, {2020}},
-        {"{ switch (a) x; }", false, {2020}},
-        {"{ switch (a) { case 1: x; }", false, {2007}},
-        {"{ switch (a) { default x; } }", false, {2016, 2020}},
-        {"{ switch (a) { case 1 x } }", false, {2022, 2020}},
-        {"{ switch (a) { case 1: x; ", false, {2020}},
+        {"{ switch (a) { default: x; default: y; } }", false, {PARSE_SECOND_DEFAULT}},
+        {"{ switch (a) { x; case 1: y; } }", false, {PARSE_SWITCH}},
+        {"{ switch (a;) { } }", false, {PARSE_SWITCH}},
+        {"{ switch a { } }", false, {PARSE_SWITCH}},
+        {"{ switch (a) x; }", false, {PARSE_SWITCH}},
+        {"{ switch (a) { case 1: x; }", false, {PARSE_BLOCK}},
+        {"{ switch (a) { default x; } }", false, {PARSE_COLON_MISSING, PARSE_SWITCH}},
+        {"{ switch (a) { case 1 x } }", false, {PARSE_CASE_EXPRESSION, PARSE_SWITCH}},
+        {"{ switch (a) { case 1: x; ", false, {PARSE_SWITCH}},
     };
     for (const ParseCase& c : cases)
     {
         SCOPED_TRACE(c.text);
         const bool ok = Parse(c.text);
-        ExpectOutcome(c, ok, m_Parser, PrintedCodes());
+        ExpectOutcome(c, ok, *m_pParser, PrintedCodes());
     }
 }
 
@@ -310,7 +254,7 @@ TEST_F(kelParserStatementTest, DumpShowsStatementNodes)
 
 // The parsed trees are run against variables of a fresh environment, which shows
 // their shape where dumps do not: else binding, labels and loop parts.
-class kelParserExecutionTest : public ParserFixture
+class kelParserExecutionTest : public kelParserFixture
 {
 protected:
     int RunAndRead(const std::string& text, const std::vector<std::pair<std::string, int>>& variables,
@@ -326,7 +270,7 @@ protected:
         for (const auto& variable : variables)
             env.AddNewVariable(variable.first, kelHandle<kelInterpreterValue>(new kelInterpreterValue(variable.second)));
         kelInterpreterValue result;
-        m_Parser.GetProgramNode()->Execute(EXECUTE_VALUE, result, env);
+        m_pParser->GetProgramNode()->Execute(EXECUTE_VALUE, result, env);
         return static_cast<int>(env.FindValueForVariable(resultName)->GetInt());
     }
 };
@@ -374,25 +318,25 @@ TEST_F(kelParserExecutionTest, LoopsRunTheirParts)
 
 // --- hostile input -------------------------------------------------------------
 
-using kelParserHostileInputTest = ParserFixture;
+using kelParserHostileInputTest = kelParserFixture;
 
 TEST_F(kelParserHostileInputTest, DeepNestingFailsWithAParserError)
 {
     const std::size_t depth = 100000;
     EXPECT_FALSE(Parse(std::string(depth, '{') + std::string(depth, '}')));
-    EXPECT_EQ(PrintedCodes(), std::vector<int>{2007});
-    EXPECT_EQ(m_Parser.GetProgramNode(), nullptr);
+    EXPECT_EQ(PrintedCodes(), std::vector<int>{PARSE_BLOCK});
+    EXPECT_EQ(m_pParser->GetProgramNode(), nullptr);
 
     EXPECT_FALSE(Parse("{ x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + "; }"));
-    EXPECT_TRUE(m_Parser.IsError());
-    EXPECT_EQ(m_Parser.GetErrorCode(), 1002);
+    EXPECT_TRUE(m_pParser->IsError());
+    EXPECT_EQ(m_pParser->GetErrorCode(), PARSE_PARENTHESISED_EXPRESSION);
 
     std::string ifs = "{ ";
     for (std::size_t i = 0; i < depth; ++i)
         ifs += "if (a) ";
     EXPECT_FALSE(Parse(ifs + "x; }"));
-    EXPECT_TRUE(m_Parser.IsError());
-    EXPECT_EQ(m_Parser.GetErrorCode(), 2004);
+    EXPECT_TRUE(m_pParser->IsError());
+    EXPECT_EQ(m_pParser->GetErrorCode(), PARSE_IF);
 
     // The parser is usable again afterwards.
     EXPECT_TRUE(Parse("{ { ; } }"));
@@ -419,8 +363,8 @@ TEST_F(kelParserHostileInputTest, RandomBytesNeverSucceedSilently)
             text += static_cast<char>(byte(random));
         SCOPED_TRACE(round);
         const bool ok = Parse(text);
-        EXPECT_EQ(ok, !m_Parser.IsError());
-        EXPECT_TRUE(!ok || m_Parser.GetProgramNode() != nullptr);
+        EXPECT_EQ(ok, !m_pParser->IsError());
+        EXPECT_TRUE(!ok || m_pParser->GetProgramNode() != nullptr);
     }
 }
 

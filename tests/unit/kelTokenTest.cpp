@@ -146,6 +146,33 @@ TEST(kelTokenTest, EachPredicateHoldsExactlyForItsKindAndId)
     }
 }
 
+// The id tests hold for a token of their kind with that id only.
+TEST(kelTokenTest, IdTestsNeedTheKindAndTheId)
+{
+    const struct
+    {
+        kelToken token;
+        kelTokenId id;
+        bool keyword;
+        bool op;
+        bool separator;
+    } cases[] = {
+        {kelToken(TOKEN_KEYWORD, "while", TOKEN_ID_WHILE), TOKEN_ID_WHILE, true, false, false},
+        {kelToken(TOKEN_OPERATOR, "new", TOKEN_ID_NEW), TOKEN_ID_NEW, false, true, false},
+        {kelToken(TOKEN_SPECIAL_CHAR, ":", TOKEN_ID_COLON), TOKEN_ID_COLON, false, false, true},
+        {kelToken(TOKEN_KEYWORD, "while", TOKEN_ID_WHILE), TOKEN_ID_DO, false, false, false},
+        {kelToken(TOKEN_IDENTIFIER, "while", TOKEN_ID_NONE), TOKEN_ID_WHILE, false, false, false},
+        {kelToken(TOKEN_CONSTANT, ",", TOKEN_ID_STRING_CONSTANT), TOKEN_ID_COMMA, false, false, false},
+        {kelToken(TOKEN_CONSTANT, "x", TOKEN_ID_STRING_CONSTANT), TOKEN_ID_STRING_CONSTANT, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.token.GetString() << " " << c.id);
+        EXPECT_EQ(c.token.IsKeyword(c.id), c.keyword);
+        EXPECT_EQ(c.token.IsOperator(c.id), c.op);
+        EXPECT_EQ(c.token.IsSpecialChar(c.id), c.separator);
+    }
+}
+
 TEST(kelTokenTest, ComparisonUsesTheTextOnly)
 {
     const kelToken identifier(TOKEN_IDENTIFIER, "int", 0);

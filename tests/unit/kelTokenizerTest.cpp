@@ -11,6 +11,7 @@
 
 #include "kelToken.h"
 #include "kelTokenizer.h"
+#include "syntax/kelSyntaxErrors.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST(kelTokenizerTest, WithoutTheTokenSetNoFixedTokenIsRecognised)
     kelTokenizer tokenizer;
     tokenizer.SetText("a b");
     EXPECT_EQ(ReadAll(tokenizer), std::vector<ExpectedToken>{Id("a")});
-    EXPECT_EQ(tokenizer.GetErrorCode(), 100);
+    EXPECT_EQ(tokenizer.GetErrorCode(), TOKENIZER_UNREADABLE_TEXT);
     EXPECT_EQ(tokenizer.GetErrorPos(), 1);
 }
 
@@ -229,10 +230,10 @@ const std::vector<ScanCase> kScanCases = {
     {"escaped char", "'\\n'", {Chr("\\n")}},
     {"escaped quote char", "'\\''", {Chr("\\'")}},
     {"three quotes", "'''", {Chr("'")}},
-    {"char unclosed", "'a", {}, 103, 0},
-    {"quote alone", "x '", {Id("x"), Ws(" ")}, 103, 2},
-    {"escape at end", "'\\", {}, 103, 0},
-    {"two characters", "'ab'", {}, 103, 0},
+    {"char unclosed", "'a", {}, TOKENIZER_UNCLOSED_CHAR, 0},
+    {"quote alone", "x '", {Id("x"), Ws(" ")}, TOKENIZER_UNCLOSED_CHAR, 2},
+    {"escape at end", "'\\", {}, TOKENIZER_UNCLOSED_CHAR, 0},
+    {"two characters", "'ab'", {}, TOKENIZER_UNCLOSED_CHAR, 0},
     // String constants.
     {"escapes translated", "\"a\\tb\"", {Str("a\tb")}},
     {"escapes kept", "\"a\\tb\"", {Str("a\\tb")}, 0, -1, false},
@@ -244,22 +245,22 @@ const std::vector<ScanCase> kScanCases = {
     {"produced backslash not read again", "\"\\\\n\\x\\0\"", {Str("\\nx0")}},
     {"string spans lines", "\"a\nb\"", {Str("a\nb")}},
     {"empty string", "\"\"", {Str("")}},
-    {"string unclosed", "x \"abc", {Id("x"), Ws(" ")}, 102, 2},
-    {"string ends in escaped quote", "\"abc\\\"", {}, 102, 0},
-    {"string ends in backslash", "\"abc\\", {}, 102, 0},
+    {"string unclosed", "x \"abc", {Id("x"), Ws(" ")}, TOKENIZER_UNCLOSED_STRING, 2},
+    {"string ends in escaped quote", "\"abc\\\"", {}, TOKENIZER_UNCLOSED_STRING, 0},
+    {"string ends in backslash", "\"abc\\", {}, TOKENIZER_UNCLOSED_STRING, 0},
     // Comments.
     {"line comment at end", "// end", {Comment("// end")}},
     {"line comment then line end", "a // c\nb", {Id("a"), Ws(" "), Comment("// c"), Ws("\n"), Id("b")}},
     {"line comment then carriage return", "//x\r\ny", {Comment("//x"), Ws("\r\n"), Id("y")}},
     {"block comments do not nest", "/* a /* b */c", {Comment("/* a /* b */"), Id("c")}},
     {"unclosed block comment goes on as operators", "/*/ x",
-     {Op("/", 103), Op("*", 102), Op("/", 103), Ws(" "), Id("x")}, 101},
+     {Op("/", 103), Op("*", 102), Op("/", 103), Ws(" "), Id("x")}, TOKENIZER_UNCLOSED_COMMENT},
     // Unreadable text: nothing is consumed.
-    {"dollar", "$", {}, 100, 0},
-    {"caret", "a ^ b", {Id("a"), Ws(" ")}, 100, 2},
-    {"byte above 0x7f", "a\xE9", {Id("a")}, 100, 1},
-    {"nul byte", "a\0b"s, {Id("a")}, 100, 1},
-    {"form feed", "\f", {}, 100, 0},
+    {"dollar", "$", {}, TOKENIZER_UNREADABLE_TEXT, 0},
+    {"caret", "a ^ b", {Id("a"), Ws(" ")}, TOKENIZER_UNREADABLE_TEXT, 2},
+    {"byte above 0x7f", "a\xE9", {Id("a")}, TOKENIZER_UNREADABLE_TEXT, 1},
+    {"nul byte", "a\0b"s, {Id("a")}, TOKENIZER_UNREADABLE_TEXT, 1},
+    {"form feed", "\f", {}, TOKENIZER_UNREADABLE_TEXT, 0},
 };
 
 TEST(kelTokenizerTest, ScansEachCaseIntoTheExpectedTokens)
@@ -288,7 +289,7 @@ TEST(kelTokenizerTest, UnreadableTextFailsAgainWithoutBeingConsumed)
     {
         EXPECT_FALSE(tokenizer.PeekNextToken(token));
         EXPECT_FALSE(tokenizer.GetNextToken(token));
-        EXPECT_EQ(tokenizer.GetErrorCode(), 100);
+        EXPECT_EQ(tokenizer.GetErrorCode(), TOKENIZER_UNREADABLE_TEXT);
         EXPECT_EQ(tokenizer.GetErrorPos(), 1);
     }
     // Only a restart clears the error.
@@ -306,7 +307,7 @@ TEST(kelTokenizerTest, UnclosedBlockCommentFailsRealReadsJustAfterTheSlash)
     ASSERT_TRUE(tokenizer.GetRealToken(token, true));
     EXPECT_EQ(token.GetString(), "x");
     EXPECT_FALSE(tokenizer.PeekRealToken(token, true));
-    EXPECT_EQ(tokenizer.GetErrorCode(), 101);
+    EXPECT_EQ(tokenizer.GetErrorCode(), TOKENIZER_UNCLOSED_COMMENT);
     EXPECT_EQ(tokenizer.GetErrorPos(), 3);
     EXPECT_FALSE(tokenizer.GetRealToken(token, false));
     EXPECT_EQ(tokenizer.GetErrorPos(), 3);
@@ -318,7 +319,7 @@ TEST(kelTokenizerTest, UnclosedBlockCommentFailsRealReadsJustAfterTheSlash)
     ASSERT_TRUE(tokenizer.GetNextToken(token));
     EXPECT_EQ(FromToken(token), Op("/", 103));
     EXPECT_TRUE(tokenizer.IsError());
-    EXPECT_EQ(tokenizer.GetErrorCode(), 101);
+    EXPECT_EQ(tokenizer.GetErrorCode(), TOKENIZER_UNCLOSED_COMMENT);
 }
 
 TEST(kelTokenizerTest, RealTokensSkipCommentsBlanksAndLineEndsAsAsked)
@@ -370,10 +371,10 @@ TEST(kelTokenizerTest, StatesKeepNeitherErrorNorText)
     kelTokenizer tokenizer = MakeTokenizer("a $");
     kelTokenizerState* state = tokenizer.SaveState();
     ReadAll(tokenizer);
-    ASSERT_EQ(tokenizer.GetErrorCode(), 100);
+    ASSERT_EQ(tokenizer.GetErrorCode(), TOKENIZER_UNREADABLE_TEXT);
     EXPECT_TRUE(tokenizer.RestoreState(state));
     EXPECT_TRUE(tokenizer.IsError());
-    EXPECT_EQ(tokenizer.GetErrorCode(), 100);
+    EXPECT_EQ(tokenizer.GetErrorCode(), TOKENIZER_UNREADABLE_TEXT);
     EXPECT_EQ(tokenizer.GetErrorPos(), 0);
 
     kelTokenizerState* kept = tokenizer.SaveState();
