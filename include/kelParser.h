@@ -220,4 +220,9 @@ TARVO_API kelOperatorNode* CreateOperatorNode(const kelToken& token, bool prefix
 /// node or a node that is no operator.
 TARVO_API kelInterpreterNode* FindRotationNode(kelInterpreterNode* node, int level);
 
+/// class + "#" + method, or the method alone when the class is empty. Defined with
+/// the name separators of the runtime, which the tree uses; declared here as well
+/// for hosts, which see only the public headers.
+TARVO_API std::string GetQualifiedMethodName(const std::string& className, const std::string& methodName);
+
 #endif

@@ -248,7 +248,7 @@ void AppendCppOperator(const kelOperatorNode& node, std::string& out)
 {
     const std::string& text = node.GetOperatorText();
     std::string::size_type length = text.size();
-    if (node.GetOperatorLevel() == 1 && length > g_nSignSuffixLength &&
+    if (node.GetOperatorLevel() == OPERATOR_LEVEL_PREFIX && length > g_nSignSuffixLength &&
         text.compare(length - g_nSignSuffixLength, g_nSignSuffixLength, g_szSignSuffix) == 0)
         length -= g_nSignSuffixLength;
     out.append(text, 0, length);
@@ -1154,7 +1154,7 @@ bool kelOperatorNode::Dump(std::ostream& out, const std::string& indent) const
         switch (frame.step++) {
         case 0:
             out << pad << "Node=OperatorNode(" << node.m_strOperator << ") [" << node.m_nLevel << "]";
-            if (node.m_nLevel == 1)
+            if (node.m_nLevel == OPERATOR_LEVEL_PREFIX)
                 out << " [UNARY]";
             out << std::endl;
             child = node.GetLeftNode();
