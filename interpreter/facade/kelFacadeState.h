@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "facade/kelHandleTable.h"
+#include "facade/kelPreProcessorHook.h"
 #include "runtime/kelRuntimeState.h"
 
 class kelInterpreterEnvironment;
@@ -38,6 +39,10 @@ struct TARVO_LIBRARY_LOCAL kelFacadeState
     static kelHandleTable<FILE*> s_Files;
     /// The loaded extension modules, under the handles `__loaddll` answers.
     static kelHandleTable<kelModuleEntry> s_Modules;
+    /// The preprocessor's run, which the facade calls to preprocess a script; the
+    /// preprocessor installs it as the library is loaded (a constant-initialised
+    /// pointer, so it is in place before any installation runs).
+    static kelPreProcessorRun s_pPreProcessorRun;
 };
 
 // Process-wide state of the facade that stays with the code it serves:

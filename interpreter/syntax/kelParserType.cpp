@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "kelParser.h"
-#include "runtime/kelNameSeparators.h"
 #include "syntax/kelSyntaxErrors.h"
 #include "tree/kelClassNodes.h"
 #include "tree/kelStatementNodes.h"

@@ -7,7 +7,6 @@
 
 #include "kelInterpreterEnvironment.h"
 #include "kelInterpreterValue.h"
-#include "tree/kelAccessOperatorNode.h"
 #include "tree/kelClassNodes.h"
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
