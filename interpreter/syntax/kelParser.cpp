@@ -178,16 +178,17 @@ bool kelParser::ParseStatement(kelInterpreterNode*& out, const std::string* clas
         return false;
 
     bool parsed = false;
-    if (token.IsKeyword() && token.GetId() != TOKEN_ID_STATIC && token.GetId() != TOKEN_ID_EXTERN)
+    const bool scopeModifier = IsVariableScopeModifier(token);
+    if (token.IsKeyword() && !scopeModifier)
     {
         parsed = ParseKeyword(token, out, className);
     }
     else if (IsUserType(token.GetString()) || IsTemplateType(token.GetString()) ||
-             IsTypedefType(token.GetString()) || token.IsKeyword(TOKEN_ID_STATIC) || token.IsKeyword(TOKEN_ID_EXTERN) ||
+             IsTypedefType(token.GetString()) || scopeModifier ||
              (className != nullptr && token.GetString() == *className) ||
              (className != nullptr && IsOperatorText(token, "~")))
     {
-        if (token.IsKeyword(TOKEN_ID_STATIC) || token.IsKeyword(TOKEN_ID_EXTERN))
+        if (scopeModifier)
         {
             const bool isExtern = token.IsKeyword(TOKEN_ID_EXTERN);
             ReadToken();
