@@ -39,7 +39,8 @@ struct SecondWord
     int id;
 };
 
-const SecondWord kSecondWords[] = {{"char", 4, 12}, {"int", 3, 14}, {"short", 5, 16}, {"long", 4, 18}};
+const SecondWord kSecondWords[] = {
+    {"char", 4, TOKEN_ID_CHAR}, {"int", 3, TOKEN_ID_INT}, {"short", 5, TOKEN_ID_SHORT}, {"long", 4, TOKEN_ID_LONG}};
 
 // The whitespace in `text` that ends at `end`.
 std::size_t WhitespaceBefore(const std::string& text, std::size_t end)
@@ -530,7 +531,7 @@ void kelPreProcessor::EmitToken(const kelToken& token, std::string& out)
     // The text "short int" or "long int" reads back as one keyword, while the vector
     // holds both words; a comment between them keeps the text what the vector says.
     if (token.IsKeyword(TOKEN_ID_INT) && FollowsShortOrLong())
-        EmitToken(kelToken(TOKEN_COMMENT, "/**/", 0), out);
+        EmitToken(kelToken(TOKEN_COMMENT, "/**/", TOKEN_ID_NONE), out);
     const bool translate =
         m_bTranslateEscapes && token.IsString() && token.GetString().find(kelEscapeChar) != std::string::npos;
     kelToken emitted = translate ? kelToken(token.GetType(), TranslateEscapes(token.GetString()), token.GetId()) : token;
@@ -754,7 +755,7 @@ void kelPreProcessor::StripComments(std::list<kelToken>& tokens)
         tokens.erase(trailing, tokens.end());
     for (kelToken& token : tokens)
         if (token.IsComment())
-            token = kelToken(TOKEN_WHITESPACE, " ", 0);
+            token = kelToken(TOKEN_WHITESPACE, " ", TOKEN_ID_NONE);
 }
 
 void kelPreProcessor::AppendRepresentation(std::string& out, const kelToken& token)
