@@ -659,7 +659,7 @@ std::uint32_t kelSlotCode::CompileInt(kelInterpreterNode* node, int depth, Sessi
             m_Expressions[literal].dValue = value.GetPlainDoubleBits();
             return literal;
         }
-        if (!value.IsPlainInt() || !IsBareIntType(value.GetInterpreterTypeRef()))
+        if (!IsBareIntType(value.GetInterpreterTypeRef()))
             return g_nNone;
         return AddExpression(OP_CONSTANT, value.GetInt(), g_nNone, g_nNone);
     }
