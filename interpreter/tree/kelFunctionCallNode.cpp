@@ -1270,7 +1270,7 @@ kelFunctionCallNode::Target& kelFunctionCallNode::SearchTarget(const kelCallStac
     target.bMethod = !className->empty();
     target.bConstructor = target.bMethod && *className == m_strName;
     target.strQualifiedName = GetQualifiedMethodName(*className, m_strName);
-    target.pFrameName = &LastingFrameName(GetCallFramePrefixStrg() + target.strQualifiedName + "()");
+    target.pFrameName = &ScriptCallFrameName(target.strQualifiedName);
     target.bFunctionSearched = false;
     target.pFunction = nullptr;
     target.bNative = false;

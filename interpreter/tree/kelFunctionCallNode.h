@@ -247,7 +247,7 @@ bool MayNestScriptCall();
 /// Whether a call made now would be made in an object, the top item or the nearest
 /// object that no frame hides.
 bool IsObjectVisibleToCalls(const kelInterpreterEnvironment& env);
-/// Counts one running call (kelTreeState::nScriptCallDepth) for as long as it
+/// Counts one running call (kelTreeState::s_nScriptCallDepth) for as long as it
 /// lives, however it is left.
 class kelCallDepthGuard
 {
