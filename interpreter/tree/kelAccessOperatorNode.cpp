@@ -70,7 +70,6 @@ bool WithPushedItem(const kelHandle<kelCallStackItem>& item, kelInterpreterEnvir
     return ok;
 }
 
-
 // A member name that the object's item holds, read as the name's node reads it with
 // the item pushed: the item is then the top of the stack, where the search of the
 // name ends. False, with nothing done, for a name the item does not hold or one the

@@ -6,19 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <string>
 #include <typeinfo>
 
 #include "dllexport.h"
 #include "kelCallStackItem.h"
-#include "kelInterpreterType.h"
-#include "runtime/kelCreatorInterface.h"
 #include "tree/kelLeafNodes.h"
 #include "tree/kelOperatorNodes.h"
 
-class kelClassDeclarationNode;
-class kelFunctionCallNode;
 class kelInterpreterEnvironment;
 class kelInterpreterValue;
 

@@ -7,7 +7,6 @@
 #include "kelInterpreterEnvironment.h"
 #include "runtime/kelRuntimeError.h"
 
-
 namespace {
 
 // Holds a named number and reports it when the library is unloaded in debug mode;

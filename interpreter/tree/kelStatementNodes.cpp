@@ -10,8 +10,6 @@
 #include "tree/kelClassNodes.h"
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
-#include "tree/kelLeafNodes.h"
-#include "tree/kelOperatorNodes.h"
 
 namespace {
 
