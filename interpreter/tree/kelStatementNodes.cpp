@@ -11,16 +11,12 @@
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
 
-namespace {
-
 // The name of a block's item, kept for the process: items refer to it instead of copying it.
-const std::string& BlockItemName()
+const std::string& BlockItemLastingName()
 {
     static const std::string* name = new std::string("block");
     return *name;
 }
-
-} // namespace
 
 namespace {
 
@@ -130,11 +126,6 @@ inline bool RunStatements(const kelBlockNode::NodeList& statements, kelInterpret
 }
 
 } // namespace
-
-const std::string& BlockItemLastingName()
-{
-    return BlockItemName();
-}
 
 bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpreterValue& result,
                           kelInterpreterEnvironment& env)
@@ -308,7 +299,7 @@ bool kelBlockNode::ExecuteInOwnItem(int mode, kelInterpreterValue& result, kelIn
 {
     if (!RejectLValueMode(mode, env))
         return false;
-    env.PushCallStackItemWithLastingName(BlockItemName(), false);
+    env.PushCallStackItemWithLastingName(BlockItemLastingName(), false);
     bool ok;
     try {
         ok = RunStatements(m_Statements, result, env);
