@@ -11,12 +11,16 @@
 #include "tree/kelImplException.h"
 #include "tree/kelJumpStatus.h"
 
+namespace {
+
 // The name of a block's item, kept for the process: items refer to it instead of copying it.
-const std::string& BlockItemLastingName()
+const std::string& BlockItemName()
 {
     static const std::string* name = new std::string("block");
     return *name;
 }
+
+} // namespace
 
 namespace {
 
@@ -126,6 +130,11 @@ inline bool RunStatements(const kelBlockNode::NodeList& statements, kelInterpret
 }
 
 } // namespace
+
+const std::string& BlockItemLastingName()
+{
+    return BlockItemName();
+}
 
 bool ExecuteStatementList(const kelBlockNode::NodeList& statements, kelInterpreterValue& result,
                           kelInterpreterEnvironment& env)
@@ -299,7 +308,7 @@ bool kelBlockNode::ExecuteInOwnItem(int mode, kelInterpreterValue& result, kelIn
 {
     if (!RejectLValueMode(mode, env))
         return false;
-    env.PushCallStackItemWithLastingName(BlockItemLastingName(), false);
+    env.PushCallStackItemWithLastingName(BlockItemName(), false);
     bool ok;
     try {
         ok = RunStatements(m_Statements, result, env);
