@@ -470,21 +470,26 @@ std::uint32_t kelSlotCode::CompileStatement(kelInterpreterNode* node, bool inBlo
         }
         return AddStatement(statement);
     }
+    if (m_bLoop) {
+        if (type == typeid(kelForNode) || type == typeid(kelWhileNode))
+            return CompileLoop(node, depth, session);
+        if (type == typeid(kelVariableDeclarationNode))
+            return inBlock ? CompileLoopDeclaration(node, session) : g_nNone;
+        return CompileEffect(node, session);
+    }
+    if (type == typeid(kelVariableDeclarationNode))
+        return inBlock ? CompileDeclaration(node, session) : g_nNone;
     if (type == typeid(kelForNode) || type == typeid(kelWhileNode))
         return CompileLoop(node, depth, session);
-    if (type == typeid(kelVariableDeclarationNode)) {
-        if (!inBlock)
-            return g_nNone;
-        return m_bLoop ? CompileLoopDeclaration(node, session) : CompileDeclaration(node, session);
-    }
-    // Only a function's code returns; a loop's ends with its condition.
-    if (type == typeid(kelReturnNode) && !m_bLoop) {
+    if (type == typeid(kelAssignOperatorNode) || type == typeid(kelIncOperatorNode) ||
+        type == typeid(kelDecOperatorNode))
+        return CompileEffect(node, session);
+    if (type == typeid(kelReturnNode)) {
         Statement statement = NewStatement(ST_RETURN);
         statement.nExpression = CompileInt(static_cast<kelReturnNode*>(node)->m_pExpression, 0, session);
         return statement.nExpression == g_nNone ? g_nNone : AddStatement(statement);
     }
-    // An assignment or a step; anything else is no statement of slot code.
-    return CompileEffect(node, session);
+    return g_nNone;
 }
 
 std::uint32_t kelSlotCode::CompileLoop(kelInterpreterNode* node, int depth, Session& session)
